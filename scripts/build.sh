@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the player (release with debug info) into build/release.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANIX_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release --target tolvanix "$@"
