@@ -273,8 +273,9 @@ int main(int argc, char** argv) {
     }
     std::vector<Child> four_gst;
     for (int i = 0; i < 4; ++i) {
-        if (auto c = Spawn(
-                GstPlayArgs(file720, "fpsdisplaysink video-sink=ximagesink text-overlay=false", true))) {
+        if (auto c = Spawn(GstPlayArgs(
+                file720, "fpsdisplaysink video-sink=ximagesink text-overlay=false fps-update-interval=100",
+                true))) {
             four_gst.push_back(std::move(*c));
         }
     }
@@ -285,16 +286,16 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
         for (int side = 0; side < 2; ++side) {
             const SideFigures& f = side ? row.ours : row.gst_play;
+            if (f.open_ms.empty() && f.failures == 0) continue;  // side not measured
+            const std::string frames =
+                f.frames.empty() ? "-" : Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0);
             std::printf("%-10s %-9s %12s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
                         Fixed(Median(f.open_ms), 1).c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(),
-                        f.frames.empty()
-                            ? "-"
-                            : (Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0)).c_str(),
-                        f.failures);
+                        frames.c_str(), f.failures);
         }
-        const double open_ratio = Median(row.ours.open_ms) / std::max(1e-9, Median(row.gst_play.open_ms));
-        const double cpu_ratio =
-            Median(row.ours.cpu_per_second) / std::max(1e-9, Median(row.gst_play.cpu_per_second));
+        if (row.ours.open_ms.empty() || row.gst_play.open_ms.empty()) continue;
+        const double open_ratio = Median(row.ours.open_ms) / Median(row.gst_play.open_ms);
+        const double cpu_ratio = Median(row.ours.cpu_per_second) / Median(row.gst_play.cpu_per_second);
         std::printf("%-10s %-9s %12s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
                     "ratio", (Fixed(open_ratio, 2) + "x").c_str(), (Fixed(cpu_ratio, 2) + "x").c_str());
     }
