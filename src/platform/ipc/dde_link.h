@@ -1,0 +1,103 @@
+// The hand-over between two players of the same user: a second player sends
+// the first one an "execute" command (one full path) and waits a short while
+// for its acknowledgement. It travels over a Unix stream socket in the
+// user's private runtime folder:
+//
+//   client -> server   application "|" topic NUL command   (one message, then EOF)
+//   server -> client   'A' (accepted) or 'N' (refused), then EOF
+//
+// The command is UTF-8 on the wire: both ends are this program, and UTF-8 is
+// checked strictly, so a binary message is refused. The server refuses a
+// peer of another user (SO_PEERCRED), a message for another application or
+// topic, and any command that is not one absolute path of at most
+// kMaxDdeCommandBytes bytes without control characters. The client checks
+// that the server runs as its own user before it sends anything.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/ipc/unique_fd.h"
+
+class QSocketNotifier;
+
+namespace tolvanix::platform {
+
+inline constexpr char kDdeApplication[] = "Tolvanix2010";
+inline constexpr char kDdeTopic[] = "FormDDE";
+// Longest command taken: Linux's PATH_MAX.
+inline constexpr qsizetype kMaxDdeCommandBytes = 4096;
+// The client's wait for the acknowledgement, in milliseconds.
+inline constexpr int kDdeClientTimeoutMs = 500;
+
+// "application|topic", the service both ends name.
+QByteArray DdeService(QByteArrayView application, QByteArrayView topic);
+// Socket of a service in the private runtime folder; empty without one.
+QString DdeSocketPath(QByteArrayView application, QByteArrayView topic);
+
+// The wire form of an execute command; empty when the command could not be
+// sent as it stands (empty, too long, holding a NUL).
+QByteArray BuildDdeExecuteMessage(QByteArrayView service, const QString& command);
+// The command of a received message, or nothing when the message is not one
+// the server takes (see the header comment).
+std::optional<QString> ParseDdeExecuteMessage(QByteArrayView message, QByteArrayView service);
+
+enum class DdeResult { Accepted, Refused, NoServer, TimedOut, Failed };
+
+// Client end: connects, sends the command and waits for the answer, in all
+// at most timeoutMs. Blocks the calling thread for that long at most; a
+// server that is not there yet (socket missing or refusing) is tried again
+// until the time is up.
+DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, const QString& command,
+                         int timeoutMs = kDdeClientTimeoutMs);
+
+// Server end on the UI thread: listens on socketPath and emits LinkExecute
+// for every accepted command, after it has acknowledged it. Never blocks;
+// a client that stalls is dropped after kDdeServerClientMs.
+class DdeServer : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kDdeServerClientMs = 2000;
+    static constexpr int kMaxClients = 4;
+
+    // allowedUid: the only user whose messages are taken (this process's
+    // user in the player).
+    DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent = nullptr);
+    ~DdeServer() override;
+
+    // Replaces whatever is at the socket path (a socket left by a crashed
+    // player) and starts listening. Call only while holding the instance
+    // lock. False when the socket cannot be made.
+    bool Listen();
+    // Stops listening and removes the socket file.
+    void Close();
+    bool Listening() const { return listenFd_.Valid(); }
+    const QString& SocketPath() const { return socketPath_; }
+
+  Q_SIGNALS:
+    void LinkExecute(const QString& command);
+    // A client was turned away or its message refused (for diagnostics and
+    // tests; carries no data from the client).
+    void Refused();
+
+  private:
+    class Client;
+    void AcceptClients();
+    void Finish(Client* client);
+
+    QString socketPath_;
+    QByteArray service_;
+    uid_t allowedUid_;
+    UniqueFd listenFd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    int clients_ = 0;
+};
+
+}  // namespace tolvanix::platform
