@@ -171,13 +171,24 @@ long LastNumberAfter(const std::string& text, const std::string& key) {
     return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
 }
 
-std::vector<std::string> GstPlayArgs(const std::string& file, const char* videosink, bool verbose) {
-    std::vector<std::string> args = {"/usr/bin/gst-play-1.0", "--no-interactive",
-                                     "--audiosink=fakesink sync=true"};
-    if (videosink) args.push_back(std::string("--videosink=") + videosink);
-    if (verbose) args.push_back("-v");
-    args.push_back(file);
-    return args;
+// gst-play paints through ximagesink, the sink its autovideosink ends up
+// with under Xvfb; naming it spares gst-play the probing of the other sinks
+// (over a second under Xvfb), which would flatter our open time. The sink
+// sits in fpsdisplaysink (no overlay) so that gst-play, like our player,
+// tells how many frames it showed; -v prints the counts.
+std::vector<std::string> GstPlayArgs(const std::string& file) {
+    return {"/usr/bin/gst-play-1.0",
+            "--no-interactive",
+            "-v",
+            "--audiosink=fakesink sync=true",
+            "--videosink=fpsdisplaysink video-sink=ximagesink text-overlay=false fps-update-interval=100",
+            file};
+}
+
+// Frames a process showed: ours prints frames=N, fpsdisplaysink "rendered: N"
+// (counted up to its last report, at most 0.1 s before the end).
+long FramesShown(const Child& c, bool ours) {
+    return LastNumberAfter(c.text, ours ? "frames=" : "rendered: ");
 }
 
 struct SideFigures {
@@ -243,18 +254,13 @@ int main(int argc, char** argv) {
             for (int side = 0; side < 2; ++side) {
                 const bool ours = (run + side) % 2 == 1;
                 if (ours && !with_ours) continue;
-                auto child = ours ? Spawn({player, "--graphs", "1", file})
-                                  : Spawn(GstPlayArgs(file, "ximagesink", false));
+                auto child = ours ? Spawn({player, "--graphs", "1", file}) : Spawn(GstPlayArgs(file));
                 if (!child) return 1;
                 std::vector<Child> one{std::move(*child)};
                 Collect(one, ours ? kOurMarkers : kGstPlayMarkers, deadline);
                 std::fprintf(stderr, "%s %s run %d: %s\n", name, ours ? "tolvanix" : "gst-play", run + 1,
                              one[0].exited_ok ? "done" : "FAILED");
-                if (ours) {
-                    Record(row.ours, one[0], row.seconds, LastNumberAfter(one[0].text, "frames="));
-                } else {
-                    Record(row.gst_play, one[0], row.seconds, -1);
-                }
+                Record(ours ? row.ours : row.gst_play, one[0], row.seconds, FramesShown(one[0], ours));
             }
         }
         rows.push_back(std::move(row));
@@ -273,9 +279,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Child> four_gst;
     for (int i = 0; i < 4; ++i) {
-        if (auto c = Spawn(GstPlayArgs(
-                file720, "fpsdisplaysink video-sink=ximagesink text-overlay=false fps-update-interval=100",
-                true))) {
+        if (auto c = Spawn(GstPlayArgs(file720))) {
             four_gst.push_back(std::move(*c));
         }
     }
