@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     }
     Collect(four_gst, kGstPlayMarkers, seconds720 * 3 + 30);
 
-    std::printf("\n%-10s %-9s %12s %14s %14s %8s\n", "file", "player", "open ms", "CPU s per s",
+    std::printf("\n%-10s %-9s %14s %14s %14s %8s\n", "file", "player", "open ms (min)", "CPU s per s",
                 "frames shown", "failed");
     for (const Row& row : rows) {
         for (int side = 0; side < 2; ++side) {
@@ -293,17 +293,19 @@ int main(int argc, char** argv) {
             if (f.open_ms.empty() && f.failures == 0) continue;  // side not measured
             const std::string frames =
                 f.frames.empty() ? "-" : Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0);
-            std::printf("%-10s %-9s %12s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
-                        Fixed(Median(f.open_ms), 1).c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(),
-                        frames.c_str(), f.failures);
+            const std::string open =
+                Fixed(Median(f.open_ms), 0) + " (" +
+                Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
+            std::printf("%-10s %-9s %14s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
+                        open.c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(), frames.c_str(), f.failures);
         }
         if (row.ours.open_ms.empty() || row.gst_play.open_ms.empty()) continue;
         const double open_ratio = Median(row.ours.open_ms) / Median(row.gst_play.open_ms);
         const double cpu_ratio = Median(row.ours.cpu_per_second) / Median(row.gst_play.cpu_per_second);
-        std::printf("%-10s %-9s %12s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
+        std::printf("%-10s %-9s %14s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
                     "ratio", (Fixed(open_ratio, 2) + "x").c_str(), (Fixed(cpu_ratio, 2) + "x").c_str());
     }
-    std::printf("medians of %d runs each\n", runs);
+    std::printf("medians of %d runs each, ratios of the medians\n", runs);
 
     std::printf("\nfour graphs of 720p.mp4 at once (%.1f s, %.0f frames each)\n", seconds720, frames720);
     std::printf("%-9s %10s %14s %26s\n", "player", "wall s", "CPU s per s", "frames shown per graph");
