@@ -1,0 +1,88 @@
+#include "core/settings_store.h"
+
+#include <optional>
+
+#include "platform/registry/registry_store.h"
+#include "platform/text/ansi.h"
+
+namespace tolvanix {
+namespace {
+
+using platform::RegHive;
+using platform::RegistryStore;
+using platform::RegType;
+using platform::RegValue;
+
+std::optional<RegHive> HiveOf(std::int32_t root) {
+    switch (root) {
+        case HKEY_CLASSES_ROOT:
+            return RegHive::ClassesRoot;
+        case HKEY_CURRENT_USER:
+            return RegHive::CurrentUser;
+        case HKEY_LOCAL_MACHINE:
+            return RegHive::LocalMachine;
+        default:
+            return std::nullopt;
+    }
+}
+
+QString MyKey(const QString& section) {
+    return QString::fromLatin1(kSoftwareKey) + section;
+}
+
+void DeleteMyKey(const char* section) {
+    RegistryStore::Default().DeleteKey(RegHive::CurrentUser, MyKey(QString::fromLatin1(section)));
+}
+
+}  // namespace
+
+QString FilterSection(const QString& upperExtension) {
+    return QString::fromLatin1(kSectionMyFilter) + u'\\' + upperExtension;
+}
+
+bool SaveMySetting(const QString& section, const QString& name, const QString& value) {
+    return RegWriteString(HKEY_CURRENT_USER, MyKey(section), name, value);
+}
+
+QString GetMySetting(const QString& section, const QString& name) {
+    return RegReadString(HKEY_CURRENT_USER, MyKey(section), name);
+}
+
+QString GetClassesRootDefault(const QString& keyPath) {
+    return RegReadString(HKEY_CLASSES_ROOT, keyPath, QString());
+}
+
+bool RegWriteString(std::int32_t root, const QString& keyPath, const QString& name, const QString& value) {
+    const auto hive = HiveOf(root);
+    return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromString(value));
+}
+
+QString RegReadString(std::int32_t root, const QString& keyPath, const QString& name) {
+    const auto hive = HiveOf(root);
+    if (!hive) return {};
+    const std::optional<RegValue> v = RegistryStore::Default().GetValue(*hive, keyPath, name);
+    if (!v) return {};
+    if (v->type == RegType::String) {
+        const QString text = QString::fromUtf8(v->data);
+        return text.left(text.indexOf(QChar(0)));  // left(-1) is the whole text
+    }
+    const qsizetype zero = v->data.indexOf('\0');
+    return platform::FromAnsi(zero < 0 ? v->data : v->data.left(zero));
+}
+
+bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString& name, std::uint32_t value) {
+    const auto hive = HiveOf(root);
+    return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromDword(value));
+}
+
+void DeleteMyFileKey() {
+    DeleteMyKey(kSectionMyFile);
+}
+void DeleteMyTypeKey() {
+    DeleteMyKey(kSectionMyType);
+}
+void DeleteMyDiscKey() {
+    DeleteMyKey(kSectionMyDisc);
+}
+
+}  // namespace tolvanix

@@ -1,0 +1,62 @@
+// The player's only way into the registry. Every setting is a string value
+// under HKEY_CURRENT_USER\Software\ + a section of ours; the file
+// associations and the decoder packs reach other keys through the generic
+// writers and readers. Nothing is cached: every read goes to the store.
+//
+// Failures are never passed on: a writer that cannot write changes nothing
+// (its result says so, for those who care); a reader of a missing key or
+// value, or of a value it cannot take as text, gives the empty text.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvanix {
+
+enum RootKey : std::int32_t {
+    HKEY_CLASSES_ROOT = 1,
+    HKEY_CURRENT_USER = 2,
+    HKEY_LOCAL_MACHINE = 3,
+};
+
+// Below HKEY_CURRENT_USER: every section of ours lives under "Software\".
+inline constexpr char kSoftwareKey[] = "Software\\";
+
+// Sections (keys below HKEY_CURRENT_USER\Software).
+inline constexpr char kSectionMain[] = "Tolvanix";                // install data, window positions
+inline constexpr char kSectionMySet[] = "Tolvanix\\MySet";        // program settings
+inline constexpr char kSectionMyDisc[] = "Tolvanix\\MyDisc";      // custom disc layout
+inline constexpr char kSectionMyType[] = "Tolvanix\\MyType";      // custom file types "A".."Z"
+inline constexpr char kSectionMyFile[] = "Tolvanix\\MyFile";      // recent files "A".."T", newest first
+inline constexpr char kSectionMyFilter[] = "Tolvanix\\MyFilter";  // + "\" + upper-case extension
+
+// Section of the preferred filters for one extension (upper case, no dot).
+QString FilterSection(const QString& upperExtension);
+
+// Text values under HKEY_CURRENT_USER\Software\ + section. An empty name is
+// the key's default value.
+bool SaveMySetting(const QString& section, const QString& name, const QString& value);
+QString GetMySetting(const QString& section, const QString& name);
+
+// The default value of a key under HKEY_CLASSES_ROOT.
+QString GetClassesRootDefault(const QString& keyPath);
+
+// Creates the key when missing and writes a string value. Values of any
+// length are kept whole.
+bool RegWriteString(std::int32_t root, const QString& keyPath, const QString& name, const QString& value);
+// A string value as text, cut at its first zero character. A value of
+// another type is taken byte for byte as ANSI text up to its first zero byte
+// (a DWORD 0x00004241 reads "AB").
+QString RegReadString(std::int32_t root, const QString& keyPath, const QString& name);
+// Creates the key when missing and writes a DWORD value.
+bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString& name, std::uint32_t value);
+
+// These three keys are always rewritten as a whole: delete, then
+// SaveMySetting(section, "", "") and the new values. A missing key is no
+// error.
+void DeleteMyFileKey();
+void DeleteMyTypeKey();
+void DeleteMyDiscKey();
+
+}  // namespace tolvanix

@@ -1,0 +1,100 @@
+#include "platform/files/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tolvanix::platform {
+namespace {
+
+// Closes a descriptor and, unless released, removes the temporary file.
+class TempFile {
+  public:
+    TempFile(int fd, QByteArray path) : fd_(fd), path_(std::move(path)) {}
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.isEmpty()) ::unlink(path_.constData());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    const QByteArray& path() const { return path_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void Keep() { path_.clear(); }
+
+  private:
+    int fd_;
+    QByteArray path_;
+};
+
+bool WriteAll(int fd, const QByteArray& data) {
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void SyncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode) {
+    if (path.isEmpty()) return false;
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists) {
+        if (!S_ISREG(existing.st_mode)) return false;
+        if (::access(target.constData(), W_OK) != 0) return false;
+        if (!mode) mode = existing.st_mode & 07777;
+    }
+
+    int fd = -1;
+    QByteArray tempPath;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tempPath = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // 0666 lets the kernel apply the umask to a new file's mode.
+        fd =
+            ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? *mode & 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    TempFile temp(fd, tempPath);
+
+    if (mode && ::fchmod(temp.fd(), *mode) != 0) return false;
+    if (!WriteAll(temp.fd(), data)) return false;
+    if (::fsync(temp.fd()) != 0) return false;
+    if (!temp.Close()) return false;
+    if (::rename(temp.path().constData(), target.constData()) != 0) return false;
+    temp.Keep();
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace tolvanix::platform

@@ -1,0 +1,447 @@
+#include "platform/registry/registry_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/files/atomic_file.h"
+
+namespace tolvanix::platform {
+namespace {
+
+constexpr char kFormatName[] = "tolvanix-registry";
+constexpr int kFormatVersion = 1;
+constexpr int kMaxDepth = 256;  // deeper nesting in a file means it is damaged
+constexpr char kBadSuffix[] = ".bad";
+
+QString Fold(const QString& name) {
+    return name.toCaseFolded();
+}
+
+QStringList SplitPath(const QString& path) {
+    return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+struct Node {
+    QString name;
+    std::map<QString, std::pair<QString, RegValue>> values;  // folded name -> (name, value)
+    std::map<QString, std::unique_ptr<Node>> keys;           // folded name -> key
+};
+
+Node* FindKey(Node* root, const QStringList& parts) {
+    Node* n = root;
+    for (const QString& p : parts) {
+        auto it = n->keys.find(Fold(p));
+        if (it == n->keys.end()) return nullptr;
+        n = it->second.get();
+    }
+    return n;
+}
+
+// Creates missing keys; reports through `created` whether anything was new.
+Node* FindOrCreateKey(Node* root, const QStringList& parts, bool* created) {
+    Node* n = root;
+    for (const QString& p : parts) {
+        auto& slot = n->keys[Fold(p)];
+        if (!slot) {
+            slot = std::make_unique<Node>();
+            slot->name = p;
+            *created = true;
+        }
+        n = slot.get();
+    }
+    return n;
+}
+
+// --- file format: JSON, names as stored, strings as text -------------------
+
+QJsonObject ToJson(const Node& n) {
+    QJsonObject o;
+    o["name"] = n.name;
+    QJsonArray values;
+    for (const auto& [folded, entry] : n.values) {
+        const RegValue& v = entry.second;
+        QJsonObject jv;
+        jv["name"] = entry.first;
+        switch (v.type) {
+            case RegType::String:
+                jv["type"] = "sz";
+                jv["data"] = QString::fromUtf8(v.data);
+                break;
+            case RegType::Dword: {
+                std::uint32_t d = 0;
+                for (int i = 3; i >= 0; --i)
+                    d = (d << 8) | static_cast<unsigned char>(i < v.data.size() ? v.data[i] : 0);
+                jv["type"] = "dword";
+                jv["data"] = static_cast<qint64>(d);
+                break;
+            }
+            case RegType::Binary:
+                jv["type"] = "binary";
+                jv["data"] = QString::fromLatin1(v.data.toBase64());
+                break;
+        }
+        values.append(jv);
+    }
+    QJsonArray keys;
+    for (const auto& [folded, child] : n.keys) keys.append(ToJson(*child));
+    o["values"] = values;
+    o["keys"] = keys;
+    return o;
+}
+
+bool ValueFromJson(const QJsonValue& jv, QString* name, RegValue* out) {
+    if (!jv.isObject()) return false;
+    const QJsonObject o = jv.toObject();
+    if (!o.value("name").isString() || !o.value("type").isString()) return false;
+    *name = o.value("name").toString();
+    const QString type = o.value("type").toString();
+    const QJsonValue data = o.value("data");
+    if (type == "sz") {
+        if (!data.isString()) return false;
+        *out = RegValue::FromString(data.toString());
+    } else if (type == "dword") {
+        if (!data.isDouble()) return false;
+        const double d = data.toDouble();
+        if (d < 0 || d > 4294967295.0 || d != static_cast<double>(static_cast<std::uint32_t>(d)))
+            return false;
+        *out = RegValue::FromDword(static_cast<std::uint32_t>(d));
+    } else if (type == "binary") {
+        if (!data.isString()) return false;
+        auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return false;
+        *out = RegValue::FromBinary(*decoded);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool NodeFromJson(const QJsonValue& jn, int depth, bool isRoot, Node* out) {
+    if (depth > kMaxDepth || !jn.isObject()) return false;
+    const QJsonObject o = jn.toObject();
+    if (!o.value("name").isString() || !o.value("values").isArray() || !o.value("keys").isArray())
+        return false;
+    out->name = o.value("name").toString();
+    if (!isRoot && (out->name.isEmpty() || out->name.contains(u'\\'))) return false;
+    for (const QJsonValue& jv : o.value("values").toArray()) {
+        QString name;
+        RegValue v;
+        if (!ValueFromJson(jv, &name, &v)) return false;
+        if (!out->values.emplace(Fold(name), std::make_pair(name, v)).second) return false;
+    }
+    for (const QJsonValue& jk : o.value("keys").toArray()) {
+        auto child = std::make_unique<Node>();
+        if (!NodeFromJson(jk, depth + 1, false, child.get())) return false;
+        const QString folded = Fold(child->name);
+        if (!out->keys.emplace(folded, std::move(child)).second) return false;
+    }
+    return true;
+}
+
+QByteArray Serialize(const Node& root) {
+    QJsonObject top;
+    top["format"] = kFormatName;
+    top["version"] = kFormatVersion;
+    top["root"] = ToJson(root);
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+std::unique_ptr<Node> Parse(const QByteArray& bytes) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return nullptr;
+    const QJsonObject top = doc.object();
+    if (top.value("format").toString() != kFormatName || top.value("version").toInt(-1) != kFormatVersion)
+        return nullptr;
+    auto root = std::make_unique<Node>();
+    if (!NodeFromJson(top.value("root"), 0, true, root.get())) return nullptr;
+    root->name.clear();
+    return root;
+}
+
+// --- files ---------------------------------------------------------------
+
+// Identity of a file version: each write renames a new file into place, so
+// a changed inode, size or time means another version.
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+
+    static FileId Of(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+    bool operator==(const FileId& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileId StatPath(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return FileId::Of(st);
+}
+
+// An exclusive flock on the hive's lock file, held for one read-modify-write.
+class HiveLock {
+  public:
+    explicit HiveLock(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+bool EnsureFolder(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(f.constData(), &st) == 0) return S_ISDIR(st.st_mode);
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent)) return false;
+    if (::mkdir(f.constData(), 0700) != 0 && errno != EEXIST) return false;
+    return ::stat(f.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char* HiveBaseName(RegHive hive) {
+    switch (hive) {
+        case RegHive::CurrentUser:
+            return "hkcu";
+        case RegHive::ClassesRoot:
+            return "hkcr";
+        case RegHive::LocalMachine:
+            return "hklm";
+    }
+    return "hkcu";
+}
+
+struct HiveCache {
+    QString file;  // the file the tree came from
+    bool valid = false;
+    bool unreadable = false;  // the file exists but could not be read: never write over it
+    FileId id;
+    std::unique_ptr<Node> root = std::make_unique<Node>();
+};
+
+}  // namespace
+
+RegValue RegValue::FromDword(std::uint32_t v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return {RegType::Dword, b};
+}
+
+struct RegistryStore::Impl {
+    QString fixedFolder;  // empty: follow the environment
+    std::mutex mutex;
+    std::array<HiveCache, 3> hives;
+
+    QString Folder() const { return fixedFolder.isEmpty() ? DefaultFolder() : fixedFolder; }
+    QString File(RegHive hive) const { return Folder() + "/" + HiveBaseName(hive) + ".json"; }
+    QString LockFile(RegHive hive) const { return Folder() + "/." + HiveBaseName(hive) + ".lock"; }
+    HiveCache& Cache(RegHive hive) { return hives[static_cast<size_t>(hive)]; }
+
+    // Brings the cached tree up to the file's current version. `locked`
+    // tells whether the caller holds the hive lock.
+    HiveCache& Current(RegHive hive, bool locked) {
+        HiveCache& c = Cache(hive);
+        const QString file = File(hive);
+        if (c.valid && c.file == file && StatPath(file) == c.id) return c;
+
+        c.file = file;
+        c.valid = true;
+        c.unreadable = false;
+        c.root = std::make_unique<Node>();
+        c.id = {};
+        const QByteArray path = QFile::encodeName(file);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            c.id = StatPath(file);
+            c.unreadable = c.id.exists;
+            return c;
+        }
+        struct stat st {};
+        QByteArray bytes;
+        bool readOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (readOk) {
+            c.id = FileId::Of(st);
+            char buf[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) readOk = false;
+                if (n <= 0) break;
+                bytes.append(buf, n);
+            }
+        }
+        ::close(fd);
+        if (!readOk) {
+            c.unreadable = true;
+            return c;
+        }
+        if (auto root = Parse(bytes)) {
+            c.root = std::move(root);
+            return c;
+        }
+        SetAside(hive, c, locked);
+        return c;
+    }
+
+    // A damaged file is kept for inspection under ".bad" and the hive starts
+    // empty. Under the lock, and only when the file is still the damaged
+    // version, so a good file another process just wrote is never moved.
+    void SetAside(RegHive hive, HiveCache& c, bool locked) {
+        std::optional<HiveLock> lock;
+        if (!locked) lock.emplace(LockFile(hive));
+        if (StatPath(c.file) == c.id) {
+            const QByteArray from = QFile::encodeName(c.file);
+            const QByteArray to = from + kBadSuffix;
+            if (::rename(from.constData(), to.constData()) == 0) c.id = StatPath(c.file);
+        } else {
+            c.valid = false;  // changed meanwhile: read it again next time
+        }
+    }
+
+    // One read-modify-write under the hive lock. `change` edits the tree and
+    // returns whether there is anything to write.
+    template <typename Change>
+    bool Modify(RegHive hive, Change change) {
+        std::lock_guard guard(mutex);
+        if (!EnsureFolder(Folder())) return false;
+        HiveLock lock(LockFile(hive));
+        if (!lock.held()) return false;
+        HiveCache& c = Current(hive, true);
+        if (c.unreadable || !change(*c.root)) return false;
+        if (!WriteFileAtomically(c.file, Serialize(*c.root), 0600)) {
+            c.valid = false;  // the tree no longer matches the file
+            return false;
+        }
+        c.id = StatPath(c.file);
+        return true;
+    }
+};
+
+RegistryStore::RegistryStore(const QString& folder) : impl_(std::make_unique<Impl>()) {
+    impl_->fixedFolder = folder;
+}
+
+RegistryStore::~RegistryStore() = default;
+
+RegistryStore& RegistryStore::Default() {
+    static RegistryStore store{QString()};
+    return store;
+}
+
+QString RegistryStore::DefaultFolder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.config";
+    return base + "/tolvanix";
+}
+
+QString RegistryStore::Folder() const {
+    return impl_->Folder();
+}
+QString RegistryStore::HiveFile(RegHive hive) const {
+    return impl_->File(hive);
+}
+
+bool RegistryStore::CreateKey(RegHive hive, const QString& path) {
+    const QStringList parts = SplitPath(path);
+    return impl_->Modify(hive, [&](Node& root) {
+        bool created = false;
+        FindOrCreateKey(&root, parts, &created);
+        return created;
+    }) || KeyExists(hive, path);
+}
+
+bool RegistryStore::KeyExists(RegHive hive, const QString& path) {
+    std::lock_guard guard(impl_->mutex);
+    return FindKey(impl_->Current(hive, false).root.get(), SplitPath(path)) != nullptr;
+}
+
+bool RegistryStore::DeleteKey(RegHive hive, const QString& path) {
+    QStringList parts = SplitPath(path);
+    if (parts.isEmpty()) return false;
+    const QString last = parts.takeLast();
+    return impl_->Modify(hive, [&](Node& root) {
+        Node* parent = FindKey(&root, parts);
+        return parent && parent->keys.erase(Fold(last)) > 0;
+    });
+}
+
+bool RegistryStore::SetValue(RegHive hive, const QString& path, const QString& name, const RegValue& value) {
+    const QStringList parts = SplitPath(path);
+    return impl_->Modify(hive, [&](Node& root) {
+        bool created = false;
+        Node* key = FindOrCreateKey(&root, parts, &created);
+        auto [it, inserted] = key->values.try_emplace(Fold(name), name, value);
+        if (!inserted) it->second.second = value;  // the name keeps its first spelling
+        return true;
+    });
+}
+
+std::optional<RegValue> RegistryStore::GetValue(RegHive hive, const QString& path, const QString& name) {
+    std::lock_guard guard(impl_->mutex);
+    Node* key = FindKey(impl_->Current(hive, false).root.get(), SplitPath(path));
+    if (!key) return std::nullopt;
+    auto it = key->values.find(Fold(name));
+    if (it == key->values.end()) return std::nullopt;
+    return it->second.second;
+}
+
+bool RegistryStore::DeleteValue(RegHive hive, const QString& path, const QString& name) {
+    const QStringList parts = SplitPath(path);
+    return impl_->Modify(hive, [&](Node& root) {
+        Node* key = FindKey(&root, parts);
+        return key && key->values.erase(Fold(name)) > 0;
+    });
+}
+
+QStringList RegistryStore::SubKeyNames(RegHive hive, const QString& path) {
+    std::lock_guard guard(impl_->mutex);
+    QStringList names;
+    if (Node* key = FindKey(impl_->Current(hive, false).root.get(), SplitPath(path)))
+        for (const auto& [folded, child] : key->keys) names << child->name;
+    return names;
+}
+
+QStringList RegistryStore::ValueNames(RegHive hive, const QString& path) {
+    std::lock_guard guard(impl_->mutex);
+    QStringList names;
+    if (Node* key = FindKey(impl_->Current(hive, false).root.get(), SplitPath(path)))
+        for (const auto& [folded, entry] : key->values) names << entry.first;
+    return names;
+}
+
+}  // namespace tolvanix::platform

@@ -1,0 +1,86 @@
+// The registry: three hives of keys and values, kept by this program in one
+// file per hive under $XDG_CONFIG_HOME/tolvanix/ (~/.config/tolvanix/ when the
+// variable is unset or not absolute).
+//
+//  - Key paths use "\" between key names (they are registry paths, not file
+//    paths); empty parts are ignored, so "" is the hive's root key.
+//  - Key and value names compare ignoring case and keep the case they were
+//    created with. The empty value name is the key's default value.
+//  - Values are strings (kept as UTF-8, any length), DWORDs (4 bytes, little
+//    endian) or binary data.
+//  - Files are mode 0600, replaced atomically under an flock on a lock file
+//    beside them; every call first checks whether the file changed (another
+//    process wrote it) and re-reads it, so no write of another process is lost.
+//  - A damaged or truncated file is renamed with the suffix ".bad" and the
+//    hive starts empty.
+//  - When the folder cannot be written, writers return false and change
+//    nothing; readers see what the files hold (nothing, when there are none).
+//
+// Every call blocks briefly on file I/O (and on the lock while another
+// process writes). Calls are serialised internally; any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace tolvanix::platform {
+
+enum class RegHive { CurrentUser, ClassesRoot, LocalMachine };
+
+enum class RegType : std::uint32_t { String = 1, Binary = 3, Dword = 4 };
+
+struct RegValue {
+    RegType type = RegType::String;
+    QByteArray data;  // String: UTF-8 text; Dword: 4 bytes little endian; Binary: as given
+
+    static RegValue FromString(const QString& text) { return {RegType::String, text.toUtf8()}; }
+    static RegValue FromDword(std::uint32_t v);
+    static RegValue FromBinary(const QByteArray& bytes) { return {RegType::Binary, bytes}; }
+    bool operator==(const RegValue&) const = default;
+};
+
+class RegistryStore {
+  public:
+    // A store over the given folder (tests, tools).
+    explicit RegistryStore(const QString& folder);
+    // The store the program uses; its folder follows $XDG_CONFIG_HOME at
+    // each call.
+    static RegistryStore& Default();
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    QString Folder() const;
+    QString HiveFile(RegHive hive) const;
+
+    // Creates the key and every missing parent.
+    bool CreateKey(RegHive hive, const QString& path);
+    bool KeyExists(RegHive hive, const QString& path);
+    // Deletes the key with all its subkeys and values. False when the key
+    // does not exist, for the hive's root, and when the write fails.
+    bool DeleteKey(RegHive hive, const QString& path);
+
+    // Creates the key when missing, then sets the value.
+    bool SetValue(RegHive hive, const QString& path, const QString& name, const RegValue& value);
+    std::optional<RegValue> GetValue(RegHive hive, const QString& path, const QString& name);
+    bool DeleteValue(RegHive hive, const QString& path, const QString& name);
+
+    // Names as stored, in no promised order; empty for a missing key.
+    QStringList SubKeyNames(RegHive hive, const QString& path);
+    QStringList ValueNames(RegHive hive, const QString& path);
+
+    // Folder of the default store: $XDG_CONFIG_HOME/tolvanix or
+    // ~/.config/tolvanix.
+    static QString DefaultFolder();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvanix::platform
