@@ -1,0 +1,5 @@
+// Processes and the registration of component files.
+#pragma once
+
+#include "platform/shell/component_registration.h"
+#include "platform/shell/process.h"
