@@ -68,16 +68,26 @@ void RegistCoreComponents() {
 // This build has no Flash engine yet (our own SWF player comes with the
 // Flash playback work), so no Flash control can be created: every Flash
 // movie ends with CloseNoFlash until it exists.
-bool CheckFlashControl() { return false; }
+bool CheckFlashControl() {
+    return false;
+}
 
 // Likewise no DVD engine in this build yet: every DVD ends with CloseNoDvd.
-bool CheckMSVidControl() { return false; }
+bool CheckMSVidControl() {
+    return false;
+}
 
-bool RegistFlashOcx() { return RegisterFromComponentFolder(kFlashFile); }
+bool RegistFlashOcx() {
+    return RegisterFromComponentFolder(kFlashFile);
+}
 
 // The file is looked for under one name: Linux file names are case-sensitive.
-bool RegistMSVidCtl() { return RegisterFromComponentFolder(kMSVidFile); }
+bool RegistMSVidCtl() {
+    return RegisterFromComponentFolder(kMSVidFile);
+}
 
-std::int16_t GetListRowsByLangDll() { return kUiResourcesSimplifiedChinese ? 6 : 5; }
+std::int16_t GetListRowsByLangDll() {
+    return kUiResourcesSimplifiedChinese ? 6 : 5;
+}
 
 }  // namespace tolvanix

@@ -65,14 +65,17 @@ const SettingRow kRows[] = {
     {kSectionMyType, "A-Z", SettingRule::CustomTypes, &gCustomPatterns},
     {kSectionMySet, "VideoTopFlag", SettingRule::Flag, &gTopmost},
     {kSectionMySet, "MyIco", SettingRule::CustomIcon, &gMyIcoPath, "", "", 0, 0, 0, "IcoFlag", &gIconFlag},
-    {kSectionMySet, "MyImage", SettingRule::CustomImage, &gMyImagePath, "", "", 0, 0, 0, "ImageFlag", &gImageFlag},
+    {kSectionMySet, "MyImage", SettingRule::CustomImage, &gMyImagePath, "", "", 0, 0, 0, "ImageFlag",
+     &gImageFlag},
     {kSectionMySet, "TotalTimeFlag", SettingRule::Choice, &gTotalTimeFlag, kTimeTotal, kTimeRemaining},
     {kSectionMySet, "zqLabCaptionInfo", SettingRule::Caption, &gIdleInfoText, "", "", kStrIdleInfo},
     {kSectionMySet, "DBVideoActzqFlag", SettingRule::Flag, &gDblClickActivatesMain},
     {kSectionMySet, "VideoHideFlag", SettingRule::Flag, &gVideoHide},
     {kSectionMySet, "VideoShowModeFlag", SettingRule::Choice, &gVideoShowMode, kShowNormal, "SY"},
-    {kSectionMySet, "VideoInitWidth", SettingRule::Width, &gVideoInitWidth, "", "", kStrVideoInitWidth, 400, 600},
-    {kSectionMySet, "VideoMinWidth", SettingRule::Width, &gVideoMinWidth, "", "", kStrVideoMinWidth, 250, 350},
+    {kSectionMySet, "VideoInitWidth", SettingRule::Width, &gVideoInitWidth, "", "", kStrVideoInitWidth, 400,
+     600},
+    {kSectionMySet, "VideoMinWidth", SettingRule::Width, &gVideoMinWidth, "", "", kStrVideoMinWidth, 250,
+     350},
     {kSectionMySet, "VideoCaptionInfo", SettingRule::Caption, &gVideoCaption, "", "", kStrVideoCaption},
     {kSectionMySet, "VideoShowCtlBarFlag", SettingRule::Flag, &gShowCtlBarOnHover},
     {kSectionMyDisc, "FileExte", SettingRule::DiscExt, &gDiscFileExt},
@@ -94,12 +97,18 @@ bool IsDiscRule(SettingRule rule) {
     return rule == SettingRule::DiscExt || rule == SettingRule::DiscPrefix || rule == SettingRule::DiscDir;
 }
 
-QString Read(const SettingRow& row) { return GetMySetting(row.section, row.name); }
+QString Read(const SettingRow& row) {
+    return GetMySetting(row.section, row.name);
+}
 
-std::int16_t FlagValue(const QString& text) { return text == kYes ? 1 : 0; }
+std::int16_t FlagValue(const QString& text) {
+    return text == kYes ? 1 : 0;
+}
 
 // The number at the start of a text, truncated toward zero ("" reads 0).
-std::int32_t WholeNumber(const QString& text) { return TruncToLong(platform::Val(text)); }
+std::int32_t WholeNumber(const QString& text) {
+    return TruncToLong(platform::Val(text));
+}
 
 // A custom icon or logo file: kept only when it is an absolute path of a
 // file that still loads; otherwise forgotten here and in the registry, so
@@ -140,7 +149,8 @@ Next LoadRow(const SettingRow& row) {
         }
         case SettingRule::Caption: {
             const QString t = TrimBlanks(Read(row));
-            *std::get<QString*>(row.field) = t.isEmpty() ? LoadResString(row.fallbackId) : TruncateToBytes(t, kCaptionBytes);
+            *std::get<QString*>(row.field) =
+                t.isEmpty() ? LoadResString(row.fallbackId) : TruncateToBytes(t, kCaptionBytes);
             return Next::Row;
         }
         case SettingRule::Width: {
@@ -156,7 +166,8 @@ Next LoadRow(const SettingRow& row) {
         case SettingRule::DiscExt: {
             const QString e = TrimBlanks(Read(row));
             // Case-sensitive on purpose: the built-in types are upper case.
-            if (e.isEmpty() || IsBadExtension(e) != 0 || !gDefaultPatterns.contains(e)) return Next::SkipDiscGroup;
+            if (e.isEmpty() || IsBadExtension(e) != 0 || !gDefaultPatterns.contains(e))
+                return Next::SkipDiscGroup;
             *std::get<QString*>(row.field) = e;
             return Next::Row;
         }
@@ -198,7 +209,9 @@ Next LoadRow(const SettingRow& row) {
 
 }  // namespace
 
-std::span<const SettingRow> SettingRows() { return kRows; }
+std::span<const SettingRow> SettingRows() {
+    return kRows;
+}
 
 QString JoinMediaPatterns(const QString& defaults, const QString& custom) {
     return custom.isEmpty() ? defaults : defaults + u';' + custom;
@@ -241,7 +254,8 @@ void LoadMySet() {
         if (next == Next::End) return;
         if (next == Next::SkipDiscGroup) {
             // The fields of this extension's group and of every group after it.
-            for (; i < rows.size() && IsDiscRule(rows[i].rule); ++i) std::get<QString*>(rows[i].field)->clear();
+            for (; i < rows.size() && IsDiscRule(rows[i].rule); ++i)
+                std::get<QString*>(rows[i].field)->clear();
             --i;
         }
     }

@@ -99,12 +99,12 @@ struct SettingRow {
     const char* name;
     SettingRule rule;
     SettingField field;
-    const char* fallback = "";          // Choice: the value when nothing valid is stored
-    const char* choices = "";           // Choice: the other accepted values, each one character
-    int fallbackId = 0;                 // Caption, Width: string table entry of the default
-    int low = 0, high = 0;              // Width: the accepted range
-    const char* flagName = nullptr;     // CustomIcon, CustomImage: the companion flag value
-    QString* flagField = nullptr;       //   and its field
+    const char* fallback = "";       // Choice: the value when nothing valid is stored
+    const char* choices = "";        // Choice: the other accepted values, each one character
+    int fallbackId = 0;              // Caption, Width: string table entry of the default
+    int low = 0, high = 0;           // Width: the accepted range
+    const char* flagName = nullptr;  // CustomIcon, CustomImage: the companion flag value
+    QString* flagField = nullptr;    //   and its field
 };
 
 // The table LoadMySet walks.

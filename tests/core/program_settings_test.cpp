@@ -34,7 +34,7 @@ void ClearMirror() {
 }
 
 class ProgramSettings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegistryStore::Default().DeleteKey(RegHive::CurrentUser, "Software\\Tolvanix");
         ClearMirror();
@@ -99,8 +99,8 @@ TEST_F(ProgramSettings, EmptyRegistryGivesEveryDefault) {
 }
 
 TEST_F(ProgramSettings, FlagsCountOnlyAnExactUpperCaseY) {
-    const std::pair<const char*, std::int16_t> stored[] = {
-        {"Y", 1}, {"y", 0}, {"N", 0}, {"Yes", 0}, {" Y", 0}, {"1", 0}, {"", 0}};
+    const std::pair<const char*, std::int16_t> stored[] = {{"Y", 1},  {"y", 0}, {"N", 0}, {"Yes", 0},
+                                                           {" Y", 0}, {"1", 0}, {"", 0}};
     for (const auto& [text, expected] : stored) {
         SetUp();
         for (const SettingRow& row : SettingRows()) {
@@ -122,10 +122,10 @@ TEST_F(ProgramSettings, ChoicesTakeOnlyTheirExactValues) {
         const char* expected;
     };
     const Case cases[] = {
-        {"TotalTimeFlag", "M", &gTotalTimeFlag, "M"},   {"TotalTimeFlag", "m", &gTotalTimeFlag, "N"},
-        {"TotalTimeFlag", "N", &gTotalTimeFlag, "N"},   {"TotalTimeFlag", "X", &gTotalTimeFlag, "N"},
-        {"TotalTimeFlag", "MM", &gTotalTimeFlag, "N"},  {"VideoShowModeFlag", "S", &gVideoShowMode, "S"},
-        {"VideoShowModeFlag", "Y", &gVideoShowMode, "Y"}, {"VideoShowModeFlag", "s", &gVideoShowMode, "N"},
+        {"TotalTimeFlag", "M", &gTotalTimeFlag, "M"},      {"TotalTimeFlag", "m", &gTotalTimeFlag, "N"},
+        {"TotalTimeFlag", "N", &gTotalTimeFlag, "N"},      {"TotalTimeFlag", "X", &gTotalTimeFlag, "N"},
+        {"TotalTimeFlag", "MM", &gTotalTimeFlag, "N"},     {"VideoShowModeFlag", "S", &gVideoShowMode, "S"},
+        {"VideoShowModeFlag", "Y", &gVideoShowMode, "Y"},  {"VideoShowModeFlag", "s", &gVideoShowMode, "N"},
         {"VideoShowModeFlag", "SY", &gVideoShowMode, "N"}, {"VideoShowModeFlag", "", &gVideoShowMode, "N"},
     };
     for (const Case& c : cases) {
@@ -143,25 +143,39 @@ TEST_F(ProgramSettings, WidthsTakeTheWholePartWithinTheirRange) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"VideoInitWidth", "450.9", 450}, {"VideoInitWidth", "399", 500},  {"VideoInitWidth", "601", 500},
-        {"VideoInitWidth", "400", 400},   {"VideoInitWidth", "600", 600},  {"VideoInitWidth", "600.5", 600},
-        {"VideoInitWidth", "wide", 500},  {"VideoInitWidth", "", 500},     {"VideoInitWidth", " 4 5 0px", 450},
-        {"VideoInitWidth", "&H1C2", 450}, {"VideoInitWidth", "-450", 500}, {"VideoInitWidth", "1e99", 500},
-        {"VideoMinWidth", "250", 250},    {"VideoMinWidth", "350", 350},   {"VideoMinWidth", "249.99", 300},
-        {"VideoMinWidth", "351", 300},    {"VideoMinWidth", "x", 300},
+        {"VideoInitWidth", "450.9", 450},    {"VideoInitWidth", "399", 500},
+        {"VideoInitWidth", "601", 500},      {"VideoInitWidth", "400", 400},
+        {"VideoInitWidth", "600", 600},      {"VideoInitWidth", "600.5", 600},
+        {"VideoInitWidth", "wide", 500},     {"VideoInitWidth", "", 500},
+        {"VideoInitWidth", " 4 5 0px", 450}, {"VideoInitWidth", "&H1C2", 450},
+        {"VideoInitWidth", "-450", 500},     {"VideoInitWidth", "1e99", 500},
+        {"VideoMinWidth", "250", 250},       {"VideoMinWidth", "350", 350},
+        {"VideoMinWidth", "249.99", 300},    {"VideoMinWidth", "351", 300},
+        {"VideoMinWidth", "x", 300},
     };
     for (const Case& c : cases) {
         SetUp();
         Store(kSectionMySet, c.name, c.stored);
         LoadMySet();
-        EXPECT_EQ(*std::get<std::int32_t*>(Row(c.name).field), c.expected) << c.name << " = '" << c.stored << "'";
+        EXPECT_EQ(*std::get<std::int32_t*>(Row(c.name).field), c.expected)
+            << c.name << " = '" << c.stored << "'";
     }
 }
 
 TEST_F(ProgramSettings, SpeedRangeGivesTheStep) {
     const std::pair<const char*, float> cases[] = {
-        {"-3", 0.1f}, {"3", 0.5f},    {"1.9", 0.4f},  {"", 0.3f},   {"-2", 0.1f},  {"-1", 0.2f},
-        {"0", 0.3f},  {"1", 0.4f},    {"2", 0.5f},    {"-1.9", 0.2f}, {"fast", 0.3f}, {"1e1", 0.5f},
+        {"-3", 0.1f},
+        {"3", 0.5f},
+        {"1.9", 0.4f},
+        {"", 0.3f},
+        {"-2", 0.1f},
+        {"-1", 0.2f},
+        {"0", 0.3f},
+        {"1", 0.4f},
+        {"2", 0.5f},
+        {"-1.9", 0.2f},
+        {"fast", 0.3f},
+        {"1e1", 0.5f},
         {"-99999999999", 0.1f},
     };
     for (const auto& [stored, expected] : cases) {
@@ -179,13 +193,10 @@ TEST_F(ProgramSettings, CaptionsAreTrimmedAndCutTo32AnsiBytes) {
         QString idle;  // expected idle text; the caption follows the same rule
     };
     const Case cases[] = {
-        {forty, QString("青").repeated(16)},
-        {"   ", LoadResString(kStrIdleInfo)},
-        {"", LoadResString(kStrIdleInfo)},
-        {"  hello  ", "hello"},
+        {forty, QString("青").repeated(16)},         {"   ", LoadResString(kStrIdleInfo)},
+        {"", LoadResString(kStrIdleInfo)},           {"  hello  ", "hello"},
         {QString(31, 'a') + "青", QString(31, 'a')},  // 33 bytes: the character does not fit whole
-        {QString(32, 'b') + "c", QString(32, 'b')},
-        {"\tsay\t", "\tsay\t"},  // only blanks are trimmed
+        {QString(32, 'b') + "c", QString(32, 'b')},  {"\tsay\t", "\tsay\t"},  // only blanks are trimmed
     };
     for (const Case& c : cases) {
         SetUp();
@@ -193,7 +204,8 @@ TEST_F(ProgramSettings, CaptionsAreTrimmedAndCutTo32AnsiBytes) {
         Store(kSectionMySet, "VideoCaptionInfo", c.stored);
         LoadMySet();
         EXPECT_EQ(gIdleInfoText, c.idle) << c.stored.toStdString();
-        const QString caption = c.idle == LoadResString(kStrIdleInfo) ? LoadResString(kStrVideoCaption) : c.idle;
+        const QString caption =
+            c.idle == LoadResString(kStrIdleInfo) ? LoadResString(kStrVideoCaption) : c.idle;
         EXPECT_EQ(gVideoCaption, caption) << c.stored.toStdString();
     }
 }
@@ -206,7 +218,7 @@ TEST_F(ProgramSettings, CustomTypesAreCheckedInLetterOrder) {
     const Case cases[] = {
         {{{"A", "mkv"}, {"B", "OGG"}, {"C", "ogg"}, {"D", ""}, {"E", "FLAC"}}, "*.OGG;*.FLAC"},
         {{{"A", "IFO"}, {"B", "ifo"}, {"C", "a.b"}, {"D", "MPEG4"}, {"E", "m v"}}, ""},
-        {{{"B", "ape"}, {"Z", "Tta"}}, "*.APE;*.TTA"},  // gaps do not end the walk
+        {{{"B", "ape"}, {"Z", "Tta"}}, "*.APE;*.TTA"},             // gaps do not end the walk
         {{{"A", "RM"}, {"B", "RMV"}, {"C", "MP"}}, "*.RMV;*.MP"},  // no match inside a longer type
         {{{"A", "青"}, {"B", "m:v"}, {"C", "\"x\""}}, "*.青"},
         {{{"AA", "OGG"}, {"a", "ape"}}, "*.APE"},  // only single letters; names ignore case
@@ -229,20 +241,33 @@ TEST_F(ProgramSettings, DiscLayoutNeedsAValidBuiltInExtension) {
     };
     const Case cases[] = {
         {"video CD like",
-         {{"FileExte", "DAT"}, {"FilePref", "avseq"}, {"FilePath", "MPEGAV"}, {"MenuExte", "DAT"},
-          {"MenuPref", "menu"}, {"MenuPath", "Video/CD"}},
+         {{"FileExte", "DAT"},
+          {"FilePref", "avseq"},
+          {"FilePath", "MPEGAV"},
+          {"MenuExte", "DAT"},
+          {"MenuPref", "menu"},
+          {"MenuPath", "Video/CD"}},
          {"DAT", "avseq", "MPEGAV", "DAT", "menu", "Video/CD"}},
         {"lower case clears all",
          {{"FileExte", "dat"}, {"FilePref", "avseq"}, {"MenuExte", "DAT"}, {"MenuPref", "menu"}},
          {"", "", "", "", "", ""}},
         {"dotted prefix", {{"FileExte", "DAT"}, {"FilePref", ".avseq"}}, {"DAT", "", "", "", "", ""}},
-        {"trimmed", {{"FileExte", " MPG "}, {"FilePref", " a "}, {"FilePath", " v "}}, {"MPG", "a", "v", "", "", ""}},
+        {"trimmed",
+         {{"FileExte", " MPG "}, {"FilePref", " a "}, {"FilePath", " v "}},
+         {"MPG", "a", "v", "", "", ""}},
         {"not built in", {{"FileExte", "OGG"}, {"FilePref", "x"}}, {"", "", "", "", "", ""}},
         {"bad menu keeps the files",
-         {{"FileExte", "MP4"}, {"FilePref", "clip"}, {"MenuExte", "M.P"}, {"MenuPref", "menu"}, {"MenuPath", "m"}},
+         {{"FileExte", "MP4"},
+          {"FilePref", "clip"},
+          {"MenuExte", "M.P"},
+          {"MenuPref", "menu"},
+          {"MenuPath", "m"}},
          {"MP4", "clip", "", "", "", ""}},
-        {"bad names", {{"FileExte", "AVI"}, {"FilePref", "a*b"}, {"FilePath", "../up"}}, {"AVI", "", "", "", "", ""}},
-        {"too long", {{"FileExte", "RMVB"}, {"FilePref", "elevenchars"}, {"FilePath", QByteArray(25, 'd').constData()}},
+        {"bad names",
+         {{"FileExte", "AVI"}, {"FilePref", "a*b"}, {"FilePath", "../up"}},
+         {"AVI", "", "", "", "", ""}},
+        {"too long",
+         {{"FileExte", "RMVB"}, {"FilePref", "elevenchars"}, {"FilePath", QByteArray(25, 'd').constData()}},
          {"RMVB", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -333,11 +358,11 @@ TEST(MediaPatterns, TheTwoPlayableTests) {
         bool open, list;
     };
     const Case cases[] = {
-        {"/m/a.mp3", true, true},       {"/m/a.MKV", true, true},          {"/m/a.rmvb", true, true},
-        {"/m/a.rm", true, true},        {"/m/a.r", false, false},          {"/m/a.mp", true, true},
-        {"/m/a.ogg", true, true},       {"/m/a.og", false, false},         {"/m/VIDEO_TS.IFO", true, false},
-        {"/m/a.swf", true, true},       {"/m/a.cda", true, true},          {"/m/a", false, false},
-        {"/m/a.", false, false},        {"/m.mp3/a", false, false},        {"/m/a.mp3;", false, false},
+        {"/m/a.mp3", true, true},       {"/m/a.MKV", true, true},   {"/m/a.rmvb", true, true},
+        {"/m/a.rm", true, true},        {"/m/a.r", false, false},   {"/m/a.mp", true, true},
+        {"/m/a.ogg", true, true},       {"/m/a.og", false, false},  {"/m/VIDEO_TS.IFO", true, false},
+        {"/m/a.swf", true, true},       {"/m/a.cda", true, true},   {"/m/a", false, false},
+        {"/m/a.", false, false},        {"/m.mp3/a", false, false}, {"/m/a.mp3;", false, false},
         {"/m/a.MP3;*.X", false, false},
     };
     for (const Case& c : cases) {

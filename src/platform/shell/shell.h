@@ -3,3 +3,4 @@
 
 #include "platform/shell/component_registration.h"
 #include "platform/shell/process.h"
+#include "platform/shell/termination.h"
