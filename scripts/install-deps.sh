@@ -12,6 +12,8 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
+  # gst-discoverer-1.0 and gst-play-1.0 (checking test media, benchmarks)
+  gstreamer1.0-plugins-base-apps
   gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-x
   # DVD title data, Flash movie decompression, the hot key
   libdvdread-dev libdvdnav-dev zlib1g-dev liblzma-dev libx11-dev

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/files/atomic_file.h"
+
+namespace tolvanix::platform {
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Nothing but the given names may be left in the folder (no temporaries).
+void ExpectOnly(const QString& folder, const QStringList& names) {
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList want = names;
+    want.sort();
+    EXPECT_EQ(left, want);
+}
+
+// Lowers the file-size limit so that writes beyond it fail, as a full disk
+// would; puts it back when done.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(AtomicFile, WritesNewAndReplacesExistingFiles) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.lst");
+    ASSERT_TRUE(WriteFileAtomically(path, "first"));
+    EXPECT_EQ(Contents(path), "first");
+    ASSERT_TRUE(WriteFileAtomically(path, ""));
+    EXPECT_EQ(Contents(path), "");
+    EXPECT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(WriteFileAtomically(path, "second"));
+    EXPECT_EQ(Contents(path), "second");
+    ExpectOnly(dir.path(), {"list.lst"});
+}
+
+TEST(AtomicFile, ModeIsKeptOrGiven) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept");
+    Put(kept, "x");
+    ::chmod(QFile::encodeName(kept).constData(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(kept, "y"));
+    EXPECT_EQ(ModeOf(kept), 0640u);
+
+    const QString given = dir.filePath("given");
+    ASSERT_TRUE(WriteFileAtomically(given, "secret", 0600));
+    EXPECT_EQ(ModeOf(given), 0600u);
+
+    const QString fresh = dir.filePath("fresh");
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFileAtomically(fresh, "z"));
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(fresh), 0644u);
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.lst");
+    Put(path, "old contents");
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(WriteFileAtomically(path, QByteArray(4096, 'n')));
+    }
+    EXPECT_EQ(Contents(path), "old contents");
+    ExpectOnly(dir.path(), {"list.lst"});
+}
+
+TEST(AtomicFile, RefusesWhatItMustNotReplace) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(WriteFileAtomically(folder, "x"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath("missing/child"), "x"));
+    EXPECT_FALSE(WriteFileAtomically(QString(), "x"));
+    ExpectOnly(dir.path(), {"folder"});
+}
+
+TEST(AtomicFile, ReadOnlyFileStaysUnchanged) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ro");
+    Put(path, "keep");
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    EXPECT_FALSE(WriteFileAtomically(path, "lost"));
+    EXPECT_EQ(Contents(path), "keep");
+}
+
+}  // namespace
+}  // namespace tolvanix::platform
