@@ -2,13 +2,15 @@
 // of the media it is about.
 #pragma once
 
+#include <QString>
+
 namespace tolvanix {
 
-inline constexpr char16_t kStatusLoading[] = u"正在载入 ";
-inline constexpr char16_t kStatusPlaying[] = u"正在播放 ";
-inline constexpr char16_t kStatusPaused[] = u"暂停播放 ";
-inline constexpr char16_t kStatusEnded[] = u"结束播放 ";
-inline constexpr char16_t kStatusStandalone[] = u"独立播放 ";
-inline constexpr char16_t kStatusFailed[] = u"无法播放 ";
+inline const QString kStatusLoading = QStringLiteral("正在载入 ");
+inline const QString kStatusPlaying = QStringLiteral("正在播放 ");
+inline const QString kStatusPaused = QStringLiteral("暂停播放 ");
+inline const QString kStatusEnded = QStringLiteral("结束播放 ");
+inline const QString kStatusStandalone = QStringLiteral("独立播放 ");
+inline const QString kStatusFailed = QStringLiteral("无法播放 ");
 
 }  // namespace tolvanix
