@@ -136,7 +136,9 @@ QString GetMyListDir() {
 // --- whole files and time stamps ---------------------------------------------
 
 QString ReadWholeFile(const QString& path) {
-    if (ExistingFile(path).isEmpty()) return {};
+    // Only regular files: a FIFO or a device would block or never end.
+    struct stat st {};
+    if (path.isEmpty() || !StatPath(path, &st) || !S_ISREG(st.st_mode)) return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = f.readAll();

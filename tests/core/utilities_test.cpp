@@ -179,6 +179,7 @@ TEST_F(FileSystemTest, WholeFilesRoundTripEveryCharacter) {
     EXPECT_EQ(ReadWholeFile(P("missing")), "");
     EXPECT_EQ(ReadWholeFile(P("folder")), "");
     EXPECT_EQ(ReadWholeFile(P("fifo")), "");
+    EXPECT_EQ(ReadWholeFile(P("a?b")), "data");  // no wildcard rule here: it names one file
 }
 
 TEST_F(FileSystemTest, FailedWholeFileWriteKeepsTheOldFile) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,34 @@ TEST_F(RegistryStoreTest, SeesWritesOfAnotherStoreAndLosesNone) {
     // a re-read the file before writing, so b's value survived a's write.
     EXPECT_EQ(Text(b.GetValue(kHkcu, "K", "from b")), "2");
     EXPECT_EQ(Text(b.GetValue(kHkcu, "K", "from a")), "3");
+}
+
+// A change is seen even when the file keeps its inode, size and times, as
+// two quick writes within one clock tick can leave it.
+TEST_F(RegistryStoreTest, SeesAChangeThatKeepsInodeSizeAndTime) {
+    RegistryStore a(Folder());
+    ASSERT_TRUE(a.SetValue(kHkcu, "K", "v", RegValue::FromString("1")));
+    EXPECT_EQ(Text(a.GetValue(kHkcu, "K", "v")), "1");
+
+    const QString file = a.HiveFile(kHkcu);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    QByteArray bytes = Contents(file);
+    ASSERT_EQ(bytes.count("\"1\""), 1);
+    bytes.replace("\"1\"", "\"2\"");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // in place: same inode
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+
+    EXPECT_EQ(Text(a.GetValue(kHkcu, "K", "v")), "2");
 }
 
 // Several processes writing at once: the lock and the re-read before each

@@ -177,26 +177,32 @@ std::unique_ptr<Node> Parse(const QByteArray& bytes) {
 
 // --- files ---------------------------------------------------------------
 
-// Identity of a file version: each write renames a new file into place, so
-// a changed inode, size or time means another version.
-struct FileId {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-
-    static FileId Of(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-    bool operator==(const FileId& o) const {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-    }
+// What a hive file holds right now. The whole file is compared, not its
+// inode or time: those can repeat when another process writes twice within
+// one clock tick, and a missed change would be a lost write.
+struct Snapshot {
+    enum State { Missing, Unreadable, Present } state = Missing;
+    QByteArray bytes;
+    bool operator==(const Snapshot&) const = default;
 };
 
-FileId StatPath(const QString& path) {
+Snapshot ReadSnapshot(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {errno == ENOENT || errno == ENOTDIR ? Snapshot::Missing : Snapshot::Unreadable, {}};
+    Snapshot snap{Snapshot::Present, {}};
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return FileId::Of(st);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) snap.state = Snapshot::Unreadable;
+    char buf[65536];
+    while (snap.state == Snapshot::Present) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) snap.state = Snapshot::Unreadable;
+        if (n <= 0) break;
+        snap.bytes.append(buf, n);
+    }
+    ::close(fd);
+    if (snap.state != Snapshot::Present) snap.bytes.clear();
+    return snap;
 }
 
 // An exclusive flock on the hive's lock file, held for one read-modify-write.
@@ -249,8 +255,7 @@ const char* HiveBaseName(RegHive hive) {
 struct HiveCache {
     QString file;  // the file the tree came from
     bool valid = false;
-    bool unreadable = false;  // the file exists but could not be read: never write over it
-    FileId id;
+    Snapshot seen;  // what the file held when the tree was made from it
     std::unique_ptr<Node> root = std::make_unique<Node>();
 };
 
@@ -272,45 +277,20 @@ struct RegistryStore::Impl {
     QString LockFile(RegHive hive) const { return Folder() + "/." + HiveBaseName(hive) + ".lock"; }
     HiveCache& Cache(RegHive hive) { return hives[static_cast<size_t>(hive)]; }
 
-    // Brings the cached tree up to the file's current version. `locked`
+    // Brings the cached tree up to the file's current contents. `locked`
     // tells whether the caller holds the hive lock.
     HiveCache& Current(RegHive hive, bool locked) {
         HiveCache& c = Cache(hive);
         const QString file = File(hive);
-        if (c.valid && c.file == file && StatPath(file) == c.id) return c;
+        Snapshot now = ReadSnapshot(file);
+        if (c.valid && c.file == file && now == c.seen) return c;
 
         c.file = file;
         c.valid = true;
-        c.unreadable = false;
+        c.seen = std::move(now);
         c.root = std::make_unique<Node>();
-        c.id = {};
-        const QByteArray path = QFile::encodeName(file);
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            c.id = StatPath(file);
-            c.unreadable = c.id.exists;
-            return c;
-        }
-        struct stat st {};
-        QByteArray bytes;
-        bool readOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (readOk) {
-            c.id = FileId::Of(st);
-            char buf[65536];
-            for (;;) {
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) readOk = false;
-                if (n <= 0) break;
-                bytes.append(buf, n);
-            }
-        }
-        ::close(fd);
-        if (!readOk) {
-            c.unreadable = true;
-            return c;
-        }
-        if (auto root = Parse(bytes)) {
+        if (c.seen.state != Snapshot::Present) return c;
+        if (auto root = Parse(c.seen.bytes)) {
             c.root = std::move(root);
             return c;
         }
@@ -319,15 +299,14 @@ struct RegistryStore::Impl {
     }
 
     // A damaged file is kept for inspection under ".bad" and the hive starts
-    // empty. Under the lock, and only when the file is still the damaged
-    // version, so a good file another process just wrote is never moved.
+    // empty. Under the lock, and only while the file still holds the damaged
+    // bytes, so a good file another process just wrote is never moved.
     void SetAside(RegHive hive, HiveCache& c, bool locked) {
         std::optional<HiveLock> lock;
         if (!locked) lock.emplace(LockFile(hive));
-        if (StatPath(c.file) == c.id) {
+        if (ReadSnapshot(c.file) == c.seen) {
             const QByteArray from = QFile::encodeName(c.file);
-            const QByteArray to = from + kBadSuffix;
-            if (::rename(from.constData(), to.constData()) == 0) c.id = StatPath(c.file);
+            if (::rename(from.constData(), (from + kBadSuffix).constData()) == 0) c.seen = {};
         } else {
             c.valid = false;  // changed meanwhile: read it again next time
         }
@@ -342,12 +321,14 @@ struct RegistryStore::Impl {
         HiveLock lock(LockFile(hive));
         if (!lock.held()) return false;
         HiveCache& c = Current(hive, true);
-        if (c.unreadable || !change(*c.root)) return false;
-        if (!WriteFileAtomically(c.file, Serialize(*c.root), 0600)) {
+        // A file we cannot read is never written over: its values would be lost.
+        if (c.seen.state == Snapshot::Unreadable || !change(*c.root)) return false;
+        QByteArray bytes = Serialize(*c.root);
+        if (!WriteFileAtomically(c.file, bytes, 0600)) {
             c.valid = false;  // the tree no longer matches the file
             return false;
         }
-        c.id = StatPath(c.file);
+        c.seen = {Snapshot::Present, std::move(bytes)};
         return true;
     }
 };

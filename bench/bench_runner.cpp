@@ -1,0 +1,337 @@
+// Runs the player benchmarks side by side: gst-play-1.0 and our engine
+// (tolvanix_bench_player) on the same files, each as its own process started
+// the same way, and prints one table.
+//
+//   open    time from the start of the open (gst-play's "Now playing", our
+//           "OPEN") to playing (gst-play's "Prerolled.", our "PLAYING"),
+//           read from each process's output as it arrives
+//   CPU     user + system seconds of the whole process, divided by the
+//           seconds of media it played
+//   four    four graphs of one file at once: wall time against the media's
+//           length, frames shown against frames in the file
+//
+// Usage: tolvanix_bench [--player PATH] --media DIR [--runs N]
+// Meant to run under xvfb-run and taskset (bench/run.sh does both).
+#include <fcntl.h>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // read end of the child's stdout
+    std::string text;
+    Clock::time_point started;
+    std::optional<Clock::time_point> open_at;
+    std::optional<Clock::time_point> playing_at;
+    Clock::time_point ended;
+    double cpu_seconds = 0;
+    bool exited_ok = false;
+};
+
+struct Markers {
+    const char* open;
+    const char* playing;
+};
+
+constexpr Markers kGstPlayMarkers{"Now playing", "Prerolled."};
+constexpr Markers kOurMarkers{"OPEN", "PLAYING"};
+
+std::optional<Child> Spawn(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Child child;
+    child.started = Clock::now();
+    const int rc = posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(rc));
+        return std::nullopt;
+    }
+    child.out = fds[0];
+    return child;
+}
+
+// Reads every child's output until all have closed it, noting when the
+// markers first appear, then reaps them with their CPU time. A child still
+// running after the deadline is killed and counts as failed.
+void Collect(std::vector<Child>& children, const Markers& markers, double deadline_seconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(deadline_seconds));
+    bool killed = false;
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (Child& c : children) {
+            if (c.out >= 0) fds.push_back({c.out, POLLIN, 0});
+        }
+        if (fds.empty()) break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            for (Child& c : children) {
+                if (c.out >= 0) kill(c.pid, SIGKILL);
+            }
+            killed = true;
+            for (Child& c : children) {
+                if (c.out >= 0) close(c.out), c.out = -1;
+            }
+            break;
+        }
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, 1000))) < 0) continue;
+        const Clock::time_point now = Clock::now();
+        for (const pollfd& p : fds) {
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Child& c = *std::find_if(children.begin(), children.end(),
+                                     [&](const Child& x) { return x.out == p.fd; });
+            char buffer[65536];
+            const ssize_t n = read(c.out, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(c.out);
+                c.out = -1;
+                continue;
+            }
+            c.text.append(buffer, static_cast<size_t>(n));
+            if (!c.open_at && c.text.find(markers.open) != std::string::npos) c.open_at = now;
+            if (!c.playing_at && c.text.find(markers.playing) != std::string::npos) c.playing_at = now;
+        }
+    }
+    for (Child& c : children) {
+        int status = 0;
+        rusage usage{};
+        wait4(c.pid, &status, 0, &usage);
+        c.ended = Clock::now();
+        c.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                        usage.ru_stime.tv_usec / 1e6;
+        c.exited_ok = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+}
+
+double MediaSeconds(const std::string& path) {
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
+    if (!discoverer) return 0;
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri, &error);
+    double seconds = 0;
+    if (info) {
+        seconds = static_cast<double>(gst_discoverer_info_get_duration(info)) / GST_SECOND;
+        g_object_unref(info);
+    }
+    if (error) g_error_free(error);
+    g_free(uri);
+    g_object_unref(discoverer);
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// The last number written after `key` in `text`, or -1.
+long LastNumberAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.rfind(key);
+    if (at == std::string::npos) return -1;
+    return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
+}
+
+std::vector<std::string> GstPlayArgs(const std::string& file, const char* videosink, bool verbose) {
+    std::vector<std::string> args = {"/usr/bin/gst-play-1.0", "--no-interactive",
+                                     "--audiosink=fakesink sync=true"};
+    if (videosink) args.push_back(std::string("--videosink=") + videosink);
+    if (verbose) args.push_back("-v");
+    args.push_back(file);
+    return args;
+}
+
+struct SideFigures {
+    std::vector<double> open_ms;
+    std::vector<double> cpu_per_second;
+    std::vector<double> frames;
+    int failures = 0;
+};
+
+void Record(SideFigures& side, const Child& c, double media_seconds, double frames) {
+    if (!c.exited_ok || !c.open_at || !c.playing_at) {
+        ++side.failures;
+        return;
+    }
+    side.open_ms.push_back(Seconds(*c.playing_at - *c.open_at) * 1000);
+    side.cpu_per_second.push_back(c.cpu_seconds / media_seconds);
+    if (frames >= 0) side.frames.push_back(frames);
+}
+
+std::string Fixed(double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string player, media;
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--player") player = argv[i + 1];
+        if (flag == "--media") media = argv[i + 1];
+        if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (media.empty()) {
+        std::fprintf(stderr, "usage: tolvanix_bench [--player PATH] --media DIR [--runs N]\n");
+        return 2;
+    }
+    // Without our player (the engine not built) only gst-play is measured.
+    const bool with_ours = !player.empty() && access(player.c_str(), X_OK) == 0;
+    if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
+    gst_init(nullptr, nullptr);
+
+    struct Row {
+        std::string name;
+        double seconds;
+        SideFigures gst_play, ours;
+    };
+    std::vector<Row> rows;
+    for (const char* name : {"1080p.mp4", "720p.mp4"}) {
+        const std::string file = media + "/" + name;
+        Row row{name, MediaSeconds(file), {}, {}};
+        if (row.seconds <= 0) {
+            std::fprintf(stderr, "no media at %s (run bench/make_bench_media.sh)\n", file.c_str());
+            return 1;
+        }
+        const double deadline = row.seconds * 3 + 30;
+        // Alternate the sides so that a disturbance on the machine does not
+        // fall on one of them only.
+        for (int run = 0; run < runs; ++run) {
+            for (int side = 0; side < 2; ++side) {
+                const bool ours = (run + side) % 2 == 1;
+                if (ours && !with_ours) continue;
+                auto child = ours ? Spawn({player, "--graphs", "1", file})
+                                  : Spawn(GstPlayArgs(file, "ximagesink", false));
+                if (!child) return 1;
+                std::vector<Child> one{std::move(*child)};
+                Collect(one, ours ? kOurMarkers : kGstPlayMarkers, deadline);
+                std::fprintf(stderr, "%s %s run %d: %s\n", name, ours ? "tolvanix" : "gst-play", run + 1,
+                             one[0].exited_ok ? "done" : "FAILED");
+                if (ours) {
+                    Record(row.ours, one[0], row.seconds, LastNumberAfter(one[0].text, "frames="));
+                } else {
+                    Record(row.gst_play, one[0], row.seconds, -1);
+                }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+
+    // Four graphs of the 720p file at once: ours in one process (one window
+    // each), gst-play as four processes, each counting its shown and dropped
+    // frames through fpsdisplaysink.
+    const std::string file720 = media + "/720p.mp4";
+    const double seconds720 = MediaSeconds(file720);
+    const double frames720 = seconds720 * 25;
+    std::vector<Child> four_ours;
+    if (with_ours) {
+        if (auto c = Spawn({player, "--graphs", "4", file720})) four_ours.push_back(std::move(*c));
+        Collect(four_ours, kOurMarkers, seconds720 * 3 + 30);
+    }
+    std::vector<Child> four_gst;
+    for (int i = 0; i < 4; ++i) {
+        if (auto c = Spawn(
+                GstPlayArgs(file720, "fpsdisplaysink video-sink=ximagesink text-overlay=false", true))) {
+            four_gst.push_back(std::move(*c));
+        }
+    }
+    Collect(four_gst, kGstPlayMarkers, seconds720 * 3 + 30);
+
+    std::printf("\n%-10s %-9s %12s %14s %14s %8s\n", "file", "player", "open ms", "CPU s per s",
+                "frames shown", "failed");
+    for (const Row& row : rows) {
+        for (int side = 0; side < 2; ++side) {
+            const SideFigures& f = side ? row.ours : row.gst_play;
+            std::printf("%-10s %-9s %12s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
+                        Fixed(Median(f.open_ms), 1).c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(),
+                        f.frames.empty()
+                            ? "-"
+                            : (Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0)).c_str(),
+                        f.failures);
+        }
+        const double open_ratio = Median(row.ours.open_ms) / std::max(1e-9, Median(row.gst_play.open_ms));
+        const double cpu_ratio =
+            Median(row.ours.cpu_per_second) / std::max(1e-9, Median(row.gst_play.cpu_per_second));
+        std::printf("%-10s %-9s %12s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
+                    "ratio", (Fixed(open_ratio, 2) + "x").c_str(), (Fixed(cpu_ratio, 2) + "x").c_str());
+    }
+    std::printf("medians of %d runs each\n", runs);
+
+    std::printf("\nfour graphs of 720p.mp4 at once (%.1f s, %.0f frames each)\n", seconds720, frames720);
+    std::printf("%-9s %10s %14s %26s\n", "player", "wall s", "CPU s per s", "frames shown per graph");
+    if (!four_ours.empty()) {
+        const Child& c = four_ours[0];
+        std::string shown;
+        for (size_t at = c.text.find("frames="); at != std::string::npos;
+             at = c.text.find("frames=", at + 1)) {
+            if (!shown.empty()) shown += " ";
+            shown += std::to_string(std::strtol(c.text.c_str() + at + 7, nullptr, 10));
+        }
+        const double wall = c.playing_at ? Seconds(c.ended - *c.playing_at) : 0;
+        std::printf("%-9s %10s %14s %26s%s\n", "tolvanix", Fixed(wall, 2).c_str(),
+                    Fixed(c.cpu_seconds / seconds720, 3).c_str(), shown.c_str(),
+                    c.exited_ok ? "" : "  FAILED");
+        const long lag = LastNumberAfter(c.text, "maxlag_ms=");
+        if (lag >= 0)
+            std::printf("%-9s worst lag of a graph's position behind the wall clock: %ld ms\n", "", lag);
+    }
+    if (!four_gst.empty()) {
+        double cpu = 0, wall = 0;
+        std::string shown;
+        bool ok = true;
+        for (const Child& c : four_gst) {
+            cpu += c.cpu_seconds;
+            if (c.playing_at) wall = std::max(wall, Seconds(c.ended - *c.playing_at));
+            if (!shown.empty()) shown += " ";
+            shown += std::to_string(LastNumberAfter(c.text, "rendered: ")) + "(-" +
+                     std::to_string(LastNumberAfter(c.text, "dropped: ")) + ")";
+            ok = ok && c.exited_ok;
+        }
+        std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
+                    Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
+    }
+    return 0;
+}

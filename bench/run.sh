@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (release, no sanitizers), makes their media and runs
+# gst-play-1.0 and our engine side by side under Xvfb on two cores, then
+# prints the table. Options go to the harness (e.g. --runs 5).
+# BENCH_CPUS picks the cores (default 0,1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANIX_BUILD_TESTS=OFF \
+  -DTOLVANIX_BUILD_BENCH=ON >/dev/null
+targets=(tolvanix_bench)
+player=()
+if [ -f src/platform/media/filgraph_factory.h ]; then
+  targets+=(tolvanix_bench_player)
+  player=(--player "$PWD/$build/bench/tolvanix_bench_player")
+fi
+cmake --build "$build" --target "${targets[@]}"
+bench/make_bench_media.sh "$build/media"
+
+cpus="${BENCH_CPUS:-0,1}"
+# Qt paints through X here, as on a desktop; no sound server, so both sides
+# send their sound to a silent sink that keeps the clock.
+export QT_QPA_PLATFORM=xcb
+export TOLVANIX_AUDIO_SINK=fakesink
+exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+  taskset -c "$cpus" "$build/bench/tolvanix_bench" \
+  "${player[@]}" --media "$PWD/$build/media" "$@"

@@ -1,0 +1,2 @@
+// The open and save dialogs (filled in below).
+#pragma once

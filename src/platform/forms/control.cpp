@@ -1,0 +1,445 @@
+#include "platform/forms/control.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <algorithm>
+
+#include "platform/forms/form.h"
+#include "platform/win/handle_table.h"
+#include "platform/win/key_codes.h"
+#include "platform/win/window_services.h"
+
+namespace tolvanix::platform::forms {
+
+// --- colours -------------------------------------------------------------------
+
+QColor ColorFromVb(std::int32_t vb) {
+    if (vb < 0) {
+        const QPalette p = QApplication::palette();
+        switch (static_cast<std::uint32_t>(vb) & 0xFFu) {
+            case 0x05:
+                return p.color(QPalette::Base);
+            case 0x08:
+                return p.color(QPalette::Text);
+            case 0x0F:
+                return p.color(QPalette::Button);
+            case 0x12:
+                return p.color(QPalette::ButtonText);
+            default:
+                return p.color(QPalette::Window);
+        }
+    }
+    return QColor(vb & 0xFF, (vb >> 8) & 0xFF, (vb >> 16) & 0xFF);
+}
+
+std::int32_t VbFromColor(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+void InstallFontSubstitutions() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QString cjk = QStringLiteral("WenQuanYi Zen Hei");
+    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei", "MS Sans Serif"})
+        QFont::insertSubstitution(QString::fromUtf8(name), cjk);
+}
+
+// --- deferred deletion ------------------------------------------------------------
+
+namespace detail {
+
+void DeferCall(std::function<void()> fn) {
+    // Without an application nothing can be freed safely any more.
+    if (QCoreApplication::instance() == nullptr) return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void DeferDelete(std::unique_ptr<Control> doomed) {
+    if (!doomed) return;
+    if (QCoreApplication::instance() == nullptr) {
+        (void)doomed.release();
+        return;
+    }
+    DeferDeleteAny(std::move(doomed));
+}
+
+}  // namespace detail
+
+// --- Container ----------------------------------------------------------------------
+
+Container::Container() : alive_(std::make_shared<bool>(true)) {}
+
+Container::~Container() = default;
+
+void Container::SetScaleMode(forms::ScaleMode mode) {
+    if (mode == scaleMode_) return;
+    const float before = UnitsPerPixel();
+    scaleMode_ = mode;
+    const float factor = UnitsPerPixel() / before;
+    for (Control* c : children_) {
+        c->left_ *= factor;
+        c->top_ *= factor;
+        c->width_ *= factor;
+        c->height_ *= factor;
+    }
+}
+
+float Container::ScaleWidth() const {
+    QWidget* w = ClientWidget();
+    return w == nullptr ? 0.0f : static_cast<float>(w->width()) * UnitsPerPixel();
+}
+
+float Container::ScaleHeight() const {
+    QWidget* w = ClientWidget();
+    return w == nullptr ? 0.0f : static_cast<float>(w->height()) * UnitsPerPixel();
+}
+
+// --- Control ------------------------------------------------------------------------
+
+Control::Control(Container* parent, QWidget* widget, BridgeLink* link, const QString& name,
+                 std::int16_t index)
+    : widget_(widget), link_(link), container_(parent), name_(name), index_(index) {
+    InstallFontSubstitutions();
+    if (link_ != nullptr) link_->owner = this;
+    if (parent != nullptr) {
+        containerAlive_ = parent->alive_;
+        parent->children_.push_back(this);
+        form_ = parent->OwnerForm();
+        widget->setParent(parent->ClientWidget());
+        // Controls take the font of their form, as at design.
+        if (form_ != nullptr && form_ != this) {
+            fontName_ = form_->FontName();
+            fontSize_ = form_->FontSize();
+            fontBold_ = form_->FontBold();
+        }
+    }
+    widget->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
+    HandleOf(widget);
+    ApplyFont();
+    ApplyColors();
+}
+
+Control::~Control() {
+    if (link_ != nullptr && !widget_.isNull()) link_->owner = nullptr;
+    if (container_ != nullptr && !containerAlive_.expired()) {
+        auto& kids = container_->children_;
+        kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
+    }
+    delete widget_.data();
+}
+
+Hwnd Control::hWnd() const {
+    return ExistingHandleOf(widget_.data());
+}
+
+Container* Control::Parent() const {
+    return containerAlive_.expired() ? nullptr : container_;
+}
+
+QString Control::Place(const char* event) const {
+    QString n = name_;
+    if (index_ >= 0) n += QStringLiteral("(%1)").arg(index_);
+    return n + QLatin1Char('_') + QLatin1String(event);
+}
+
+float Control::ParentUnitsPerPixel() const {
+    Container* c = Parent();
+    return c != nullptr ? c->UnitsPerPixel() : kTwipsPerPixel;
+}
+
+float Control::OwnUnitsPerPixel() const {
+    return ParentUnitsPerPixel();
+}
+
+void Control::SetGeometryValues(float left, float top, float width, float height) {
+    left_ = left;
+    top_ = top;
+    width_ = std::max(0.0f, width);
+    height_ = std::max(0.0f, height);
+    ApplyGeometry();
+}
+
+void Control::ApplyGeometry() {
+    if (widget_.isNull()) return;
+    const float u = ParentUnitsPerPixel();
+    applyingGeometry_ = true;
+    widget_->setGeometry(UnitsToPixels(left_, u), UnitsToPixels(top_, u), UnitsToPixels(width_, u),
+                         UnitsToPixels(height_, u));
+    applyingGeometry_ = false;
+}
+
+void Control::AdoptWidgetSize() {
+    if (widget_.isNull() || applyingGeometry_) return;
+    const float u = ParentUnitsPerPixel();
+    if (widget_->width() != UnitsToPixels(width_, u)) width_ = static_cast<float>(widget_->width()) * u;
+    if (widget_->height() != UnitsToPixels(height_, u)) height_ = static_cast<float>(widget_->height()) * u;
+}
+
+void Control::SetLeft(float v) {
+    SetGeometryValues(v, top_, width_, height_);
+}
+void Control::SetTop(float v) {
+    SetGeometryValues(left_, v, width_, height_);
+}
+void Control::SetWidth(float v) {
+    SetGeometryValues(left_, top_, v, height_);
+}
+void Control::SetHeight(float v) {
+    SetGeometryValues(left_, top_, width_, v);
+}
+void Control::Move(float left) {
+    SetGeometryValues(left, top_, width_, height_);
+}
+void Control::Move(float left, float top) {
+    SetGeometryValues(left, top, width_, height_);
+}
+void Control::Move(float left, float top, float width, float height) {
+    SetGeometryValues(left, top, width, height);
+}
+
+bool Control::Visible() const {
+    return visible_;
+}
+
+void Control::SetVisible(bool visible) {
+    visible_ = visible;
+    if (!widget_.isNull()) widget_->setVisible(visible);
+}
+
+bool Control::Enabled() const {
+    return !widget_.isNull() && widget_->isEnabledTo(widget_->parentWidget());
+}
+
+void Control::SetEnabled(bool enabled) {
+    if (!widget_.isNull()) widget_->setEnabled(enabled);
+}
+
+void Control::SetBackColor(std::int32_t vb) {
+    backColor_ = vb;
+    ApplyColors();
+}
+
+void Control::SetForeColor(std::int32_t vb) {
+    foreColor_ = vb;
+    ApplyColors();
+}
+
+void Control::ApplyColors() {
+    if (widget_.isNull()) return;
+    QPalette p = widget_->palette();
+    const QColor back = ColorFromVb(backColor_);
+    const QColor fore = ColorFromVb(foreColor_);
+    for (QPalette::ColorRole r : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(r, back);
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(r, fore);
+    widget_->setPalette(p);
+    widget_->setAutoFillBackground(PaintsBackground());
+    widget_->update();
+}
+
+QString Control::ToolTipText() const {
+    return widget_.isNull() ? QString() : widget_->toolTip();
+}
+
+void Control::SetToolTipText(const QString& text) {
+    if (!widget_.isNull()) widget_->setToolTip(text);
+}
+
+void Control::SetFontName(const QString& name) {
+    fontName_ = name;
+    ApplyFont();
+}
+
+void Control::SetFontSize(float points) {
+    if (points <= 0) return;
+    fontSize_ = points;
+    ApplyFont();
+}
+
+void Control::SetFontBold(bool bold) {
+    fontBold_ = bold;
+    ApplyFont();
+}
+
+QFont Control::EffectiveFont() const {
+    QFont f(fontName_);
+    f.setPointSizeF(fontSize_);
+    f.setBold(fontBold_);
+    return f;
+}
+
+void Control::ApplyFont() {
+    if (!widget_.isNull()) widget_->setFont(EffectiveFont());
+}
+
+void Control::Refresh() {
+    if (!widget_.isNull()) widget_->repaint();
+}
+
+void Control::SetFocus() {
+    if (!widget_.isNull()) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::ZOrder(std::int16_t position) {
+    if (widget_.isNull()) return;
+    if (position == 0)
+        widget_->raise();
+    else
+        widget_->lower();
+}
+
+namespace {
+
+std::int16_t ButtonCode(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton:
+            return vbLeftButton;
+        case Qt::RightButton:
+            return vbRightButton;
+        case Qt::MiddleButton:
+            return vbMiddleButton;
+        default:
+            return 0;
+    }
+}
+
+std::int16_t ButtonsMask(Qt::MouseButtons b) {
+    std::int16_t m = 0;
+    if (b & Qt::LeftButton) m |= vbLeftButton;
+    if (b & Qt::RightButton) m |= vbRightButton;
+    if (b & Qt::MiddleButton) m |= vbMiddleButton;
+    return m;
+}
+
+}  // namespace
+
+bool Control::BeforeEvent(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const std::int16_t button = ButtonCode(me->button());
+            const std::int16_t shift = ShiftStateFromQt(me->modifiers());
+            const float u = OwnUnitsPerPixel();
+            const float x = static_cast<float>(me->position().x()) * u;
+            const float y = static_cast<float>(me->position().y()) * u;
+            if (e->type() == QEvent::MouseButtonDblClick && button == vbLeftButton) {
+                afterDoubleClick_ = true;
+                pressedLeft_ = true;
+                if (onDblClick) Raise("DblClick", [&] { onDblClick(); });
+                return false;
+            }
+            if (button == vbLeftButton) {
+                pressedLeft_ = true;
+                afterDoubleClick_ = false;
+            }
+            if (onMouseDown && button != 0) Raise("MouseDown", [&] { onMouseDown(button, shift, x, y); });
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const std::int16_t button = ButtonCode(me->button());
+            const std::int16_t shift = ShiftStateFromQt(me->modifiers());
+            const float u = OwnUnitsPerPixel();
+            const float x = static_cast<float>(me->position().x()) * u;
+            const float y = static_cast<float>(me->position().y()) * u;
+            const bool wasPressed = pressedLeft_;
+            const bool wasDouble = afterDoubleClick_;
+            if (button == vbLeftButton) {
+                pressedLeft_ = false;
+                afterDoubleClick_ = false;
+            }
+            // The handlers may unload this control: take what is needed first.
+            const bool inside = !widget_.isNull() && widget_->rect().contains(me->position().toPoint());
+            const bool click =
+                button == vbLeftButton && wasPressed && !wasDouble && inside && clickFromMouse_;
+            if (onMouseUp && button != 0) Raise("MouseUp", [&] { onMouseUp(button, shift, x, y); });
+            if (click && onClick) Raise("Click", [&] { onClick(); });
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const float u = OwnUnitsPerPixel();
+            if (onMouseMove)
+                Raise("MouseMove", [&] {
+                    onMouseMove(ButtonsMask(me->buttons()), ShiftStateFromQt(me->modifiers()),
+                                static_cast<float>(me->position().x()) * u,
+                                static_cast<float>(me->position().y()) * u);
+                });
+            return false;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            // A key the focused control left alone comes on to its parents;
+            // it was raised for that control already.
+            static QEvent* lastKey = nullptr;
+            static QPointer<QWidget> lastReceiver;
+            if (e == lastKey && !lastReceiver.isNull() && !widget_.isNull() &&
+                widget_->isAncestorOf(lastReceiver))
+                return false;
+            lastKey = e;
+            lastReceiver = widget_;
+            const bool down = e->type() == QEvent::KeyPress;
+            std::int16_t code = static_cast<std::int16_t>(VirtualKeyFromQt(ke->key(), ke->modifiers()));
+            const std::int16_t shift = ShiftStateFromQt(ke->modifiers());
+            Form* form = form_;
+            // The form sees keys before its controls when it previews them.
+            if (code != 0 && form != nullptr && form != this && form->KeyPreview()) {
+                if (down)
+                    form->RaiseKeyDown(code, shift);
+                else
+                    form->RaiseKeyUp(code, shift);
+            }
+            if (code != 0) {
+                if (down && onKeyDown) Raise("KeyDown", [&] { onKeyDown(code, shift); });
+                if (!down && onKeyUp) Raise("KeyUp", [&] { onKeyUp(code, shift); });
+            }
+            if (down && !ke->text().isEmpty()) {
+                std::int16_t ascii = static_cast<std::int16_t>(ke->text().at(0).unicode());
+                if (form != nullptr && form != this && form->KeyPreview()) form->RaiseKeyPress(ascii);
+                if (ascii != 0 && onKeyPress) Raise("KeyPress", [&] { onKeyPress(ascii); });
+                if (ascii == 0) return true;  // the handler took the character away
+            }
+            if (down && form != nullptr &&
+                (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Escape)) {
+                if (form->PressDefaultOrCancel(ke->key() == Qt::Key_Escape, this)) return true;
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            if (onGotFocus) Raise("GotFocus", [&] { onGotFocus(); });
+            return false;
+        case QEvent::FocusOut:
+            if (onLostFocus) Raise("LostFocus", [&] { onLostFocus(); });
+            return false;
+        default:
+            return false;
+    }
+}
+
+void Control::AfterEvent(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            // A control answers its own mouse: nothing goes on to the
+            // control under it, as with separate windows.
+            e->accept();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace tolvanix::platform::forms

@@ -1,0 +1,50 @@
+// Shared between the files of the window layer; not for the player.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <climits>
+#include <vector>
+
+#include "platform/win/window_proc.h"
+
+class QEvent;
+
+namespace tolvanix::platform::detail {
+
+struct WindowEntry {
+    QPointer<QObject> object;
+    std::vector<WndProcId> chain{kDefaultWndProcId};  // back() is current
+    DefaultHandler defaultHandler;
+    QString className;
+    bool acceptsFiles = false;
+    bool translating = false;             // the message translator is installed
+    std::int32_t style = 0;               // GWL_STYLE as last written
+    QPoint lastSetPos{INT_MIN, INT_MIN};  // where the toolkit last moved it
+};
+
+// The entry of a live window, null otherwise. The pointer is valid until the
+// next call that may destroy or create a window.
+WindowEntry* EntryOf(Hwnd h);
+
+// Installs the translator of Qt events into messages (message_events.cpp).
+void InstallMessageTranslator(QObject* widget);
+
+// Default actions that need the window services (window_services.cpp,
+// system_menu.cpp, caption_drag.cpp).
+LResult DefaultSysCommand(Hwnd h, WParam command, LParam l);
+LResult BeginCaptionDrag(Hwnd h);
+bool ShowSystemMenuAt(Hwnd h, int x, int y);
+
+// While > 0 the toolkit itself is acting on a window (a default action):
+// the Qt events that this causes are not raised as messages again.
+int& ToolkitActionDepth();
+struct ToolkitAction {
+    ToolkitAction() { ++ToolkitActionDepth(); }
+    ~ToolkitAction() { --ToolkitActionDepth(); }
+    ToolkitAction(const ToolkitAction&) = delete;
+    ToolkitAction& operator=(const ToolkitAction&) = delete;
+};
+
+}  // namespace tolvanix::platform::detail

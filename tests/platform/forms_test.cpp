@@ -1,0 +1,434 @@
+// Forms and controls on real widgets: life cycle, twips geometry, events,
+// the barrier, control arrays, fonts and colours.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/forms/forms.h"
+#include "platform/win/win.h"
+#include "widget_events.h"
+
+using namespace tolvanix::platform;
+using namespace tolvanix::platform::forms;
+using tolvanix::test::Click;
+using tolvanix::test::DoubleClick;
+using tolvanix::test::Drain;
+
+namespace {
+
+struct Log {
+    std::vector<QString> events;
+    void Add(const QString& e) { events.push_back(e); }
+};
+
+Log g_log;
+int g_loads = 0;
+
+class ProbeForm : public Form {
+  public:
+    ProbeForm() : Form("probeForm") {
+        Move(1500, 1500, 4500, 3000);
+        Pic.Move(0, 0, 3000, 1500);
+        Lab.Move(150, 150, 1200, 300);
+        onLoad = [this] {
+            ++g_loads;
+            g_log.Add("Load");
+            Lab.SetCaption("loaded");
+        };
+        onActivate = [] { g_log.Add("Activate"); };
+        onResize = [] { g_log.Add("Resize"); };
+        onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) {
+            g_log.Add(QStringLiteral("QueryUnload %1").arg(mode));
+            cancel = refuse ? -1 : 0;
+        };
+        onUnload = [](std::int16_t&) { g_log.Add("Unload"); };
+    }
+    bool refuse = false;
+    PictureBox Pic{this, "Pic"};
+    Label Lab{&Pic, "Lab"};
+    CommandButton Comm{this, "Comm"};
+};
+
+FormHolder<ProbeForm>& probeForm() {
+    static FormHolder<ProbeForm> f;
+    return f;
+}
+
+class FormsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_log = {};
+        g_loads = 0;
+        SetHandlerFailureSink([this](const QString& line) { failures_.push_back(line); });
+    }
+    void TearDown() override {
+        probeForm().Unload();
+        Drain();
+        SetHandlerFailureSink({});
+    }
+    std::vector<QString> failures_;
+};
+
+TEST_F(FormsTest, FirstReferenceLoadsWithoutShowingAndUnloadFreesForANewLoad) {
+    EXPECT_FALSE(probeForm().IsLoaded());
+    EXPECT_EQ(probeForm()->Lab.Caption(), QStringLiteral("loaded")) << "the reference ran Load";
+    EXPECT_TRUE(probeForm().IsLoaded());
+    EXPECT_FALSE(probeForm()->Visible()) << "loaded is not visible";
+    EXPECT_EQ(g_loads, 1);
+    probeForm()->Lab.SetCaption("changed");
+
+    probeForm()->Show();
+    EXPECT_TRUE(probeForm()->Visible());
+    const Hwnd h = probeForm()->hWnd();
+    EXPECT_TRUE(IsWindow(h));
+
+    g_log = {};
+    EXPECT_TRUE(probeForm().Unload());
+    EXPECT_EQ(g_log.events, (std::vector<QString>{"QueryUnload 1", "Unload"}));
+    EXPECT_FALSE(probeForm().IsLoaded());
+    Drain();
+    EXPECT_FALSE(IsWindow(h)) << "the unloaded form's window is gone";
+
+    EXPECT_EQ(probeForm()->Lab.Caption(), QStringLiteral("loaded")) << "a fresh form, Load ran again";
+    EXPECT_EQ(g_loads, 2);
+}
+
+TEST_F(FormsTest, QueryUnloadCancelKeepsTheFormAndTheUserCloseSaysSo) {
+    probeForm()->Show();
+    probeForm()->refuse = true;
+    probeForm()->widget()->close();  // the close box
+    EXPECT_TRUE(probeForm().IsLoaded());
+    EXPECT_TRUE(probeForm()->Visible());
+    EXPECT_EQ(g_log.events.back(), QStringLiteral("QueryUnload 0")) << "closed by the user";
+
+    probeForm()->refuse = false;
+    SendMessage(probeForm()->hWnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(probeForm().IsLoaded());
+}
+
+TEST_F(FormsTest, UnloadFromItsOwnHandlerIsSafe) {
+    probeForm()->Comm.onClick = [] { probeForm().Unload(); };
+    probeForm()->Show();
+    QWidget* button = probeForm()->Comm.widget();
+    Click(button);
+    EXPECT_FALSE(probeForm().IsLoaded());
+    Drain();
+    EXPECT_EQ(g_loads, 1);
+}
+
+TEST_F(FormsTest, GeometryIsKeptAsLogicalTwips) {
+    Form f("geometry");
+    f.SetBorderStyle(vbBSNone);  // outer size = client size
+    PictureBox box{&f, "box"};
+    PictureBox pixels{&f, "pixels"};
+    pixels.SetScaleMode(ScaleMode::kPixels);
+    Label inTwips{&box, "inTwips"};
+    Label inPixels{&pixels, "inPixels"};
+
+    struct Row {
+        float value;
+        int pixelsFromTwips;
+    } rows[] = {
+        {0, 0}, {15, 1}, {22.5f, 2}, {37.5f, 2}, {5542.5f, 370}, {5910, 394}, {-2700, -180}, {7, 0},
+    };
+    for (const Row& r : rows) {
+        inTwips.Move(r.value, 0, 300, 300);
+        EXPECT_FLOAT_EQ(inTwips.Left(), r.value) << "reads back exactly";
+        EXPECT_EQ(inTwips.widget()->x(), r.pixelsFromTwips) << r.value << " twips, halves to even";
+    }
+    inPixels.Move(37, 5, 120, 40);
+    EXPECT_EQ(inPixels.widget()->geometry(), QRect(37, 5, 120, 40));
+    EXPECT_FLOAT_EQ(inPixels.Width(), 120);
+
+    f.Move(5910, 5542.5f, 5520, 600);
+    EXPECT_FLOAT_EQ(f.Left(), 5910);
+    EXPECT_FLOAT_EQ(f.Top(), 5542.5f);
+    EXPECT_EQ(f.widget()->frameGeometry(), QRect(394, 370, 368, 40));
+    EXPECT_FLOAT_EQ(f.ScaleWidth(), 5520);
+
+    // The user resizing the form: the form takes the new pixel size over.
+    f.Show();
+    f.widget()->resize(400, 60);
+    EXPECT_FLOAT_EQ(f.Width(), 6000);
+    EXPECT_FLOAT_EQ(f.Height(), 900);
+}
+
+// The form's moves pass through the window procedure's clamp, and the form
+// keeps the clamped place.
+WndProcId g_clampPrev = 0;
+LResult ClampProc(Hwnd h, Uint m, WParam w, LParam l) {
+    if (m == WM_WINDOWPOSCHANGING) {
+        auto* wp = reinterpret_cast<WindowPos*>(l);
+        if (wp->x < 10) wp->x = 10;
+        if (wp->y < 10) wp->y = 10;
+    }
+    return CallWindowProc(g_clampPrev, h, m, w, l);
+}
+
+TEST_F(FormsTest, FormMovesPassThroughTheWindowProcedures) {
+    Form f("clamped");
+    g_clampPrev = SetWindowProc(f.hWnd(), ClampProc);
+    f.Move(-300, 3000);
+    EXPECT_FLOAT_EQ(f.Left(), 150) << "10 pixels, as the procedure allowed";
+    EXPECT_FLOAT_EQ(f.Top(), 3000);
+    SetWindowProcId(f.hWnd(), g_clampPrev);
+    f.Move(-300, 3000);
+    EXPECT_FLOAT_EQ(f.Left(), -300);
+}
+
+TEST_F(FormsTest, MouseEventsClickAndDoubleClickInVbOrder) {
+    Form f("mouse");
+    f.SetScaleMode(ScaleMode::kPixels);
+    PictureBox pic{&f, "pic"};
+    pic.Move(0, 0, 100, 100);
+    Log log;
+    pic.onMouseDown = [&](std::int16_t b, std::int16_t s, float x, float y) {
+        log.Add(QStringLiteral("Down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y));
+    };
+    pic.onMouseUp = [&](std::int16_t b, std::int16_t, float, float) {
+        log.Add(QStringLiteral("Up %1").arg(b));
+    };
+    pic.onClick = [&] { log.Add("Click"); };
+    pic.onDblClick = [&] { log.Add("DblClick"); };
+    f.Show();
+
+    DoubleClick(pic.widget(), {4, 5});
+    EXPECT_EQ(log.events, (std::vector<QString>{"Down 1 0 60 75", "Up 1", "Click", "DblClick", "Up 1"}))
+        << "picture boxes report twips (their own scale mode)";
+
+    log = {};
+    Click(pic.widget(), {2, 2}, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(log.events, (std::vector<QString>{"Down 2 3 30 30", "Up 2"}))
+        << "no Click for the right button";
+}
+
+TEST_F(FormsTest, AThrowingHandlerIsLoggedOnceAndTheNextEventStillRuns) {
+    Form f("barrier");
+    CommandButton b{&f, "CommBad"};
+    int calls = 0;
+    b.onClick = [&] {
+        ++calls;
+        throw std::runtime_error("bad click");
+    };
+    f.Show();
+    Click(b.widget());
+    Click(b.widget());
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(failures_.size(), 2u) << "one line per failure";
+    EXPECT_TRUE(failures_[0].contains("CommBad_Click")) << failures_[0].toStdString();
+    EXPECT_TRUE(failures_[0].contains("bad click"));
+}
+
+TEST_F(FormsTest, KeyPreviewGivesTheFormVirtualKeysFirst) {
+    Form f("keys");
+    TextBox t{&f, "Text1"};
+    Log log;
+    f.SetKeyPreview(true);
+    f.onKeyDown = [&](std::int16_t& code, std::int16_t shift) {
+        log.Add(QStringLiteral("form %1 %2").arg(code).arg(shift));
+    };
+    t.onKeyDown = [&](std::int16_t& code, std::int16_t shift) {
+        log.Add(QStringLiteral("box %1 %2").arg(code).arg(shift));
+    };
+    f.Show();
+    tolvanix::test::Key(t.widget(), Qt::Key_P, Qt::ControlModifier);
+    tolvanix::test::Key(t.widget(), Qt::Key_5, Qt::KeypadModifier, "5");
+    EXPECT_EQ(log.events, (std::vector<QString>{"form 80 2", "box 80 2", "form 101 0", "box 101 0"}));
+}
+
+TEST_F(FormsTest, ListBoxKeepsItemsDataAndRaisesClickOnIndexChange) {
+    Form f("lists");
+    ListBox list{&f, "ListJustFile"};
+    int clicks = 0;
+    list.onClick = [&] { ++clicks; };
+    list.AddItem("1. a.mp3");
+    list.AddItem("3. c.mp3");
+    EXPECT_EQ(list.AddItem("2. b.mp3", 1), 1);
+    EXPECT_EQ(list.items(), (QStringList{"1. a.mp3", "2. b.mp3", "3. c.mp3"}));
+    EXPECT_EQ(list.ListIndex(), -1) << "adding selects nothing";
+    EXPECT_EQ(clicks, 0);
+    list.SetItemData(2, 1);
+    list.SetListIndex(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(list.ItemData(2), 1);
+    EXPECT_EQ(list.ItemData(0), 0);
+    EXPECT_THROW(list.List(3), FormsError);
+    EXPECT_THROW(list.RemoveItem(-1), FormsError);
+    list.RemoveItem(0);
+    EXPECT_EQ(list.ListCount(), 2);
+}
+
+TEST_F(FormsTest, SongTiFontMapsToTheInstalledCjkFont) {
+    Form f("fonts");
+    f.SetFontSize(10.5f);
+    Label lab{&f, "LabFont"};
+    EXPECT_EQ(lab.FontName(), QStringLiteral("宋体"));
+    EXPECT_FLOAT_EQ(lab.FontSize(), 10.5f) << "controls take the form's font";
+    EXPECT_EQ(QFontInfo(lab.widget()->font()).family(), QStringLiteral("WenQuanYi Zen Hei"));
+}
+
+TEST_F(FormsTest, BackColorIsAVbRgbValueAndPaints) {
+    Form f("colours");
+    f.SetScaleMode(ScaleMode::kPixels);
+    PictureBox pic{&f, "pic"};
+    pic.Move(0, 0, 20, 20);
+    pic.SetBorderStyle(0);
+    pic.SetBackColor(RGB(255, 192, 255));
+    EXPECT_EQ(pic.BackColor(), 0xFFC0FF);
+    f.Show();
+    const QImage shot = pic.widget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(255, 192, 255));
+}
+
+TEST_F(FormsTest, ControlArraysLoadAndUnloadAtRunTime) {
+    Form f("arrays");
+    ControlArray<Label> labs;
+    labs.Design(0, &f, "LabCtlButton");
+    labs(0).Move(100, 200, 300, 400);
+    labs(0).SetCaption("||");
+    std::vector<int> clicked;
+    labs.Wire([&](Label& l, std::int16_t i) { l.onClick = [&clicked, i] { clicked.push_back(i); }; });
+    f.Show();
+
+    Label& five = labs.Load(5);
+    EXPECT_EQ(five.Index(), 5);
+    EXPECT_FALSE(five.Visible()) << "a loaded control starts hidden";
+    EXPECT_EQ(five.Caption(), QStringLiteral("||"));
+    EXPECT_FLOAT_EQ(five.Top(), 200);
+    five.SetVisible(true);
+    Click(five.widget());
+    Click(labs(0).widget());
+    EXPECT_EQ(clicked, (std::vector<int>{5, 0})) << "handlers get the element's index";
+    EXPECT_EQ(labs.LBound(), 0);
+    EXPECT_EQ(labs.UBound(), 5);
+
+    struct Bad {
+        std::function<void()> act;
+        int number;
+    } bad[] = {
+        {[&] { labs.Load(5); }, kErrAlreadyLoaded},
+        {[&] { labs(3); }, kErrBadIndex},
+        {[&] { labs.Unload(3); }, kErrBadIndex},
+        {[&] { labs.Unload(0); }, kErrDesignElement},
+    };
+    for (const Bad& b : bad) {
+        try {
+            b.act();
+            ADD_FAILURE() << "no error for error " << b.number;
+        } catch (const FormsError& e) {
+            EXPECT_EQ(e.Number(), b.number);
+        }
+    }
+
+    // Unloading an element from its own handler.
+    labs(5).onClick = [&] { labs.Unload(5); };
+    QPointer<QWidget> w5 = labs(5).widget();
+    Click(w5);
+    EXPECT_FALSE(labs.Exists(5));
+    Drain();
+    EXPECT_TRUE(w5.isNull());
+    EXPECT_EQ(labs.Count(), 1);
+}
+
+TEST_F(FormsTest, MenuArrayItemsLoadInPlaceAndClicksRunBehindTheBarrier) {
+    Form f("menus");
+    Menu top{&f, "zqMenu", ""};
+    Menu open{&top, "OpenFile", "打开文件(&O)..."};
+    ControlArray<Menu> recent;
+    recent.Design(1, &top, "MyRecentFile", " ");
+    Menu empty{&top, "EmptyRecent", "清空播放历史"};
+    std::vector<int> chosen;
+    recent.Wire([&](Menu& m, std::int16_t i) { m.onClick = [&chosen, i] { chosen.push_back(i); }; });
+    recent.Load(3).SetCaption("/media/c.mp4");
+    recent.Load(2).SetCaption("/media/b.mp4");
+    recent(1).SetCaption("/media/a.mp4");
+
+    QStringList texts;
+    for (QAction* a : top.SubMenu()->actions()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"打开文件(&O)...", "/media/a.mp4", "/media/b.mp4", "/media/c.mp4",
+                                  "清空播放历史"}));
+
+    recent(2).action()->trigger();
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+    recent(2).SetEnabled(false);
+    recent(2).PerformClick();
+    EXPECT_EQ(chosen.size(), 1u) << "a disabled item does nothing";
+
+    recent.UnloadRunTime();
+    Drain();
+    EXPECT_EQ(top.SubMenu()->actions().size(), 3);
+    EXPECT_THROW(recent(2), FormsError) << "the loop over loaded items ends on the first missing index";
+}
+
+TEST_F(FormsTest, TimersFollowVbRules) {
+    Form f("timers");
+    Timer t{&f, "TimerUpdatePlayInfo"};
+    int ticks = 0;
+    t.onTimer = [&] { ++ticks; };
+    EXPECT_TRUE(t.Enabled()) << "enabled at design, but Interval 0 never fires";
+    EXPECT_FALSE(t.IsRunning());
+
+    t.SetInterval(100000);
+    EXPECT_TRUE(t.IsRunning());
+    const int starts = t.CountdownStarts();
+    t.SetEnabled(true);
+    EXPECT_EQ(t.CountdownStarts(), starts) << "enabling a running timer does not restart it";
+    t.SetInterval(100000);
+    EXPECT_EQ(t.CountdownStarts(), starts + 1) << "setting Interval restarts the count";
+    t.SetEnabled(false);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_EQ(t.RemainingTime(), -1);
+    t.SetEnabled(true);
+    EXPECT_EQ(t.CountdownStarts(), starts + 2) << "off then on starts a full interval";
+
+    t.Tick();
+    t.Tick();
+    EXPECT_EQ(ticks, 2);
+
+    // A tick does not re-enter its own handler; a throwing tick is logged.
+    t.onTimer = [&] {
+        ++ticks;
+        t.Tick();
+        throw std::runtime_error("tick failed");
+    };
+    t.Tick();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(failures_.size(), 1u);
+    t.onTimer = [&] { ++ticks; };
+    t.Tick();
+    EXPECT_EQ(ticks, 4) << "the failed tick did not leave the timer stuck";
+}
+
+TEST_F(FormsTest, UnloadStopsTheFormsTimers) {
+    ProbeForm& pf = *probeForm();
+    Timer t{&pf, "TimerScroll"};
+    t.SetInterval(50);
+    ASSERT_TRUE(t.IsRunning());
+    probeForm().Unload();
+    EXPECT_FALSE(t.IsRunning());
+}
+
+// A modal form runs its own loop; the owner's timer keeps ticking.
+TEST_F(FormsTest, ModalShowKeepsOtherTimersRunning) {
+    Form owner("owner");
+    Form dialog("dialog");
+    owner.Show();
+    Timer tick{&owner, "TimerUpdatePlayInfo"};
+    int ticks = 0;
+    tick.onTimer = [&] {
+        if (++ticks == 3) dialog.Unload();
+    };
+    tick.SetInterval(1);
+    dialog.Load();
+    dialog.Show(vbModal, &owner);
+    EXPECT_EQ(ticks, 3) << "Show returned after the owner's timer closed the dialog";
+    EXPECT_FALSE(dialog.IsModalUp());
+    EXPECT_FALSE(dialog.Visible());
+}
+
+}  // namespace
