@@ -105,7 +105,10 @@ int Main(int argc, char** argv) {
     // The session ending or Ctrl+C closes the window as the user would.
     platform::InstallTerminationHandler([] { ExitPlayer(); });
     if (!StartUp(argumentText)) return 0;
-    return app.exec();
+    const int code = app.exec();
+    // The closed forms are freed by posted events; let them run.
+    QCoreApplication::sendPostedEvents();
+    return code;
 }
 
 }  // namespace tolvanix

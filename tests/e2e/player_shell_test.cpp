@@ -68,6 +68,10 @@ class PlayerHome {
         env.insert("XDG_DATA_HOME", root_.path() + "/data");
         env.insert("XDG_RUNTIME_DIR", Runtime());
         env.insert("XDG_PICTURES_DIR", root_.path() + "/pictures");
+        // What Qt, GLib and GStreamer keep until exit is theirs, not a leak of ours.
+        if (!env.contains("LSAN_OPTIONS")) {
+            env.insert("LSAN_OPTIONS", "suppressions=" + test::SourceDir() + "/tests/support/lsan.supp");
+        }
         if (display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "offscreen");
             env.remove("DISPLAY");
