@@ -50,10 +50,12 @@ TEST(ComponentReadiness, RegistersPresentFilesOfComponentsThatAreNotReady) {
     for (const char* name : {kCapStillFile, kFSFWrapFile, kFlashFile, kMSVidFile}) {
         EXPECT_TRUE(platform::RegisteredComponentPath(name).isEmpty()) << name;
     }
-    if (ExistingFile(GetSystemDir() + kComponentFolder + kFlashFile).isEmpty())
+    if (ExistingFile(GetSystemDir() + kComponentFolder + kFlashFile).isEmpty()) {
         EXPECT_FALSE(RegistFlashOcx());
-    if (ExistingFile(GetSystemDir() + kComponentFolder + kMSVidFile).isEmpty())
+    }
+    if (ExistingFile(GetSystemDir() + kComponentFolder + kMSVidFile).isEmpty()) {
         EXPECT_FALSE(RegistMSVidCtl());
+    }
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(ProgramSettings, DiscLayoutNeedsAValidBuiltInExtension) {
          {{"FileExte", "AVI"}, {"FilePref", "a*b"}, {"FilePath", "../up"}},
          {"AVI", "", "", "", "", ""}},
         {"too long",
-         {{"FileExte", "RMVB"}, {"FilePref", "elevenchars"}, {"FilePath", QByteArray(25, 'd').constData()}},
+         {{"FileExte", "RMVB"}, {"FilePref", "elevenchars"}, {"FilePath", "ddddddddddddddddddddddddd"}},
          {"RMVB", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {

@@ -111,10 +111,10 @@ int RunToEnd(const PlayerHome& home, const QStringList& arguments, qint64* ms = 
 }
 
 // The first player is up once its load has placed the window (it writes the
-// position back) and its hand-over socket is there.
+// position back, "zqTop" last) and its hand-over socket is there.
 bool WaitForLoad(PlayerHome& home, QProcess& player) {
     return WaitUntil([&] {
-        return player.state() == QProcess::Running && home.Has("Tolvanix", "zqLeft") &&
+        return player.state() == QProcess::Running && home.Has("Tolvanix", "zqTop") &&
                QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock");
     });
 }
@@ -198,7 +198,7 @@ TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
     ASSERT_TRUE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock"));
     ASSERT_TRUE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.lock"));
 
-    ASSERT_TRUE(home.Registry().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix", "zqLeft"));
+    ASSERT_TRUE(home.Registry().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix", "zqTop"));
     auto next = home.Start({});
     ASSERT_TRUE(WaitForLoad(home, *next));
     EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
@@ -315,7 +315,7 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
         EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
         // Borderless, with rounded corners: the window's shape is not its rectangle.
         const QString shape = x.Tool("xwininfo", {"-id", match.captured(1), "-shape"});
-        EXPECT_TRUE(shape.contains("Window is shaped") || shape.contains("Bounding shape extents"))
+        EXPECT_TRUE(shape.contains("Window shape extents") && !shape.contains("No window shape defined"))
             << shape.toStdString();
     }
     EXPECT_EQ(Terminate(*player), 0);
