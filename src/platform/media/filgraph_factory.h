@@ -1,0 +1,35 @@
+// The one place that chooses which engine a new graph comes from: the
+// GStreamer engine, or a stand-in a test has installed (the simulated graph).
+// UI thread only.
+#pragma once
+
+#include <functional>
+
+#include "platform/media/filgraph.h"
+
+namespace tolvanix::platform {
+
+using FilgraphFactory = std::function<FilgraphPtr()>;
+
+// A new, empty graph from the current factory. Never nullptr.
+FilgraphPtr CreateFilgraphManager();
+
+// A new graph of the GStreamer engine, whatever factory is installed.
+FilgraphPtr CreateGstFilgraph();
+
+// Installs a factory; an empty one brings back the GStreamer engine.
+void SetFilgraphFactory(FilgraphFactory factory);
+
+// Installs a factory for its lifetime (tests).
+class ScopedFilgraphFactory {
+  public:
+    explicit ScopedFilgraphFactory(FilgraphFactory factory);
+    ~ScopedFilgraphFactory();
+    ScopedFilgraphFactory(const ScopedFilgraphFactory&) = delete;
+    ScopedFilgraphFactory& operator=(const ScopedFilgraphFactory&) = delete;
+
+  private:
+    FilgraphFactory previous_;
+};
+
+}  // namespace tolvanix::platform

@@ -1,0 +1,636 @@
+// Building the element graph: the source filter of a file, rendering a pin
+// through the filters already in the graph before any others, the
+// renderers and the frame grabber, and taking a filter out again.
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/media/gst_graph.h"
+#include "platform/media/video_surface.h"
+#include "platform/sound/wave_out.h"
+
+namespace tolvanix::platform::gst {
+
+namespace {
+
+constexpr char kVideoRendererName[] = "Video Renderer";
+constexpr char kAudioRendererName[] = "Audio Renderer";
+constexpr int kMaxRenderDepth = 8;
+
+// Only an absolute path of an existing regular file may reach the engine;
+// it becomes a file URI, so no character of it has any other meaning.
+Result<QByteArray> FileUriOf(const QString& path) {
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return HResult::FileNotFound;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !info.isReadable()) return HResult::FileNotFound;
+    const QByteArray local = QFile::encodeName(path);
+    ErrorHolder error;
+    gchar* uri = gst_filename_to_uri(local.constData(), error.out());
+    if (!uri) return HResult::FileNotFound;
+    GCharHolder holder(uri);
+    return QByteArray(holder.get());
+}
+
+CapsRef PadCaps(GstPad* pad) {
+    if (GstCaps* current = gst_pad_get_current_caps(pad)) return CapsRef::Adopt(current);
+    return CapsRef::Adopt(gst_pad_query_caps(pad, nullptr));
+}
+
+bool CapsNamed(GstCaps* caps, const char* name) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+        if (!gst_structure_has_name(gst_caps_get_structure(caps, i), name)) return false;
+    }
+    return true;
+}
+
+std::vector<PadRef> PadsOf(GstElement* element, GstPadDirection direction) {
+    std::vector<PadRef> pads;
+    GST_OBJECT_LOCK(element);
+    for (GList* l = element->pads; l; l = l->next) {
+        GstPad* pad = GST_PAD(l->data);
+        if (GST_PAD_DIRECTION(pad) == direction) pads.push_back(PadRef::Borrow(pad));
+    }
+    GST_OBJECT_UNLOCK(element);
+    return pads;
+}
+
+bool LinkIfFits(GstPad* src, GstCaps* caps, GstPad* sink) {
+    if (gst_pad_is_linked(sink)) return false;
+    CapsRef sinkCaps = CapsRef::Adopt(gst_pad_query_caps(sink, nullptr));
+    if (!sinkCaps || !gst_caps_can_intersect(caps, sinkCaps.get())) return false;
+    return gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+}
+
+// --- the source filter's streaming thread ----------------------------------
+
+struct SourceHook {
+    std::shared_ptr<SourceStreams> streams;
+    GstElement* bin;  // the source bin; outlives the signal connection
+};
+
+GstPadProbeReturn OnBlocked(GstPad*, GstPadProbeInfo*, gpointer data) {
+    auto* streams = static_cast<SourceStreams*>(data);
+    streams->dataArrived = true;
+    streams->changed.notify_all();
+    return GST_PAD_PROBE_OK;  // stays blocked until the graph is run
+}
+
+GstPadProbeReturn DropData(GstPad*, GstPadProbeInfo*, gpointer) {
+    return GST_PAD_PROBE_DROP;
+}
+
+void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
+    auto* hook = static_cast<SourceHook*>(data);
+    SourceStreams& streams = *hook->streams;
+    std::unique_lock lock(streams.mutex);
+    if (streams.released || streams.noMorePads || streams.dataArrived.load()) {
+        // A stream that shows up once the graph plays cannot be rendered any
+        // more; its data is dropped so that it does not stop the others.
+        gst_pad_add_probe(
+            pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            DropData, nullptr, nullptr);
+        return;
+    }
+    // Each stream gets its own queue so that its decoder and renderer run on
+    // a thread of their own and one stream's preroll never waits on another.
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 64u * 1024u * 1024u, "max-size-time",
+                 static_cast<guint64>(2 * GST_SECOND), nullptr);
+    gst_bin_add(GST_BIN(hook->bin), queue);
+    GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, queueSink);
+    gst_object_unref(queueSink);
+
+    CapsRef caps = PadCaps(pad);
+    const char* kind = "stream";
+    if (caps && !gst_caps_is_empty(caps.get()) && !gst_caps_is_any(caps.get())) {
+        const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+        if (g_str_has_prefix(name, "video/"))
+            kind = "video";
+        else if (g_str_has_prefix(name, "audio/"))
+            kind = "audio";
+        else if (g_str_has_prefix(name, "text/") || g_str_has_prefix(name, "subpicture/"))
+            kind = "subtitle";
+    }
+    const QByteArray pinName = QByteArray(kind) + "_" + QByteArray::number(streams.counter++);
+    GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
+    GstPad* ghost = gst_ghost_pad_new(pinName.constData(), queueSrc);
+    gst_object_unref(queueSrc);
+    // Only data waits; the stream's caps pass and stay on the pin, so that
+    // the pin can be rendered before anything has played.
+    const gulong probe =
+        gst_pad_add_probe(ghost,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          OnBlocked, &streams, nullptr);
+    gst_pad_set_active(ghost, TRUE);
+    gst_element_add_pad(hook->bin, ghost);
+    streams.pins.push_back(PadRef::Borrow(ghost));
+    streams.blockProbes.push_back(probe);
+    lock.unlock();
+    gst_element_sync_state_with_parent(queue);
+    streams.changed.notify_all();
+}
+
+void OnNoMorePads(GstElement*, gpointer data) {
+    auto* hook = static_cast<SourceHook*>(data);
+    {
+        std::lock_guard lock(hook->streams->mutex);
+        hook->streams->noMorePads = true;
+    }
+    hook->streams->changed.notify_all();
+}
+
+void FreeHook(gpointer data, GClosure*) {
+    delete static_cast<SourceHook*>(data);
+}
+
+// The source shows all streams of the file before it lets data through, so
+// once data has reached a pin, every pin is there; each then needs its media
+// type.
+bool AllPinsKnown(SourceStreams& streams) {
+    if (streams.pins.empty() || !(streams.noMorePads || streams.dataArrived.load())) return false;
+    for (const auto& pin : streams.pins) {
+        if (!gst_pad_has_current_caps(pin.get())) return false;
+    }
+    return true;
+}
+
+// --- the frame grabber's streaming thread -----------------------------------
+
+GstPadProbeReturn OnGrabbed(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* frames = static_cast<GrabberFrames*>(data);
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad));
+        frames->Keep(buffer, caps.get());
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// --- the audio renderer's streaming thread ----------------------------------
+
+// The player's own volume and mute, applied to the stereo float samples.
+GstPadProbeReturn ApplyChannelGains(GstPad*, GstPadProbeInfo* info, gpointer) {
+    const ChannelGains gains = CurrentChannelGains();
+    if (gains.left == 1.0f && gains.right == 1.0f) return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer) return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) return GST_PAD_PROBE_OK;
+    auto* samples = reinterpret_cast<float*>(map.data);
+    const gsize frames = map.size / (2 * sizeof(float));
+    for (gsize i = 0; i < frames; ++i) {
+        samples[2 * i] *= gains.left;
+        samples[2 * i + 1] *= gains.right;
+    }
+    gst_buffer_unmap(buffer, &map);
+    return GST_PAD_PROBE_OK;
+}
+
+GstFlowReturn OnSample(GstAppSink* sink, gpointer data, bool preroll) {
+    GstSample* sample = preroll ? gst_app_sink_pull_preroll(sink) : gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_OK;
+    static_cast<FrameSlot*>(data)->Offer(SampleRef::Adopt(sample));
+    return GST_FLOW_OK;
+}
+GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
+    return OnSample(sink, data, false);
+}
+GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer data) {
+    return OnSample(sink, data, true);
+}
+
+GstElement* MakeBin(const char* const* chain, std::vector<GstElement*>* made) {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* previous = nullptr;
+    for (const char* const* factory = chain; *factory; ++factory) {
+        GstElement* element = gst_element_factory_make(*factory, nullptr);
+        if (!element) {
+            gst_object_unref(gst_object_ref_sink(bin));
+            return nullptr;
+        }
+        gst_bin_add(GST_BIN(bin), element);
+        if (previous) gst_element_link(previous, element);
+        previous = element;
+        made->push_back(element);
+    }
+    return bin;
+}
+
+void AddGhost(GstElement* bin, GstElement* element, const char* padName, const char* ghostName) {
+    GstPad* target = gst_element_get_static_pad(element, padName);
+    GstPad* ghost = gst_ghost_pad_new(ghostName, target);
+    gst_object_unref(target);
+    gst_element_add_pad(bin, ghost);
+}
+
+void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
+    // A queue per stream: one demuxer thread feeds every sink, and each
+    // sink holds it while it prerolls.
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(parse));
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), queue, sink, nullptr);
+    gst_element_link(queue, sink);
+    GstPad* queuePad = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, queuePad);
+    gst_object_unref(queuePad);
+    gst_element_sync_state_with_parent(sink);
+    gst_element_sync_state_with_parent(queue);
+    gst_object_unref(pipeline);
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // The parser's outputs, and so the sinks, come after the pipeline
+        // itself has paused; only prerolled sinks tell anything.
+        if (sinks.load() == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+                gst_message_unref(error);
+                return false;
+            }
+            continue;
+        }
+        if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            gst_message_unref(error);
+            return false;
+        }
+        const GstStateChangeReturn ret = gst_element_get_state(pipeline, nullptr, nullptr, 20 * GST_MSECOND);
+        if (ret == GST_STATE_CHANGE_SUCCESS) return true;
+        if (ret == GST_STATE_CHANGE_FAILURE || std::chrono::steady_clock::now() >= deadline) return false;
+    }
+}
+
+}  // namespace
+
+bool FileTakesSeeks(const QByteArray& uri) {
+    ErrorHolder error;
+    GstElement* src = gst_element_make_from_uri(GST_URI_SRC, uri.constData(), nullptr, error.out());
+    GstElement* parse = gst_element_factory_make("parsebin", nullptr);
+    ElementRef pipeline = ElementRef::Sink(gst_pipeline_new(nullptr));
+    if (!src || !parse) {
+        if (src) gst_object_unref(gst_object_ref_sink(src));
+        if (parse) gst_object_unref(gst_object_ref_sink(parse));
+        return false;
+    }
+    gst_bin_add_many(GST_BIN(pipeline.get()), src, parse, nullptr);
+    gst_element_link(src, parse);
+    std::atomic<int> sinks{0};
+    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks);
+    BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline.get()));
+    bool takes = false;
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks)) {
+        takes = gst_element_seek_simple(
+                    pipeline.get(), GST_FORMAT_TIME,
+                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
+                Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks);
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return takes;
+}
+
+GstElement* MakeAudioSink() {
+    const QByteArray wanted = qgetenv("TOLVANIX_AUDIO_SINK");
+    const bool silent = wanted == "fakesink" || qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    if (!silent) {
+        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) return sink;
+    }
+    // Silent, but timed like a sound card, so that playback keeps real time.
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+Result<StillFrame> GrabberFrames::LastFrame() {
+    Ref<GstBuffer> buffer;
+    CapsRef caps;
+    {
+        std::lock_guard lock(mutex_);
+        buffer = buffer_;
+        caps = caps_;
+    }
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps.get())) return HResult::Unexpected;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer.get(), GST_MAP_READ)) return HResult::Fail;
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    // A still is kept by the caller, so it gets its own pixels.
+    StillFrame still;
+    still.bitmap = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), width, height,
+                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
+                       .copy();
+    gst_video_frame_unmap(&frame);
+    still.width = width;
+    still.height = height;
+    return still;
+}
+
+void GrabberFrames::Keep(GstBuffer* buffer, GstCaps* caps) {
+    std::lock_guard lock(mutex_);
+    buffer_ = Ref<GstBuffer>::Borrow(buffer);
+    if (caps) caps_ = CapsRef::Borrow(caps);
+}
+
+GstElement* GraphCore::AddRecord(FilterRec rec) {
+    GstElement* element = rec.element.get();
+    gst_bin_add(GST_BIN(pipeline_.get()), element);  // the pipeline takes its own reference
+    if (ready_) gst_element_sync_state_with_parent(element);
+    filters_.push_back(std::move(rec));
+    return element;
+}
+
+const FilterRec* GraphCore::FindFilter(const GstElement* element) const {
+    for (const auto& rec : filters_) {
+        if (rec.element.get() == element) return &rec;
+    }
+    return nullptr;
+}
+
+Result<GstElement*> GraphCore::AddSource(const QString& path) {
+    if (broken_) return *broken_;
+    auto uri = FileUriOf(path);
+    if (!uri) return uri.status();
+    ErrorHolder error;
+    GstElement* filesrc = gst_element_make_from_uri(GST_URI_SRC, uri->constData(), nullptr, error.out());
+    GstElement* parse = gst_element_factory_make("parsebin", nullptr);
+    if (!filesrc || !parse) {
+        if (filesrc) gst_object_unref(gst_object_ref_sink(filesrc));
+        if (parse) gst_object_unref(gst_object_ref_sink(parse));
+        return HResult::Fail;
+    }
+    FilterRec rec;
+    rec.name = path;
+    rec.kind = FilterKind::Source;
+    rec.element = ElementRef::Sink(gst_bin_new(nullptr));
+    rec.source = std::make_shared<SourceStreams>();
+    rec.source->uri = *uri;
+    GstElement* bin = rec.element.get();
+    gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
+    gst_element_link(filesrc, parse);
+    auto* hook = new SourceHook{rec.source, bin};
+    g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnPadAdded), hook, FreeHook, GConnectFlags(0));
+    g_signal_connect(parse, "no-more-pads", G_CALLBACK(OnNoMorePads), hook);
+
+    // The source looks into the file on its own, ahead of the graph: it
+    // stays paused with its streams blocked until the graph is run, so its
+    // pins and their media types are known while the graph is built.
+    gst_element_set_locked_state(bin, TRUE);
+    std::shared_ptr<SourceStreams> streams = rec.source;
+    AddRecord(std::move(rec));
+    ++sourceCount_;
+    bool known = false;
+    if (gst_element_set_state(bin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
+        std::unique_lock lock(streams->mutex);
+        while (!failed.load() && !(known = AllPinsKnown(*streams)) &&
+               std::chrono::steady_clock::now() < deadline) {
+            streams->changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    if (!known || failed.load() || streams->pins.empty()) {
+        const HResult hr = known || failed.load() ? HResult::CannotRender : HResult::Timeout;
+        RemoveFilter(bin);
+        // A file that could not be opened leaves the graph usable for the
+        // next try, as long as nothing else failed.
+        failed = false;
+        return hr;
+    }
+    return bin;
+}
+
+Result<GstElement*> GraphCore::AddFactoryFilter(GstElementFactory* factory) {
+    if (broken_) return *broken_;
+    GstElement* element = gst_element_factory_create(factory, nullptr);
+    if (!element) return HResult::Fail;
+    FilterRec rec;
+    rec.name = QString::fromUtf8(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME));
+    rec.element = ElementRef::Sink(element);
+    rec.kind = FilterKind::Factory;
+    return AddRecord(std::move(rec));
+}
+
+Result<GstElement*> GraphCore::AddGrabber() {
+    if (broken_) return *broken_;
+    static const char* const chain[] = {"videoconvert", "capsfilter", nullptr};
+    std::vector<GstElement*> made;
+    GstElement* bin = MakeBin(chain, &made);
+    if (!bin) return HResult::Fail;
+    // BGRx: what the renderer paints and the still image holds, so the
+    // conversion happens once.
+    CapsRef caps = CapsRef::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
+    g_object_set(made[1], "caps", caps.get(), nullptr);
+    AddGhost(bin, made[0], "sink", "in");
+    AddGhost(bin, made[1], "src", "out");
+    FilterRec rec;
+    rec.name = QString::fromLatin1(kSampleGrabberName);
+    rec.element = ElementRef::Sink(bin);
+    rec.kind = FilterKind::Grabber;
+    rec.grabber = std::make_shared<GrabberFrames>();
+    GstPad* src = gst_element_get_static_pad(made[1], "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, OnGrabbed, rec.grabber.get(), nullptr);
+    gst_object_unref(src);
+    return AddRecord(std::move(rec));
+}
+
+GstElement* GraphCore::MakeVideoRenderer() {
+    static const char* const chain[] = {"videoconvert", "appsink", nullptr};
+    std::vector<GstElement*> made;
+    GstElement* bin = MakeBin(chain, &made);
+    if (!bin) return nullptr;
+    GstAppSink* sink = GST_APP_SINK(made[1]);
+    CapsRef caps = CapsRef::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
+    gst_app_sink_set_caps(sink, caps.get());
+    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-buffers", 1u, "enable-last-sample", FALSE, nullptr);
+    if (!slot_) slot_ = std::make_shared<FrameSlot>();
+    if (!poster_) {
+        poster_ = std::make_unique<FramePoster>();
+        slot_->poster = poster_.get();
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = OnNewPreroll;
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(sink, &callbacks, slot_.get(), nullptr);
+    AddGhost(bin, made[0], "sink", "in");
+    return bin;
+}
+
+GstElement* GraphCore::MakeAudioRenderer(GstElement** graphVolume) {
+    static const char* const chain[] = {"audioconvert", "audioresample", "capsfilter",
+                                        "volume",       "audioconvert",  nullptr};
+    std::vector<GstElement*> made;
+    GstElement* bin = MakeBin(chain, &made);
+    if (!bin) return nullptr;
+    // Stereo float, so that the left and right levels of the player's
+    // volume can be applied sample by sample.
+    CapsRef caps =
+        CapsRef::Adopt(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2"));
+    g_object_set(made[2], "caps", caps.get(), nullptr);
+    GstPad* volumeSrc = gst_element_get_static_pad(made[3], "src");
+    gst_pad_add_probe(volumeSrc, GST_PAD_PROBE_TYPE_BUFFER, ApplyChannelGains, nullptr, nullptr);
+    gst_object_unref(volumeSrc);
+    GstElement* sink = MakeAudioSink();
+    gst_bin_add(GST_BIN(bin), sink);
+    gst_element_link(made[4], sink);
+    AddGhost(bin, made[0], "sink", "in");
+    *graphVolume = made[3];
+    return bin;
+}
+
+bool GraphCore::TryExistingFilters(GstPad* pad, GstCaps* caps, int depth) {
+    GstElement* own = gst_pad_get_parent_element(pad);
+    std::vector<GstElement*> candidates;
+    for (const auto& rec : filters_) {
+        if (rec.element.get() != own) candidates.push_back(rec.element.get());
+    }
+    if (own) gst_object_unref(own);
+    for (GstElement* element : candidates) {
+        for (const PadRef& sink : PadsOf(element, GST_PAD_SINK)) {
+            if (!LinkIfFits(pad, caps, sink.get())) continue;
+            const std::size_t mark = filters_.size();
+            if (Succeeded(RenderOutputs(element, depth))) return true;
+            RemoveFiltersFrom(mark);
+            gst_pad_unlink(pad, sink.get());
+        }
+    }
+    return false;
+}
+
+bool GraphCore::TryRenderer(GstPad* pad, GstCaps* caps) {
+    const bool video = CapsNamed(caps, "video/x-raw");
+    const bool audio = CapsNamed(caps, "audio/x-raw");
+    if (!video && !audio) return false;
+    FilterRec rec;
+    GstElement* bin = video ? MakeVideoRenderer() : MakeAudioRenderer(&rec.graphVolume);
+    if (!bin) return false;
+    rec.name = QString::fromLatin1(video ? kVideoRendererName : kAudioRendererName);
+    rec.kind = video ? FilterKind::VideoRenderer : FilterKind::AudioRenderer;
+    rec.element = ElementRef::Sink(bin);
+    const std::size_t mark = filters_.size();
+    AddRecord(std::move(rec));
+    GstPad* sink = gst_element_get_static_pad(bin, "in");
+    const bool linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
+    gst_object_unref(sink);
+    if (!linked) RemoveFiltersFrom(mark);
+    return linked;
+}
+
+bool GraphCore::TryFactories(GstPad* pad, GstCaps* caps, int depth) {
+    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+    GList* fitting = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
+    gst_plugin_feature_list_free(all);
+    fitting = g_list_sort(fitting, gst_plugin_feature_rank_compare_func);
+    bool done = false;
+    for (GList* l = fitting; l && !done; l = l->next) {
+        auto* factory = GST_ELEMENT_FACTORY(l->data);
+        // Outputs that appear only while playing cannot be rendered now.
+        bool staticOutputs = true;
+        for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
+            auto* templ = static_cast<GstStaticPadTemplate*>(t->data);
+            if (templ->direction == GST_PAD_SRC && templ->presence != GST_PAD_ALWAYS) staticOutputs = false;
+        }
+        if (!staticOutputs) continue;
+        const std::size_t mark = filters_.size();
+        auto added = AddFactoryFilter(factory);
+        if (!added) continue;
+        bool linked = false;
+        for (const PadRef& sink : PadsOf(*added, GST_PAD_SINK)) {
+            if ((linked = LinkIfFits(pad, caps, sink.get()))) break;
+        }
+        if (linked && Succeeded(RenderOutputs(*added, depth))) {
+            done = true;
+        } else {
+            RemoveFiltersFrom(mark);
+        }
+    }
+    gst_plugin_feature_list_free(fitting);
+    return done;
+}
+
+HResult GraphCore::RenderPadAt(GstPad* pad, int depth) {
+    if (broken_) return *broken_;
+    if (!pad || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return HResult::InvalidArg;
+    if (gst_pad_is_linked(pad)) return HResult::AlreadyConnected;
+    if (depth > kMaxRenderDepth) return HResult::CannotRender;
+    CapsRef caps = PadCaps(pad);
+    if (!caps || gst_caps_is_empty(caps.get())) return HResult::CannotRender;
+    if (TryExistingFilters(pad, caps.get(), depth)) return HResult::Ok;
+    if (TryRenderer(pad, caps.get())) return HResult::Ok;
+    if (TryFactories(pad, caps.get(), depth + 1)) return HResult::Ok;
+    return HResult::CannotRender;
+}
+
+HResult GraphCore::RenderOutputs(GstElement* element, int depth) {
+    for (const PadRef& src : PadsOf(element, GST_PAD_SRC)) {
+        if (gst_pad_is_linked(src.get())) continue;
+        const HResult hr = RenderPadAt(src.get(), depth + 1);
+        if (Failed(hr)) return hr;
+    }
+    return HResult::Ok;
+}
+
+HResult GraphCore::RenderFile(const QString& path) {
+    auto source = AddSource(path);
+    if (!source) return source.status();
+    const FilterRec* rec = FindFilter(*source);
+    std::vector<PadRef> pins;
+    {
+        std::lock_guard lock(rec->source->mutex);
+        pins = rec->source->pins;
+    }
+    int rendered = 0;
+    for (const PadRef& pin : pins) {
+        if (Succeeded(RenderPad(pin.get()))) ++rendered;
+    }
+    if (rendered == 0) return HResult::CannotRender;
+    return rendered == static_cast<int>(pins.size()) ? HResult::Ok : HResult::False;
+}
+
+void GraphCore::RemoveFiltersFrom(std::size_t index) {
+    while (filters_.size() > index) RemoveFilter(filters_.back().element.get());
+}
+
+HResult GraphCore::RemoveFilter(GstElement* element) {
+    auto it = std::find_if(filters_.begin(), filters_.end(),
+                           [element](const FilterRec& rec) { return rec.element.get() == element; });
+    if (it == filters_.end()) return HResult::InvalidArg;
+    FilterRec rec = std::move(*it);
+    filters_.erase(it);
+    if (rec.source) {
+        std::lock_guard lock(rec.source->mutex);
+        rec.source->released = true;
+        --sourceCount_;
+    }
+    for (GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+        for (const PadRef& pad : PadsOf(element, direction)) {
+            PadRef peer = PadRef::Adopt(gst_pad_get_peer(pad.get()));
+            if (!peer) continue;
+            if (direction == GST_PAD_SRC)
+                gst_pad_unlink(pad.get(), peer.get());
+            else
+                gst_pad_unlink(peer.get(), pad.get());
+        }
+    }
+    gst_element_set_locked_state(element, TRUE);
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline_.get()), element);
+    if (rec.kind == FilterKind::VideoRenderer && !VideoRenderer()) TearDownPicture();
+    return HResult::Ok;
+}
+
+}  // namespace tolvanix::platform::gst

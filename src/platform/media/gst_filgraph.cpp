@@ -1,0 +1,283 @@
+// The GStreamer engine's graph manager and its information objects.
+#include <QByteArray>
+
+#include <algorithm>
+
+#include "platform/media/filgraph_factory.h"
+#include "platform/media/gst_graph.h"
+
+namespace tolvanix::platform::gst {
+
+namespace {
+
+class MediaTypeInfo final : public IMediaTypeInfo {
+  public:
+    MediaTypeInfo(QString type, QString subtype) : type_(std::move(type)), subtype_(std::move(subtype)) {}
+    QString Type() const override { return type_; }
+    QString Subtype() const override { return subtype_; }
+
+  private:
+    QString type_;
+    QString subtype_;
+};
+
+FilterInfoPtr MakeFilterInfo(const std::shared_ptr<GraphCore>& core, GstElement* element);
+
+class PinInfo final : public IPinInfo {
+  public:
+    PinInfo(std::weak_ptr<GraphCore> core, PadRef pad) : core_(std::move(core)), pad_(std::move(pad)) {}
+
+    Result<QString> Name() override {
+        GCharHolder name(gst_pad_get_name(pad_.get()));
+        return QString::fromUtf8(name.get());
+    }
+    Result<PinDirection> Direction() override {
+        return GST_PAD_DIRECTION(pad_.get()) == GST_PAD_SINK ? PinDirection::Input : PinDirection::Output;
+    }
+    Result<PinInfoPtr> ConnectedTo() override {
+        auto core = core_.lock();
+        if (!core) return HResult::GraphGone;
+        PadRef peer = RealPeer();
+        if (!peer) return HResult::NotConnected;
+        return PinInfoPtr(std::make_shared<PinInfo>(core_, std::move(peer)));
+    }
+    Result<FilterInfoPtr> FilterInfo() override {
+        auto core = core_.lock();
+        if (!core) return HResult::GraphGone;
+        ElementRef parent = ElementRef::Adopt(gst_pad_get_parent_element(pad_.get()));
+        if (!parent || !core->FindFilter(parent.get())) return HResult::Fail;
+        return MakeFilterInfo(core, parent.get());
+    }
+    Result<MediaTypeInfoPtr> ConnectionMediaType() override {
+        PadRef peer = RealPeer();
+        if (!peer) return HResult::NotConnected;
+        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad_.get()));
+        if (!caps) caps = CapsRef::Adopt(gst_pad_get_current_caps(peer.get()));
+        if (!caps) {
+            // Not negotiated yet: what both ends can agree on.
+            CapsRef mine = CapsRef::Adopt(gst_pad_query_caps(pad_.get(), nullptr));
+            CapsRef theirs = CapsRef::Adopt(gst_pad_query_caps(peer.get(), nullptr));
+            if (mine && theirs) caps = CapsRef::Adopt(gst_caps_intersect(mine.get(), theirs.get()));
+        }
+        if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return HResult::Fail;
+        const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
+        const int slash = name.indexOf(QLatin1Char('/'));
+        return MediaTypeInfoPtr(
+            std::make_shared<MediaTypeInfo>(name.left(slash), slash < 0 ? QString() : name.mid(slash + 1)));
+    }
+    HResult Render() override {
+        auto core = core_.lock();
+        if (!core) return HResult::GraphGone;
+        return core->RenderPad(pad_.get());
+    }
+
+  private:
+    // The pin at the other end of the link, seen from outside: a link into
+    // a bin ends on the bin's ghost pad, not on the pad inside it.
+    PadRef RealPeer() const {
+        PadRef peer = PadRef::Adopt(gst_pad_get_peer(pad_.get()));
+        if (peer && GST_IS_PROXY_PAD(peer.get()) && !GST_IS_GHOST_PAD(peer.get())) {
+            GstProxyPad* ghost = gst_proxy_pad_get_internal(GST_PROXY_PAD(peer.get()));
+            if (ghost) return PadRef::Adopt(GST_PAD(ghost));
+        }
+        return peer;
+    }
+
+    std::weak_ptr<GraphCore> core_;
+    PadRef pad_;
+};
+
+class FilterInfo final : public IFilterInfo {
+  public:
+    FilterInfo(std::weak_ptr<GraphCore> core, ElementRef element, QString name,
+               std::shared_ptr<IFrameSource> frames, bool isSource)
+        : core_(std::move(core)),
+          element_(std::move(element)),
+          name_(std::move(name)),
+          frames_(std::move(frames)),
+          isSource_(isSource) {}
+
+    GstElement* element() const { return element_.get(); }
+    Result<QString> Name() override { return name_; }
+    Result<std::vector<PinInfoPtr>> Pins() override {
+        if (core_.expired()) return HResult::GraphGone;
+        // Inputs first, then outputs, each in the order they were made.
+        std::vector<PinInfoPtr> pins;
+        GstElement* element = element_.get();
+        for (GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+            GST_OBJECT_LOCK(element);
+            for (GList* l = element->pads; l; l = l->next) {
+                GstPad* pad = GST_PAD(l->data);
+                if (GST_PAD_DIRECTION(pad) == direction)
+                    pins.push_back(std::make_shared<PinInfo>(core_, PadRef::Borrow(pad)));
+            }
+            GST_OBJECT_UNLOCK(element);
+        }
+        return pins;
+    }
+    Result<std::int32_t> IsFileSource() override { return isSource_ ? kOaTrue : kOaFalse; }
+    std::shared_ptr<IFrameSource> FrameSource() override { return frames_; }
+
+  private:
+    std::weak_ptr<GraphCore> core_;
+    ElementRef element_;
+    QString name_;
+    std::shared_ptr<IFrameSource> frames_;
+    bool isSource_;
+};
+
+FilterInfoPtr MakeFilterInfo(const std::shared_ptr<GraphCore>& core, GstElement* element) {
+    const FilterRec* rec = core->FindFilter(element);
+    if (!rec) return nullptr;
+    return std::make_shared<FilterInfo>(core, ElementRef::Borrow(element), rec->name, rec->grabber,
+                                        rec->kind == FilterKind::Source);
+}
+
+class RegFilterInfo final : public IRegFilterInfo {
+  public:
+    RegFilterInfo(std::weak_ptr<GraphCore> core, QString name, FactoryRef factory)
+        : core_(std::move(core)), name_(std::move(name)), factory_(std::move(factory)) {}
+    QString Name() const override { return name_; }
+    Result<FilterInfoPtr> Filter() override {
+        auto core = core_.lock();
+        if (!core) return HResult::GraphGone;
+        auto added = factory_ ? core->AddFactoryFilter(factory_.get()) : core->AddGrabber();
+        if (!added) return added.status();
+        return MakeFilterInfo(core, *added);
+    }
+
+  private:
+    std::weak_ptr<GraphCore> core_;
+    QString name_;
+    FactoryRef factory_;  // none for the frame grabber, which is ours
+};
+
+// Every element factory by its long name, sorted; read once per process.
+const std::vector<std::pair<QString, FactoryRef>>& RegisteredFactories() {
+    static const std::vector<std::pair<QString, FactoryRef>> all = [] {
+        std::vector<std::pair<QString, FactoryRef>> list;
+        GList* features = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+        for (GList* l = features; l; l = l->next) {
+            auto* factory = GST_ELEMENT_FACTORY(l->data);
+            const gchar* longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
+            if (longName && *longName)
+                list.emplace_back(QString::fromUtf8(longName), FactoryRef::Borrow(factory));
+        }
+        gst_plugin_feature_list_free(features);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return list;
+    }();
+    return all;
+}
+
+class GstFilgraph final : public FilgraphManager {
+  public:
+    GstFilgraph() : core_(std::make_shared<GraphCore>()) {}
+
+    // IMediaControl
+    HResult Run() override { return core_->Run(); }
+    HResult Pause() override { return core_->Pause(); }
+    HResult Stop() override { return core_->Stop(); }
+    Result<FilterState> GetState(std::int32_t timeoutMs) override { return core_->State(timeoutMs); }
+    HResult RenderFile(const QString& path) override { return core_->RenderFile(path); }
+    Result<FilterInfoPtr> AddSourceFilter(const QString& path) override {
+        auto added = core_->AddSource(path);
+        if (!added) return added.status();
+        return MakeFilterInfo(core_, *added);
+    }
+    Result<std::vector<FilterInfoPtr>> FilterCollection() override {
+        std::vector<FilterInfoPtr> list;
+        for (const auto& rec : core_->Filters()) list.push_back(MakeFilterInfo(core_, rec.element.get()));
+        return list;
+    }
+    Result<std::vector<RegFilterInfoPtr>> RegFilterCollection() override {
+        std::vector<RegFilterInfoPtr> list;
+        const auto& factories = RegisteredFactories();
+        list.reserve(factories.size() + 1);
+        list.push_back(
+            std::make_shared<RegFilterInfo>(core_, QString::fromLatin1(kSampleGrabberName), FactoryRef()));
+        for (const auto& [name, factory] : factories)
+            list.push_back(std::make_shared<RegFilterInfo>(core_, name, factory));
+        return list;
+    }
+
+    // IMediaPosition
+    Result<double> Duration() override { return core_->Duration(); }
+    Result<double> CurrentPosition() override { return core_->Position(); }
+    HResult SetCurrentPosition(double seconds) override { return core_->Seek(seconds); }
+    Result<double> StopTime() override { return core_->StopTime(); }
+    HResult SetStopTime(double seconds) override { return core_->SetStopTime(seconds); }
+    Result<double> Rate() override { return core_->Rate(); }
+    HResult SetRate(double rate) override { return core_->SetRate(rate); }
+    Result<std::int32_t> CanSeekForward() override { return CanSeek(); }
+    Result<std::int32_t> CanSeekBackward() override { return CanSeek(); }
+
+    // IBasicAudio
+    Result<std::int32_t> Volume() override { return core_->Volume(); }
+    HResult SetVolume(std::int32_t volume) override { return core_->SetVolume(volume); }
+
+    // IVideoWindow
+    Result<std::int32_t> WindowStyle() override {
+        if (!core_->VideoRenderer()) return HResult::NoInterface;
+        return core_->windowStyle;
+    }
+    HResult SetWindowStyle(std::int32_t style) override {
+        if (!core_->VideoRenderer()) return HResult::NoInterface;
+        core_->windowStyle = style;
+        return HResult::Ok;
+    }
+    Result<QWidget*> Owner() override {
+        if (!core_->VideoRenderer()) return HResult::NoInterface;
+        return core_->Owner();
+    }
+    HResult SetOwner(QWidget* owner) override { return core_->SetOwner(owner); }
+    Result<QWidget*> MessageDrain() override {
+        if (!core_->VideoRenderer()) return HResult::NoInterface;
+        return core_->Drain();
+    }
+    HResult SetMessageDrain(QWidget* drain) override { return core_->SetDrain(drain); }
+
+    // IBasicVideo2
+    Result<std::int32_t> VideoWidth() override {
+        auto size = core_->VideoSize();
+        if (!size) return size.status();
+        return size->first;
+    }
+    Result<std::int32_t> VideoHeight() override {
+        auto size = core_->VideoSize();
+        if (!size) return size.status();
+        return size->second;
+    }
+    HResult GetCurrentImage(std::int32_t& sizeBytes, std::int32_t* dib) override {
+        return core_->CurrentImage(sizeBytes, dib);
+    }
+
+    // IFilterGraph
+    HResult RemoveFilter(const FilterInfoPtr& filter) override {
+        auto* ours = dynamic_cast<FilterInfo*>(filter.get());
+        if (!ours) return HResult::InvalidArg;
+        return core_->RemoveFilter(ours->element());
+    }
+
+  private:
+    Result<std::int32_t> CanSeek() {
+        auto seekable = core_->Seekable();
+        if (!seekable) return seekable.status();
+        return *seekable ? kOaTrue : kOaFalse;
+    }
+
+    std::shared_ptr<GraphCore> core_;
+};
+
+}  // namespace
+
+}  // namespace tolvanix::platform::gst
+
+namespace tolvanix::platform {
+
+FilgraphPtr CreateGstFilgraph() {
+    return std::make_shared<gst::GstFilgraph>();
+}
+
+}  // namespace tolvanix::platform

@@ -1,0 +1,177 @@
+// Inside of the GStreamer engine: the element graph behind one
+// FilgraphManager. One pipeline; every filter is one of its direct children
+// (an element or a bin), every pin one of that child's pads.
+//
+// Threads: everything here runs on the UI thread except where a comment
+// says "streaming thread"; those parts only copy what they need and set
+// flags under a lock, or post a queued call.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/media/filgraph.h"
+#include "platform/media/gst_ref.h"
+
+class QWidget;
+
+namespace tolvanix::platform::gst {
+
+class VideoSurface;
+struct FrameSlot;
+class FramePoster;
+
+// A graph that does not get ready in this time fails.
+inline constexpr int kReadyTimeoutMs = 10000;
+
+enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer };
+
+// The streams of a source filter, filled by its streaming thread while the
+// source looks into the file.
+struct SourceStreams {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<PadRef> pins;         // the source bin's ghost pads, in order
+    std::vector<gulong> blockProbes;  // one per pin while the graph is not run yet
+    bool noMorePads = false;
+    // Data reached a pin: the source has shown all the streams it will.
+    std::atomic<bool> dataArrived{false};
+    bool released = false;  // pads found later are dropped, not exposed
+    int counter = 0;
+    QByteArray uri;  // the file, for the seek trial
+};
+
+// Whether the file really takes a seek: some streams claim seeking and then
+// never deliver after one. Tried on a pipeline of its own that only parses,
+// so a refusal costs nothing but the trial. Blocks up to kReadyTimeoutMs.
+bool FileTakesSeeks(const QByteArray& uri);
+
+// The last frame that passed the frame grabber (streaming thread writes).
+class GrabberFrames : public IFrameSource {
+  public:
+    Result<StillFrame> LastFrame() override;
+    void Keep(GstBuffer* buffer, GstCaps* caps);
+
+  private:
+    std::mutex mutex_;
+    Ref<GstBuffer> buffer_;
+    CapsRef caps_;
+};
+
+struct FilterRec {
+    QString name;
+    ElementRef element;
+    FilterKind kind = FilterKind::Factory;
+    std::shared_ptr<SourceStreams> source;   // Source
+    std::shared_ptr<GrabberFrames> grabber;  // Grabber
+    GstElement* graphVolume = nullptr;       // AudioRenderer: owned by the bin
+};
+
+class GraphCore : public std::enable_shared_from_this<GraphCore> {
+  public:
+    GraphCore();
+    ~GraphCore();
+    GraphCore(const GraphCore&) = delete;
+    GraphCore& operator=(const GraphCore&) = delete;
+
+    // --- building (gst_build.cpp)
+    Result<GstElement*> AddSource(const QString& path);
+    Result<GstElement*> AddFactoryFilter(GstElementFactory* factory);
+    Result<GstElement*> AddGrabber();
+    HResult RenderPad(GstPad* pad) { return RenderPadAt(pad, 0); }
+    HResult RenderFile(const QString& path);
+    HResult RemoveFilter(GstElement* element);
+    const std::vector<FilterRec>& Filters() const { return filters_; }
+    const FilterRec* FindFilter(const GstElement* element) const;
+
+    // --- control and position (gst_graph.cpp)
+    HResult Run();
+    HResult Pause();
+    HResult Stop();
+    Result<FilterState> State(int timeoutMs);
+    Result<double> Duration();
+    Result<double> Position();
+    HResult Seek(double seconds);
+    Result<double> StopTime();
+    HResult SetStopTime(double seconds);
+    Result<double> Rate();
+    HResult SetRate(double rate);
+    Result<bool> Seekable();
+
+    // --- sound and picture (gst_output.cpp)
+    const FilterRec* AudioRenderer() const;
+    const FilterRec* VideoRenderer() const;
+    Result<std::int32_t> Volume();
+    HResult SetVolume(std::int32_t volume);
+    std::int32_t windowStyle = 0;
+    HResult SetOwner(QWidget* owner);
+    QWidget* Owner() const { return owner_; }
+    HResult SetDrain(QWidget* drain);
+    QWidget* Drain() const { return drain_; }
+    Result<std::pair<int, int>> VideoSize();
+    HResult CurrentImage(std::int32_t& sizeBytes, std::int32_t* dib);
+
+    // Set by the bus's sync handler (streaming threads).
+    std::atomic<bool> eos{false};
+    std::atomic<bool> failed{false};
+
+  private:
+    HResult RenderPadAt(GstPad* pad, int depth);
+    HResult RenderOutputs(GstElement* element, int depth);
+    bool TryExistingFilters(GstPad* pad, GstCaps* caps, int depth);
+    bool TryRenderer(GstPad* pad, GstCaps* caps);
+    bool TryFactories(GstPad* pad, GstCaps* caps, int depth);
+    void RemoveFiltersFrom(std::size_t index);
+    GstElement* AddRecord(FilterRec rec);
+    GstElement* MakeVideoRenderer();
+    GstElement* MakeAudioRenderer(GstElement** graphVolume);
+    void ReleaseSources();
+    void TearDownPicture();
+
+    // Brings the graph to a prerolled pause once; later calls return at once.
+    HResult EnsureReady();
+    HResult WaitSettled(int timeoutMs);
+    HResult DoSeek(double rate, double start);
+    void ApplyRunState();
+
+    ElementRef pipeline_;
+    std::vector<FilterRec> filters_;
+    int sourceCount_ = 0;
+
+    // What was asked, kept apart from what the pipeline reports.
+    FilterState requested_ = FilterState::Stopped;
+    bool ready_ = false;
+    std::optional<HResult> broken_;
+    std::optional<double> pendingPosition_;
+    std::optional<double> stopTime_;
+    double rate_ = 1.0;
+    bool seekable_ = false;
+    double lastPosition_ = 0.0;
+    std::optional<double> duration_;
+
+    // Picture.
+    QPointer<QWidget> owner_;
+    QPointer<QWidget> drain_;
+    std::shared_ptr<FrameSlot> slot_;
+    std::unique_ptr<FramePoster> poster_;
+    QPointer<VideoSurface> surface_;
+};
+
+// Builds the device-independent bitmap of a BGRx frame (see IBasicVideo2).
+HResult WriteDib(GstSample* sample, std::int32_t& sizeBytes, std::int32_t* dib);
+
+// The audio sink for this process: silent and timed in tests and on the
+// offscreen platform, the desktop's sound otherwise.
+GstElement* MakeAudioSink();
+
+}  // namespace tolvanix::platform::gst

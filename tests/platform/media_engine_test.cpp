@@ -1,0 +1,195 @@
+// Contract of the GStreamer engine on the fixture media: opening, duration,
+// transport, position and rate.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "media_test_util.h"
+#include "platform/media/filgraph_factory.h"
+#include "support/test_env.h"
+
+namespace tolvanix::test {
+namespace {
+
+using platform::FilterState;
+using platform::HResult;
+
+platform::FilgraphPtr OpenFixture(const QString& name) {
+    auto graph = platform::CreateGstFilgraph();
+    const HResult hr = BuildFileGraph(*graph, FixturePath(name));
+    EXPECT_EQ(hr, HResult::Ok) << name.toStdString();
+    return graph;
+}
+
+class EveryType : public testing::TestWithParam<const char*> {};
+
+TEST_P(EveryType, ReadsItsDuration) {
+    auto graph = OpenFixture(QString::fromLatin1(GetParam()));
+    auto duration = graph->Duration();
+    ASSERT_TRUE(duration.ok()) << static_cast<int>(duration.status());
+    EXPECT_NEAR(*duration, 2.0, 0.15);
+}
+
+TEST_P(EveryType, SeeksExactlyWhenItSaysItCanAndPlaysOnWhenItCannot) {
+    // Some files claim seeking and then refuse it; what the graph says must
+    // be what a seek does.
+    auto graph = OpenFixture(QString::fromLatin1(GetParam()));
+    const auto forward = graph->CanSeekForward();
+    ASSERT_TRUE(forward.ok());
+    EXPECT_EQ(graph->CanSeekBackward().value_or(1), *forward);
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    if (*forward == platform::kOaTrue) {
+        ASSERT_EQ(graph->SetCurrentPosition(1.0), HResult::Ok);
+        EXPECT_NEAR(PositionOf(*graph), 1.0, 0.001);
+    } else {
+        EXPECT_EQ(*forward, platform::kOaFalse);
+        EXPECT_EQ(graph->SetCurrentPosition(1.0), HResult::NotSeekable);
+    }
+    const double from = PositionOf(*graph);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    EXPECT_TRUE(WaitFor([&] { return PositionOf(*graph) > from + 0.1; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryType,
+                         testing::Values("clip.mp3", "clip.wav", "clip.wma", "clip.asf", "clip.avi",
+                                         "clip.dat", "clip.flv", "clip.mkv", "clip.mp4", "clip.mpg",
+                                         "clip.rm", "clip.rmvb", "clip.wmv", "clip.mid"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
+
+TEST(MediaEngine, ExactDurationsKeepTheirMilliseconds) {
+    // The player tells 1000 ms (stand-alone) from 1001 ms (seekable).
+    auto shortClip = OpenFixture("exact_1000ms.mp4");
+    auto longClip = OpenFixture("exact_1001ms.mp4");
+    EXPECT_NEAR(shortClip->Duration().value_or(0), 1.000, 1e-6);
+    EXPECT_NEAR(longClip->Duration().value_or(0), 1.001, 1e-6);
+}
+
+TEST(MediaEngine, PlaysToTheEndAndThenReadsTheDuration) {
+    auto graph = OpenFixture("exact_1001ms.mp4");
+    ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    const double duration = graph->Duration().value_or(0);
+    double last = 0;
+    bool monotonic = true;
+    const bool ended = WaitFor(
+        [&] {
+            const double now = PositionOf(*graph);
+            monotonic &= now >= last;
+            last = now;
+            return now >= duration;
+        },
+        5000);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(monotonic);
+    RunEventsFor(100);
+    EXPECT_DOUBLE_EQ(PositionOf(*graph), duration);
+}
+
+TEST(MediaEngine, SeekWhilePausedLandsExactly) {
+    auto graph = OpenFixture("clip.mp4");
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    for (double target : {1.2, 0.4, 1.96}) {
+        ASSERT_EQ(graph->SetCurrentPosition(target), HResult::Ok);
+        EXPECT_NEAR(PositionOf(*graph), target, 0.001) << target;
+    }
+    EXPECT_EQ(graph->GetState(1000).value_or(FilterState::Stopped), FilterState::Paused);
+}
+
+TEST(MediaEngine, SeekBeforeTheFirstRunIsKept) {
+    auto graph = OpenFixture("clip.wav");
+    ASSERT_EQ(graph->SetCurrentPosition(1.5), HResult::Ok);
+    EXPECT_NEAR(PositionOf(*graph), 1.5, 0.001);
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    EXPECT_NEAR(PositionOf(*graph), 1.5, 0.001);
+}
+
+class PlaybackRate : public testing::TestWithParam<double> {};
+
+TEST_P(PlaybackRate, MediaTimeRunsAtTheRate) {
+    const double rate = GetParam();
+    auto graph = OpenFixture("clip.mp4");
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    ASSERT_EQ(graph->SetRate(rate), HResult::Ok);
+    EXPECT_DOUBLE_EQ(graph->Rate().value_or(0), rate);
+    ASSERT_EQ(graph->SetCurrentPosition(0.2), HResult::Ok);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    graph->GetState(2000);
+    const double start = PositionOf(*graph);
+    QElapsedTimer wall;
+    wall.start();
+    RunEventsFor(500);
+    const double advanced = PositionOf(*graph) - start;
+    const double expected = rate * wall.elapsed() / 1000.0;
+    EXPECT_NEAR(advanced, expected, 0.12) << "rate " << rate;
+}
+
+INSTANTIATE_TEST_SUITE_P(HalfAndDouble, PlaybackRate, testing::Values(0.5, 2.0));
+
+TEST(MediaEngine, RefusesRatesThatAreNotPositive) {
+    auto graph = OpenFixture("clip.wav");
+    for (double rate : {0.0, -1.0}) EXPECT_EQ(graph->SetRate(rate), HResult::InvalidArg) << rate;
+    EXPECT_DOUBLE_EQ(graph->Rate().value_or(0), 1.0);
+}
+
+TEST(MediaEngine, PauseHoldsThePositionAndRunResumes) {
+    auto graph = OpenFixture("clip.mp4");
+    ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    ASSERT_TRUE(WaitFor([&] { return PositionOf(*graph) > 0.3; }, 3000));
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    graph->GetState(2000);
+    const double held = PositionOf(*graph);
+    RunEventsFor(300);
+    EXPECT_NEAR(PositionOf(*graph), held, 0.02);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    EXPECT_TRUE(WaitFor([&] { return PositionOf(*graph) > held + 0.2; }, 3000));
+    EXPECT_EQ(graph->GetState(0).value_or(FilterState::Stopped), FilterState::Running);
+}
+
+TEST(MediaEngine, EverySeekSetsItsStopPosition) {
+    auto graph = OpenFixture("clip.wav");
+    ASSERT_EQ(graph->SetStopTime(1.0), HResult::Ok);
+    ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
+    ASSERT_EQ(graph->SetCurrentPosition(0.6), HResult::Ok);
+    EXPECT_DOUBLE_EQ(graph->StopTime().value_or(0), 1.0);
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    // The end comes at the stop position (0.4 s of media at rate 2), not at
+    // the end of the file; the end then reads as the duration.
+    ASSERT_TRUE(WaitFor([&] { return PositionOf(*graph) >= 2.0; }, 3000));
+    EXPECT_LT(wall.elapsed(), 700);
+}
+
+TEST(MediaEngine, SoundFileHasNoPicture) {
+    auto graph = OpenFixture("clip.mp3");
+    EXPECT_EQ(graph->SetWindowStyle(0), HResult::NoInterface);
+    EXPECT_EQ(graph->VideoWidth().status(), HResult::NoInterface);
+    EXPECT_EQ(graph->SetVolume(0), HResult::Ok);
+}
+
+TEST(MediaEngine, PictureWithoutSoundHasNoVolume) {
+    auto graph = OpenFixture("silent_video.mp4");
+    EXPECT_EQ(graph->SetVolume(0), HResult::NotImpl);
+    EXPECT_EQ(graph->Volume().status(), HResult::NotImpl);
+    EXPECT_EQ(graph->VideoWidth().value_or(0), 160);
+    EXPECT_EQ(graph->VideoHeight().value_or(0), 120);
+}
+
+TEST(MediaEngine, VolumeIsFullOrSilent) {
+    auto graph = OpenFixture("clip.wav");
+    EXPECT_EQ(graph->Volume().value_or(1), 0);
+    ASSERT_EQ(graph->SetVolume(platform::kVolumeSilent), HResult::Ok);
+    EXPECT_EQ(graph->Volume().value_or(1), platform::kVolumeSilent);
+    ASSERT_EQ(graph->SetVolume(0), HResult::Ok);
+    EXPECT_EQ(graph->Volume().value_or(1), 0);
+    for (int bad : {1, -10001}) EXPECT_EQ(graph->SetVolume(bad), HResult::InvalidArg) << bad;
+}
+
+}  // namespace
+}  // namespace tolvanix::test
