@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-wqy-zenhei
   # test media and desktop tests
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth
+  # window inspection in the end-to-end tests (xwininfo, xprop)
+  x11-utils
 )
 
 missing=()

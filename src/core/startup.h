@@ -10,4 +10,21 @@ extern QString gAppDir;  // folder of the executable, with a trailing "/"
 
 int Main(int argc, char** argv);
 
+// --- the steps of Main, for the main window and the tests -------------------------
+// The argument text: the words after the program's path joined by single
+// blanks, one command line as the platform hands it to a process.
+QString ArgumentText(int argc, char** argv);
+// The command line this process was started with (set by Main).
+QString Command();
+void SetCommand(const QString& commandLine);
+// The path a command line names: every double quote removed, then blanks
+// trimmed at both ends. It is only ever taken as one path.
+QString CommandLinePath(const QString& commandLine);
+// Registers the components when this copy is the installed one and its
+// stored version differs; then stores the version.
+void RegisterAfterVersionChange();
+// Steps 1 to 6 of Main on a running application. False when this start
+// ends at once (another player runs and there is no file to hand over).
+bool StartUp(const QString& argumentText);
+
 }  // namespace tolvanix

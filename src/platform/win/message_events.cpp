@@ -241,8 +241,13 @@ class MessageTranslator : public QObject {
         QPointer<QMenu> menu =
             line != nullptr ? line->createStandardContextMenu() : text->createStandardContextMenu();
         if (menu == nullptr) return false;
+        // The paste item is the one with the paste shortcut (its text is
+        // translated, its shortcut hint is not).
+        const QString pasteHint =
+            QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* a : menu->actions()) {
-            if (a->objectName() == QLatin1String("edit-paste")) {
+            if (a->objectName() == QLatin1String("edit-paste") || a->text().endsWith(pasteHint)) {
+                a->setObjectName(QStringLiteral("edit-paste"));
                 a->disconnect();
                 QObject::connect(a, &QAction::triggered, menu, [h] { SendMessage(h, WM_PASTE, 0, 0); });
             }

@@ -39,6 +39,9 @@ MenuData* DataOf(Hmenu h) {
 }
 
 void FillStandard(MenuData* m) {
+    // Submenus belong to the menu that holds them and go with it.
+    for (const MenuData::Item& it : m->items)
+        if (it.flags & MF_POPUP) delete DataOf(static_cast<Hmenu>(it.id));
     m->items = {
         {MF_STRING, SC_RESTORE, QStringLiteral("还原(&R)")},
         {MF_STRING, SC_MOVE, QStringLiteral("移动(&M)")},
@@ -144,7 +147,9 @@ bool DestroyMenu(Hmenu menu) {
 bool InsertMenu(Hmenu menu, Uint position, Uint flags, WParam id, const QString& text) {
     MenuData* m = DataOf(menu);
     if (m == nullptr) return false;
-    if ((flags & MF_POPUP) && DataOf(static_cast<Hmenu>(id)) == nullptr) return false;
+    MenuData* sub = (flags & MF_POPUP) ? DataOf(static_cast<Hmenu>(id)) : nullptr;
+    if ((flags & MF_POPUP) && (sub == nullptr || sub == m)) return false;
+    if (sub != nullptr) sub->setParent(m);  // destroyed with the menu that holds it
     MenuData::Item item{flags & ~MF_BYPOSITION, id, text};
     if (flags & MF_BYPOSITION) {
         const std::size_t at = position >= m->items.size() ? m->items.size() : position;
@@ -170,7 +175,9 @@ bool AppendMenu(Hmenu menu, Uint flags, WParam id, const QString& text) {
 bool ModifyMenu(Hmenu menu, Uint position, Uint flags, WParam newId, const QString& text) {
     MenuData::Item* it = FindItem(DataOf(menu), position, flags);
     if (it == nullptr) return false;
-    if ((flags & MF_POPUP) && DataOf(static_cast<Hmenu>(newId)) == nullptr) return false;
+    MenuData* sub = (flags & MF_POPUP) ? DataOf(static_cast<Hmenu>(newId)) : nullptr;
+    if ((flags & MF_POPUP) && sub == nullptr) return false;
+    if (sub != nullptr) sub->setParent(DataOf(menu));
     it->flags = flags & ~MF_BYPOSITION;
     it->id = newId;
     it->text = (flags & MF_SEPARATOR) ? QString() : text;
@@ -180,7 +187,11 @@ bool ModifyMenu(Hmenu menu, Uint position, Uint flags, WParam newId, const QStri
 bool RemoveMenu(Hmenu menu, Uint position, Uint flags) {
     MenuData* owner = nullptr;
     std::size_t index = 0;
-    if (FindItem(DataOf(menu), position, flags, &owner, &index) == nullptr) return false;
+    MenuData::Item* it = FindItem(DataOf(menu), position, flags, &owner, &index);
+    if (it == nullptr) return false;
+    // A removed submenu is the caller's again.
+    if (it->flags & MF_POPUP)
+        if (MenuData* sub = DataOf(static_cast<Hmenu>(it->id))) sub->setParent(nullptr);
     owner->items.erase(owner->items.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }

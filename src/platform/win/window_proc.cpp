@@ -283,6 +283,18 @@ bool PostMessage(Hwnd h, Uint msg, WParam w, LParam l) {
     return true;
 }
 
+bool PostDeviceChange(Hwnd h, WParam event, const DevBroadcastVolume& volume) {
+    if (detail::EntryOf(h) == nullptr) return false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [h, event, volume] {
+            DevBroadcastVolume record = volume;  // lives while the procedures read it
+            SendMessage(h, WM_DEVICECHANGE, event, reinterpret_cast<LParam>(&record));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 bool DispatchFromEvent(Hwnd h, Uint msg, WParam w, LParam l, LResult* result) {
     if (detail::EntryOf(h) == nullptr) return false;
     ContextScope scope(DispatchContext{h, msg, true, false});

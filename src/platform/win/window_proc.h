@@ -54,6 +54,10 @@ LResult SendMessage(Hwnd h, Uint msg, WParam w, LParam l);
 // dies before the message is delivered simply does not get it.
 bool PostMessage(Hwnd h, Uint msg, WParam w, LParam l);
 
+// Queues WM_DEVICECHANGE for the window with a volume record that stays
+// valid until the message has been handled (lParam points to it).
+bool PostDeviceChange(Hwnd h, WParam event, const DevBroadcastVolume& volume);
+
 // Raises a Qt-originated message through the chain. Returns true when the
 // chain consumed it, false when it reached the default procedure (the caller
 // then lets Qt handle the event). Used by the toolkit's event translation.

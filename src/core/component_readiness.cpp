@@ -1,0 +1,93 @@
+#include "core/component_readiness.h"
+
+#include <exception>
+
+#include "core/graph_build.h"
+#include "core/startup.h"
+#include "core/utilities.h"
+#include "platform/shell/component_registration.h"
+
+namespace tolvanix {
+
+namespace {
+
+// The player's texts, captions and menus are built in and always Simplified
+// Chinese; there are no other user-interface resources to choose from.
+constexpr bool kUiResourcesSimplifiedChinese = true;
+
+// Runs one step of the registration; a failure ends that step only.
+template <typename Step>
+void Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The component folder's file, or "" when there is no system folder or no
+// such file.
+QString ComponentFile(const char* name) {
+    const QString system = GetSystemDir();
+    if (system.isEmpty()) return {};
+    return ExistingFile(system + kComponentFolder + name);
+}
+
+bool RegisterFromComponentFolder(const char* name) {
+    const QString file = ComponentFile(name);
+    return !file.isEmpty() && platform::RegisterComponentFile(file);
+}
+
+}  // namespace
+
+void RegistCoreComponents() {
+    Guarded([] {
+        const QString file = ExistingFile(gAppDir + kDataFormatFile);
+        if (!file.isEmpty()) platform::RegisterComponentFile(file);
+    });
+    Guarded([] {
+        if (CheckDirectShow()) return;
+        const QString file = ExistingFile(gAppDir + kMediaFrameworkFile);
+        if (!file.isEmpty()) platform::RegisterComponentFile(file);
+    });
+    // Always by the absolute path in the component folder: a bare relative
+    // name would depend on the current folder.
+    Guarded([] {
+        if (!CheckCapStill()) RegisterFromComponentFolder(kCapStillFile);
+    });
+    Guarded([] {
+        if (!CheckFSFWrap()) RegisterFromComponentFolder(kFSFWrapFile);
+    });
+    Guarded([] {
+        if (!CheckFlashControl() && !ComponentFile(kFlashFile).isEmpty()) RegistFlashOcx();
+    });
+    Guarded([] {
+        if (!CheckMSVidControl() && !ComponentFile(kMSVidFile).isEmpty()) RegistMSVidCtl();
+    });
+}
+
+// This build has no Flash engine yet (our own SWF player comes with the
+// Flash playback work), so no Flash control can be created: every Flash
+// movie ends with CloseNoFlash until it exists.
+bool CheckFlashControl() {
+    return false;
+}
+
+// Likewise no DVD engine in this build yet: every DVD ends with CloseNoDvd.
+bool CheckMSVidControl() {
+    return false;
+}
+
+bool RegistFlashOcx() {
+    return RegisterFromComponentFolder(kFlashFile);
+}
+
+// The file is looked for under one name: Linux file names are case-sensitive.
+bool RegistMSVidCtl() {
+    return RegisterFromComponentFolder(kMSVidFile);
+}
+
+std::int16_t GetListRowsByLangDll() {
+    return kUiResourcesSimplifiedChinese ? 6 : 5;
+}
+
+}  // namespace tolvanix

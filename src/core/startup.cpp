@@ -1,0 +1,114 @@
+#include "core/startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include "core/component_readiness.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/settings_store.h"
+#include "core/status_texts.h"
+#include "core/string_table.h"
+#include "core/utilities.h"
+#include "dialogs/decoder_packs.h"
+#include "mainwindow/main_form.h"
+#include "platform/forms/control.h"
+#include "platform/ipc/instance_lock.h"
+#include "platform/shell/termination.h"
+
+namespace tolvanix {
+
+namespace {
+
+QString gCommandLine;
+
+// Shows "正在载入 " with the name, restarts the scrolling line and opens.
+void OpenAtStart(const QString& path) {
+    KForm& form = *kForm;
+    form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
+    form.LabPlayInfo.SetLeft(0);
+    OpenMediaFile(path);
+}
+
+}  // namespace
+
+QString ArgumentText(int argc, char** argv) {
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QFile::decodeName(argv[i]);
+    return words.join(u' ');
+}
+
+QString Command() {
+    return gCommandLine;
+}
+void SetCommand(const QString& commandLine) {
+    gCommandLine = commandLine;
+}
+
+QString CommandLinePath(const QString& commandLine) {
+    QString path = commandLine;
+    path.remove(u'"');
+    qsizetype first = 0;
+    qsizetype last = path.size();
+    while (first < last && path[first] == u' ') ++first;
+    while (last > first && path[last - 1] == u' ') --last;
+    return path.mid(first, last - first);
+}
+
+void RegisterAfterVersionChange() {
+    const QString installed = GetMySetting(kSectionMain, "Install_Path");
+    // Linux paths are case-sensitive: the folders compare exactly.
+    if (installed.isEmpty() || AddBackslash(installed) != gAppDir) return;
+    if (GetMySetting(kSectionMain, "Install_Ver") == QLatin1String(kVersionText)) return;
+    RegistCoreComponents();
+    RegistFFDShow();
+    RegistHaali();
+    RegistReal();
+    // Written whatever the registrations did: a failed one waits for the
+    // next version change.
+    SaveMySetting(kSectionMain, "Install_Ver", kVersionText);
+}
+
+bool StartUp(const QString& argumentText) {
+    gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
+    RegisterAfterVersionChange();
+    SetCommand(argumentText);
+    if (argumentText.isEmpty()) {
+        if (platform::AnotherInstanceRunning()) return false;
+        kForm->Show();
+        const ListBox& recent = kForm->ListMyRecentFile;
+        if (recent.ListCount() > 0 && gAutoPlaySaveFile == 1) {
+            const QString newest = recent.List(0);
+            if (IsPlayableInList(newest)) OpenAtStart(newest);
+        }
+    } else {
+        // With another player running, the load hands the file over and
+        // ends this process; nothing below runs then.
+        kForm->Show();
+        const QString path = CommandLinePath(argumentText);
+        // One absolute path of an existing file of a playable type, or
+        // nothing: a relative path, a folder or a missing file open nothing.
+        if (path.startsWith(u'/') && !ExistingFile(path).isEmpty() && IsPlayableInList(path))
+            OpenAtStart(path);
+    }
+    gStartupDone = 1;
+    return true;
+}
+
+int Main(int argc, char** argv) {
+    // Read before Qt takes its own options out of the arguments.
+    const QString argumentText = ArgumentText(argc, argv);
+    QApplication app(argc, argv);
+    platform::forms::InstallFontSubstitutions();
+    // The session ending or Ctrl+C closes the window as the user would.
+    platform::InstallTerminationHandler([] { ExitPlayer(); });
+    if (!StartUp(argumentText)) return 0;
+    const int code = app.exec();
+    // The closed forms are freed by posted events; let them run.
+    QCoreApplication::sendPostedEvents();
+    return code;
+}
+
+}  // namespace tolvanix

@@ -1,0 +1,317 @@
+#include "mainwindow/main_form.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+#include "core/dvd_playback.h"
+#include "core/flash_playback.h"
+#include "core/graph_playback.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/status_texts.h"
+#include "core/string_table.h"
+#include "core/utilities.h"
+#include "dialogs/about_box.h"
+#include "dialogs/associations_dialog.h"
+#include "dialogs/custom_types_dialog.h"
+#include "dialogs/goto_dialog.h"
+#include "dialogs/part_dialog.h"
+#include "dialogs/properties_dialog.h"
+#include "dialogs/regist_form.h"
+#include "dialogs/settings_dialog.h"
+#include "mainwindow/form_helpers.h"
+#include "mainwindow/system_menu.h"
+#include "mainwindow/window_procs.h"
+#include "platform/ipc/ipc.h"
+#include "platform/text/number_text.h"
+#include "platform/text/val.h"
+#include "platform/win/win.h"
+#include "videowindow/segment_preview.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix {
+
+platform::WndProcId gMainOldWndProc = 0;
+platform::WndProcId gFaceOldWndProc = 0;
+platform::WndProcId gListOldWndProc = 0;
+
+platform::forms::FormHolder<KForm> kForm;
+
+namespace {
+
+using platform::forms::RGB;
+
+// The system's tool-tip text colour, which the information line uses.
+constexpr std::int32_t kColorInfoText = static_cast<std::int32_t>(0x80000017);
+
+// A second start that handed its file over (or had none to hand over)
+// ends here at once: nothing of the close sequence runs, nothing is saved.
+[[noreturn]] void EndProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+// Runs one step; a failure ends that step only.
+template <typename Step>
+void Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+KForm::KForm() : Form("kForm") {
+    SetBorderStyle(platform::forms::vbBSNone);
+    SetCaption(LoadResString(kStrChineseName));
+    SetKeyPreview(true);
+    SetBackColor(RGB(255, 192, 128));
+    Move(0, 0, kFormWidth, kCompactHeight);
+
+    PicPlayFace.Move(0, 0, 5520, 600);
+    PicPlayFace.SetBackColor(RGB(255, 192, 128));
+    PicPlayFace.SetBorderStyle(0);
+    ImagekForm.Move(90, 90, 420, 420);
+    ImagekForm.SetStretch(true);
+    PicBoxPlayInfo.Move(570, 90, 2340, 180);
+    PicBoxPlayInfo.SetBackColor(RGB(0, 0, 192));
+    PicBoxPlayInfo.SetBorderStyle(0);
+    LabPlayInfo.Move(0, 0, 2340, 180);
+    LabPlayInfo.SetBackStyle(0);
+    LabPlayInfo.SetAutoSize(true);
+    LabPlayInfo.SetForeColor(kColorInfoText);
+    PicBoxVolume.Move(2955, 90, 90, 180);
+    PicBoxVolume.SetBackColor(RGB(255, 192, 128));
+    PicBoxVolume.SetBorderStyle(0);
+    LabVolume.Move(0, 0, 90, 180);
+    LabVolume.SetBackColor(RGB(0, 192, 0));
+    LabVolume.SetToolTipText(QStringLiteral("音量"));
+    LabPlayTime.Move(3780, 330, 1650, 180);
+    LabPlayTime.SetBackColor(RGB(255, 128, 128));
+    LabPlayTime.SetForeColor(RGB(0, 0, 255));
+    LabPlayTime.SetAlignment(1);
+    LabPlayTime.SetFontName(QStringLiteral("黑体"));
+    LabPlayTime.SetFontSize(9);
+    LabPlayTime.SetToolTipText(QStringLiteral("总时间"));
+
+    PicPlayList.Move(0, 630, 5520, 1800);
+    PicPlayList.SetBackColor(RGB(0, 128, 128));
+    PicPlayList.SetBorderStyle(0);
+
+    // Never seen: left of the window's visible area.
+    PicDDE.Move(-2000, 0, 300, 300);
+    ListMyRecentFile.Move(-2000, 300, 1200, 300);
+    ImagekFormMyICO.Move(-2000, 600, 240, 240);
+    ImagekFormMyPic.Move(-2000, 900, 420, 420);
+
+    onLoad = [this] { Form_Load(); };
+    onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { Form_QueryUnload(cancel, mode); };
+    onUnload = [this](std::int16_t& cancel) { Form_Unload(cancel); };
+}
+
+KForm::~KForm() = default;
+
+QString KForm::LinkTopic() const {
+    return linkSource_ && linkSource_->Listening() ? QString::fromLatin1(platform::kDdeTopic) : QString();
+}
+
+void KForm::StartLinkSource() {
+    // Only the player that holds the instance lock serves hand-overs; it
+    // may then take over a socket a crashed player left behind.
+    if (linkSource_ || !platform::HoldsInstanceLock()) return;
+    auto source = std::make_unique<platform::DdeServer>(
+        platform::DdeSocketPath(platform::kDdeApplication, platform::kDdeTopic),
+        platform::DdeService(platform::kDdeApplication, platform::kDdeTopic), ::geteuid());
+    if (!source->Listen()) return;
+    QObject::connect(source.get(), &platform::DdeServer::LinkExecute, source.get(),
+                     [this](const QString& command) {
+                         std::int16_t cancel = 0;
+                         Raise("LinkExecute", [&] { LinkExecute(command, cancel); });
+                     });
+    linkSource_ = std::move(source);
+}
+
+void KForm::StopLinkSource() {
+    linkSource_.reset();
+}
+
+void KForm::Form_Load() {
+    // Steps 1 to 4 share one guard: a failure skips the rest of them and
+    // the load goes on with the system menu.
+    try {
+        // 1. Hand-over to a running player; this start then ends at once.
+        const QString line = Command();
+        if (!line.isEmpty() && platform::AnotherInstanceRunning()) {
+            const QString p = CommandLinePath(line);
+            int code = 1;
+            // Only an absolute path of an existing file is handed over: a
+            // relative one would mean another folder to the other player.
+            if (p.startsWith(u'/') && !ExistingFile(p).isEmpty()) {
+                StopLinkSource();
+                if (SendDDECommand(p)) code = 0;
+            }
+            EndProcessNow(code);
+        }
+        StartLinkSource();
+        // 2. Defaults and settings, in this order.
+        InitPlayerDefaults();
+        LoadMySet();
+        ApplyMySet();
+        ResetPlayState(CloseIdle);
+        SetCompactRegion();
+        // 3. Subclassing, then drops on the face and the play list.
+        gMainOldWndProc = platform::SetWindowProc(hWnd(), MainWndProc);
+        gFaceOldWndProc = platform::SetWindowProc(PicPlayFace.hWnd(), FaceWndProc);
+        gListOldWndProc = platform::SetWindowProc(PicPlayList.hWnd(), ListWndProc);
+        platform::DragAcceptFiles(PicPlayFace.hWnd(), true);
+        platform::DragAcceptFiles(PicPlayList.hWnd(), true);
+        // 4. Ctrl+J activates the main window from anywhere.
+        platform::SendMessage(hWnd(), platform::WM_SETHOTKEY, kActivationHotKey, 0);
+    } catch (const std::exception&) {
+    }
+    BuildSystemMenu();
+    PlaceMainWindow();
+    if (gTopmost == 1) SetFormTopmost(*this, kTrue);
+    LoadMyRecentFile();
+    gLastOpenDir = ListMyRecentFile.ListCount() > 0 ? GetFileFolder(ListMyRecentFile.List(0)) : gAppDir;
+    RegistDeviceNotify();
+}
+
+void KForm::LinkExecute(const QString& command, std::int16_t&) {
+    // Acknowledged in every case (the server has done so already); a missing
+    // file changes nothing. The window is not brought to the front.
+    if (ExistingFile(command).isEmpty()) return;
+    LabPlayInfo.SetCaption(kStatusLoading + GetFileName(command));
+    LabPlayInfo.SetLeft(0);
+    OpenMediaFile(command);
+}
+
+void KForm::DropFaceFiles(platform::Hdrop drop) {
+    Guarded([&] {
+        if (platform::DragQueryFile(drop, platform::kDragQueryCount, nullptr) == 0) return;
+        // The whole path of the first file: cutting it to a fixed buffer
+        // would name another file.
+        QString path;
+        platform::DragQueryFile(drop, 0, &path);
+        const qsizetype nul = path.indexOf(QChar(0));
+        if (nul >= 0) path.truncate(nul);
+        if (!path.startsWith(u'/') || ExistingFile(path).isEmpty() || !IsPlayableToOpen(path)) return;
+        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
+        LabPlayInfo.SetLeft(0);
+        OpenMediaFile(path);
+    });
+    platform::DragFinish(drop);
+    Refresh();
+}
+
+void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
+    // Nothing here cancels the close. Each step stands alone.
+    Guarded([this] {
+        SaveMySetting(kSectionMain, "zqLeft", platform::SingleToText(Left()));
+        SaveMySetting(kSectionMain, "zqTop", platform::SingleToText(Top()));
+    });
+    Guarded([] { SaveMySetting(kSectionMySet, "VideoTopFlag", gTopmost == 1 ? "Y" : "N"); });
+    Guarded([] {
+        if (gSaveRecentOnExit == 1) SaveMyRecentFile();
+    });
+    Guarded([] {
+        if (gOpenMode <= 0) return;
+        switch (gMediaKind) {
+            case MediaFile:
+                if (gViewMode == ViewSegments) {
+                    ReleaseSegmentGraphs();
+                    HideSegmentScreens();
+                }
+                ReleaseGraph();
+                break;
+            case MediaDisc:
+                ReleaseGraph();
+                break;
+            case MediaFlash:
+                FlashUnload();
+                break;
+            case MediaDvd:
+                ReleaseDvd();
+                break;
+            default:
+                break;
+        }
+    });
+    Guarded([] {
+        aForm.Unload();
+        cForm.Unload();
+        eForm.Unload();
+        gForm.Unload();
+        lForm.Unload();
+        sForm.Unload();
+    });
+    Guarded([] {
+        CloseFlashWindow();
+        UnloadDvdHost();
+    });
+    Guarded([] {
+        // The video window's own closing must not close the media now.
+        gVideoCloseStops = 0;
+        vForm.Unload();
+        bForm.Unload();
+        rForm.Unload();
+    });
+}
+
+void KForm::Form_Unload(std::int16_t&) {
+    Guarded([this] { deviceNotify_ = 0; });
+    Guarded([this] {
+        if (gMainOldWndProc) platform::SetWindowProcId(hWnd(), gMainOldWndProc);
+        if (gFaceOldWndProc) platform::SetWindowProcId(PicPlayFace.hWnd(), gFaceOldWndProc);
+        if (gListOldWndProc) platform::SetWindowProcId(PicPlayList.hWnd(), gListOldWndProc);
+        gMainOldWndProc = gFaceOldWndProc = gListOldWndProc = 0;
+    });
+    StopLinkSource();
+    // With the main window gone the program ends.
+    QCoreApplication::exit(0);
+}
+
+void ExitPlayer() {
+    kForm.Unload();
+}
+
+void RegistDeviceNotify() {
+    // Device notices reach MainWndProc once the devices module delivers
+    // them; until then there is nothing to register with.
+}
+
+bool SendDDECommand(const QString& text) {
+    return platform::SendDdeExecute(platform::DdeSocketPath(platform::kDdeApplication, platform::kDdeTopic),
+                                    platform::DdeService(platform::kDdeApplication, platform::kDdeTopic),
+                                    text) == platform::DdeResult::Accepted;
+}
+
+void PlaceMainWindow() {
+    KForm& form = *kForm;
+    // Screen in pixels; 15 twips per pixel, fixed.
+    const double w = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+    const double h = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+    const QString left = GetMySetting(kSectionMain, "zqLeft");
+    const QString top = GetMySetting(kSectionMain, "zqTop");
+    const std::int32_t lx = RoundToLong(platform::Val(left)) / 15;
+    const std::int32_t ty = RoundToLong(platform::Val(top)) / 15;
+    if (lx < w - 226 && ty < h - 19 && ty >= -9 && lx >= -9) {
+        form.SetLeft(static_cast<float>(platform::Val(left)));
+        form.SetTop(static_cast<float>(platform::Val(top)));
+    } else {
+        form.SetLeft(static_cast<float>((w - 236) * 15 / 2));
+        form.SetTop(static_cast<float>((h - 29) * 15 / 2));
+    }
+    SaveMySetting(kSectionMain, "zqLeft", platform::SingleToText(form.Left()));
+    SaveMySetting(kSectionMain, "zqTop", platform::SingleToText(form.Top()));
+}
+
+}  // namespace tolvanix

@@ -1,0 +1,112 @@
+// The main window kForm: the borderless 368 x 40 strip through which the
+// user works, and its life cycle. Its load sequence brings the player up
+// (hand-over to a running player, defaults, settings, shape, subclassing,
+// drops, hot key, system menu, placement, recent files, device notices);
+// closing it saves the window's place and the recent list, releases what is
+// open, unloads every other form and ends the program.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/win/messages.h"
+#include "platform/win/window_proc.h"
+
+namespace tolvanix {
+
+namespace platform {
+class DdeServer;
+}
+
+using platform::forms::Image;
+using platform::forms::Label;
+using platform::forms::ListBox;
+using platform::forms::PictureBox;
+
+// --- the main window's own state ---------------------------------------------
+// Procedures kForm, its face and its play-list panel had before the load
+// subclassed them; given back at unload. 0 while not subclassed.
+extern platform::WndProcId gMainOldWndProc;
+extern platform::WndProcId gFaceOldWndProc;
+extern platform::WndProcId gListOldWndProc;
+
+// Design size of the strip in twips (368 x 40 pixels) and of the window
+// with the play-list panel unfolded.
+inline constexpr float kFormWidth = 5520;
+inline constexpr float kCompactHeight = 600;
+inline constexpr float kFullHeight = 2430;
+
+// The key code of the activation hot key: Ctrl (modifier byte 2) + J (74).
+inline constexpr std::uint16_t kActivationHotKey = 0x24A;
+
+class KForm : public platform::forms::Form {
+  public:
+    KForm();
+    ~KForm() override;
+
+    // --- the face (the visible strip) ---
+    PictureBox PicPlayFace{this, "PicPlayFace"};
+    Image ImagekForm{&PicPlayFace, "ImagekForm"};
+    PictureBox PicBoxPlayInfo{&PicPlayFace, "PicBoxPlayInfo"};
+    Label LabPlayInfo{&PicBoxPlayInfo, "LabPlayInfo"};
+    PictureBox PicBoxVolume{&PicPlayFace, "PicBoxVolume"};
+    Label LabVolume{&PicBoxVolume, "LabVolume"};
+    Label LabPlayTime{&PicPlayFace, "LabPlayTime"};
+    // --- the play-list panel below the face ---
+    PictureBox PicPlayList{this, "PicPlayList"};
+    // --- outside the visible area ---
+    PictureBox PicDDE{this, "PicDDE"};                   // carries the hand-over of a second start
+    ListBox ListMyRecentFile{this, "ListMyRecentFile"};  // full paths, index 0 newest
+    Image ImagekFormMyICO{this, "ImagekFormMyICO"};      // the custom icon, loaded by LoadMySet
+    Image ImagekFormMyPic{this, "ImagekFormMyPic"};      // the custom logo, loaded by LoadMySet
+
+    // The hand-over's server end: a command from a second start.
+    void LinkExecute(const QString& command, std::int16_t& cancel);
+    // Opens the first file dropped on the face, the video window or the DVD
+    // host, when it is playable; always finishes the drop.
+    void DropFaceFiles(platform::Hdrop drop);
+
+    // The topic this window serves hand-overs on; empty while it serves none.
+    QString LinkTopic() const;
+
+  private:
+    void Form_Load();
+    void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode);
+    void Form_Unload(std::int16_t& cancel);
+    void StartLinkSource();
+    void StopLinkSource();
+
+    std::unique_ptr<platform::DdeServer> linkSource_;
+    std::int32_t deviceNotify_ = 0;
+};
+
+extern platform::forms::FormHolder<KForm> kForm;
+
+// --- routines of the main window ------------------------------------------------
+void InitPlayerDefaults();
+void ApplyMySet();
+void LoadMyRecentFile();
+// Writes the recent list whole: key deleted, made again, "A", "B", ...
+void SaveMyRecentFile();
+void SetCompactRegion();
+void SetFullRegion();
+void RegistDeviceNotify();
+// Closes kForm and with it the program.
+void ExitPlayer();
+// The hand-over's client end, run by a second start: sends the path to the
+// running player and waits half a second at most. True when it was taken.
+bool SendDDECommand(const QString& text);
+// Places kForm from "zqLeft" and "zqTop" (or centred when they lie off the
+// screen) and writes both back.
+void PlaceMainWindow();
+
+enum class CustomPicture { Icon, Logo };
+// Loads the custom icon (ImagekFormMyICO) or logo (ImagekFormMyPic) from
+// the file.
+void SetCustomPicture(CustomPicture which, const QString& path);
+
+}  // namespace tolvanix

@@ -1,0 +1,9 @@
+// The main window: the strip, its life cycle, its window procedures and the
+// routines other parts use of it.
+#pragma once
+
+#include "mainwindow/app_icons.h"     // the program's icons
+#include "mainwindow/form_helpers.h"  // topmost, picture loading
+#include "mainwindow/main_form.h"     // kForm, its load and close, the hand-over, drops
+#include "mainwindow/system_menu.h"   // the system menu
+#include "mainwindow/window_procs.h"  // MainWndProc, FaceWndProc, ListWndProc

@@ -1,0 +1,171 @@
+// The start-up routine: the command line, the registration after a version
+// change, the file opened at start.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/string_table.h"
+#include "mainwindow/main_form.h"
+#include "platform/registry/registry_store.h"
+#include "platform/shell/component_registration.h"
+
+namespace tolvanix {
+namespace {
+
+using platform::RegHive;
+using platform::RegistryStore;
+
+TEST(CommandLine, ArgumentsAreOneTextAndOnePath) {
+    struct Case {
+        std::vector<std::string> argv;  // after the program's path
+        QString text, path;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{"/m/a.mp4"}, "/m/a.mp4", "/m/a.mp4"},
+        {{"\"/m/a b/c.mp4\""}, "\"/m/a b/c.mp4\"", "/m/a b/c.mp4"},
+        {{"/m/a", "b/c.mp4"}, "/m/a b/c.mp4", "/m/a b/c.mp4"},  // split words are one path again
+        {{"  \"/m/a.mp4\"  "}, "  \"/m/a.mp4\"  ", "/m/a.mp4"},
+        {{"\"/m/a.mp4\"", "\"/m/b.mp4\""}, "\"/m/a.mp4\" \"/m/b.mp4\"", "/m/a.mp4 /m/b.mp4"},
+        {{"\t/m/a.mp4\t"}, "\t/m/a.mp4\t", "\t/m/a.mp4\t"},  // only blanks are trimmed
+        {{"/m/视频.mkv"}, "/m/视频.mkv", "/m/视频.mkv"},
+        {{"\"\""}, "\"\"", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("tolvanix")};
+        for (const std::string& word : c.argv) argv.push_back(const_cast<char*>(word.c_str()));
+        const QString text = ArgumentText(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(CommandLinePath(text), c.path) << text.toStdString();
+    }
+}
+
+class StartUpRoutine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kForm.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RegistryStore::Default().DeleteKey(RegHive::CurrentUser, "Software\\Tolvanix");
+        RegistryStore::Default().DeleteKey(RegHive::LocalMachine, platform::kComponentsKey);
+        gStartupDone = 0;
+    }
+    void TearDown() override {
+        kForm.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString MakeFile(const QString& name) {
+        const QString path = dir_.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(StartUpRoutine, RegistersOnlyTheInstalledCopyAfterAVersionChange) {
+    const QString folder = dir_.path() + "/";
+    MakeFile("MSSTDFMT.DLL");
+    MakeFile("QUARTZ.DLL");  // the media framework is there: not registered
+    struct Case {
+        const char* what;
+        QString installPath;
+        QString storedVersion;  // "-": none stored
+        bool registers;
+    };
+    const Case cases[] = {
+        {"fresh install", dir_.path(), "-", true},
+        {"older version", folder, "4.9", true},
+        {"same version", folder, "5.0", false},
+        {"version differs in form", folder, "5.00", true},
+        {"another copy", dir_.path() + "/other/", "-", false},
+        {"path differs in case", folder.toUpper(), "-", false},
+        {"no install path", "", "-", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        gAppDir = folder;
+        if (!c.installPath.isEmpty()) SaveMySetting(kSectionMain, "Install_Path", c.installPath);
+        if (c.storedVersion != "-") SaveMySetting(kSectionMain, "Install_Ver", c.storedVersion);
+        RegisterAfterVersionChange();
+        EXPECT_EQ(!platform::RegisteredComponentPath("MSSTDFMT.DLL").isEmpty(), c.registers) << c.what;
+        EXPECT_TRUE(platform::RegisteredComponentPath("QUARTZ.DLL").isEmpty()) << c.what;
+        const QString expectedVersion = c.registers ? "5.0" : (c.storedVersion == "-" ? "" : c.storedVersion);
+        EXPECT_EQ(GetMySetting(kSectionMain, "Install_Ver"), expectedVersion) << c.what;
+    }
+    // The next start of the same copy registers nothing again.
+    SetUp();
+    gAppDir = folder;
+    SaveMySetting(kSectionMain, "Install_Path", folder);
+    RegisterAfterVersionChange();
+    RegistryStore::Default().DeleteKey(RegHive::LocalMachine, platform::kComponentsKey);
+    RegisterAfterVersionChange();
+    EXPECT_TRUE(platform::RegisteredComponentPath("MSSTDFMT.DLL").isEmpty());
+}
+
+TEST_F(StartUpRoutine, OpensOnlyAnAbsolutePlayableFileFromTheCommandLine) {
+    const QString clip = MakeFile("my clip.mp4");
+    const QString lower = MakeFile("song.mp3");
+    const QString ifo = MakeFile("VIDEO_TS.IFO");
+    const QString txt = MakeFile("a.txt");
+    QDir::setCurrent(dir_.path());
+    struct Case {
+        QString argument;
+        QString caption;  // "" : idle
+    };
+    const Case cases[] = {
+        {"\"" + clip + "\"", "正在载入 my clip.mp4"},
+        {lower, "正在载入 song.mp3"},
+        {ifo, ""},            // the DVD entry is not opened at start
+        {txt, ""},            // not playable
+        {"my clip.mp4", ""},  // relative, although it exists here
+        {dir_.path(), ""},    // a folder
+        {clip + " " + lower, ""},
+        {dir_.path() + "/gone.mp4", ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(StartUp(c.argument));
+        EXPECT_EQ(kForm->LabPlayInfo.Caption(), c.caption.isEmpty() ? gIdleInfoText : c.caption)
+            << c.argument.toStdString();
+        EXPECT_EQ(gStartupDone, 1);
+        EXPECT_EQ(gAppDir, QCoreApplication::applicationDirPath() + "/");
+        EXPECT_TRUE(kForm->Visible());
+    }
+}
+
+TEST_F(StartUpRoutine, AutoPlayTakesTheNewestRecentFile) {
+    const QString newest = MakeFile("newest.mkv");
+    const QString older = MakeFile("older.mp4");
+    struct Case {
+        const char* what;
+        const char* autoPlay;
+        QStringList recent;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"on", "Y", {newest, older}, "正在载入 newest.mkv"},
+        {"off", "N", {newest, older}, ""},
+        {"on, empty list", "Y", {}, ""},
+        {"on, newest gone", "Y", {dir_.path() + "/gone.mp4", older}, "正在载入 older.mp4"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SaveMySetting(kSectionMySet, "AutoPlaySaveFileFlag", c.autoPlay);
+        for (int i = 0; i < c.recent.size(); ++i)
+            SaveMySetting(kSectionMyFile, QString(QChar('A' + i)), c.recent[i]);
+        ASSERT_TRUE(StartUp(""));
+        EXPECT_EQ(kForm->LabPlayInfo.Caption(), c.caption.isEmpty() ? gIdleInfoText : c.caption) << c.what;
+        EXPECT_EQ(gStartupDone, 1);
+    }
+}
+
+}  // namespace
+}  // namespace tolvanix

@@ -1,0 +1,325 @@
+// The real player binary, seen from outside: one per user, the hand-over of
+// a file from a second start, the strip on screen, and what survives a
+// restart. Every run gets its own config, data and runtime folders.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include "platform/registry/registry_store.h"
+#include "support/test_env.h"
+
+namespace tolvanix {
+namespace {
+
+using platform::RegHive;
+using platform::RegistryStore;
+using platform::RegValue;
+
+// Waits for another process to get somewhere; a guard, not a pace.
+bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer guard(ms);
+    while (!done()) {
+        if (guard.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A private home for one player: its registry, its runtime folder.
+class PlayerHome {
+  public:
+    PlayerHome() {
+        for (const char* sub : {"config", "data", "runtime", "pictures"}) QDir(root_.path()).mkpath(sub);
+        ::chmod(QFile::encodeName(Runtime()).constData(), 0700);
+    }
+    QString Runtime() const { return root_.path() + "/runtime"; }
+    RegistryStore& Registry() { return registry_; }
+
+    QString Get(const QString& section, const QString& name) {
+        const auto v = registry_.GetValue(RegHive::CurrentUser, "Software\\" + section, name);
+        return v ? QString::fromUtf8(v->data) : QString();
+    }
+    bool Has(const QString& section, const QString& name) {
+        return registry_.GetValue(RegHive::CurrentUser, "Software\\" + section, name).has_value();
+    }
+    void Set(const QString& section, const QString& name, const QString& value) {
+        ASSERT_TRUE(registry_.SetValue(RegHive::CurrentUser, "Software\\" + section, name,
+                                       RegValue::FromString(value)));
+    }
+
+    QProcessEnvironment Environment(const QString& display = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", root_.path() + "/config");
+        env.insert("XDG_DATA_HOME", root_.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", Runtime());
+        env.insert("XDG_PICTURES_DIR", root_.path() + "/pictures");
+        // What Qt, GLib and GStreamer keep until exit is theirs, not a leak of ours.
+        if (!env.contains("LSAN_OPTIONS")) {
+            env.insert("LSAN_OPTIONS", "suppressions=" + test::SourceDir() + "/tests/support/lsan.supp");
+        }
+        if (display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.remove("DISPLAY");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+        }
+        return env;
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& display = {}) const {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(Environment(display));
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral(TOLVANIX_BINARY), arguments);
+        process->waitForStarted(10000);
+        return process;
+    }
+
+  private:
+    QTemporaryDir root_;
+    RegistryStore registry_{root_.path() + "/config/tolvanix"};
+};
+
+// Runs a second start to its end; returns its exit code (-1: it did not end).
+int RunToEnd(const PlayerHome& home, const QStringList& arguments, qint64* ms = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    auto process = home.Start(arguments);
+    if (!process->waitForFinished(20000)) {
+        process->kill();
+        process->waitForFinished();
+        return -1;
+    }
+    if (ms) *ms = clock.elapsed();
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+// The first player is up once its load has placed the window (it writes the
+// position back, "zqTop" last) and its hand-over socket is there.
+bool WaitForLoad(PlayerHome& home, QProcess& player) {
+    return WaitUntil([&] {
+        return player.state() == QProcess::Running && home.Has("Tolvanix", "zqTop") &&
+               QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock");
+    });
+}
+
+// Ends a player the way the session does and waits for its close sequence.
+int Terminate(QProcess& player) {
+    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    if (!player.waitForFinished(20000)) {
+        player.kill();
+        player.waitForFinished();
+        return -1;
+    }
+    return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
+}
+
+TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
+    PlayerHome home;
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *player));
+    // Nothing stored: the top-left corner, written back at once.
+    EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "0");
+    EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "0");
+    // The first start wrote the settings it had to correct.
+    EXPECT_EQ(home.Get("Tolvanix\\MySet", "IcoFlag"), "N");
+    EXPECT_EQ(Terminate(*player), 0);
+    EXPECT_EQ(home.Get("Tolvanix\\MySet", "VideoTopFlag"), "N");
+    // Gone cleanly: its socket with it.
+    EXPECT_FALSE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock"));
+}
+
+TEST(PlayerShell, SecondStartWithoutFileEndsAtOnce) {
+    PlayerHome home;
+    auto first = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *first));
+    home.Set("Tolvanix", "zqLeft", "marker");  // a second load would rewrite it
+    EXPECT_EQ(RunToEnd(home, {}), 0);
+    EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "marker");
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(Terminate(*first), 0);
+}
+
+TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
+    PlayerHome home;
+    auto first = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *first));
+    const QString clip = test::FixturePath("clip.mp4");
+    ASSERT_TRUE(QFileInfo(clip).isFile());
+    const QString odd = test::FixturePath("odd name 'q' ;$(touch PWNED) 中文.mp4");
+    ASSERT_TRUE(QFileInfo(odd).isFile());
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;  // 0: the first player took the file; 1: nothing was sent
+    };
+    const Case cases[] = {
+        {"one path", {clip}, 0},
+        {"quoted with blanks around", {"  \"" + clip + "\"  "}, 0},
+        // As an unquoted shell line would split it: the words are one path again.
+        {"odd name split at its blanks", odd.split(' '), 0},
+        {"missing file", {"/nonexistent/clip.mp4"}, 1},
+        {"relative path", {"clip.mp4"}, 1},
+        {"a folder", {test::FixtureDir()}, 1},
+        {"two paths", {clip, clip}, 1},
+    };
+    for (const Case& c : cases) {
+        qint64 ms = 0;
+        EXPECT_EQ(RunToEnd(home, c.arguments, &ms), c.exitCode) << c.what;
+        // A generous bound: the hand-over itself waits at most half a second.
+        EXPECT_LT(ms, 5000) << c.what;
+        EXPECT_EQ(first->state(), QProcess::Running) << c.what;
+    }
+    EXPECT_EQ(Terminate(*first), 0);
+}
+
+TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
+    PlayerHome home;
+    auto crashed = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *crashed));
+    crashed->kill();  // SIGKILL: nothing is cleaned up
+    crashed->waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock"));
+    ASSERT_TRUE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.lock"));
+
+    ASSERT_TRUE(home.Registry().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix", "zqTop"));
+    auto next = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *next));
+    EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
+    EXPECT_EQ(Terminate(*next), 0);
+}
+
+TEST(PlayerShell, BadCommandLinesStartIdle) {
+    const QString folder = test::FixtureDir();
+    for (const QStringList& arguments :
+         {QStringList{"clip.mp4"}, QStringList{"/nonexistent/a.mp4"}, QStringList{folder},
+          QStringList{test::FixturePath("clip.mp4") + "\n"}, QStringList{QString(5000, 'a')}}) {
+        PlayerHome home;
+        auto player = home.Start(arguments);
+        EXPECT_TRUE(WaitForLoad(home, *player)) << arguments.join(' ').left(60).toStdString();
+        EXPECT_EQ(Terminate(*player), 0);
+    }
+}
+
+TEST(PlayerShell, PositionTopmostAndRecentFilesSurviveARestart) {
+    PlayerHome home;
+    QTemporaryDir media;
+    const QString a = media.path() + "/a 一.mp4";
+    const QString c = media.path() + "/c.mkv";
+    for (const QString& path : {a, c}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    home.Set("Tolvanix", "zqLeft", "1500");
+    home.Set("Tolvanix", "zqTop", "742.5");
+    home.Set("Tolvanix\\MySet", "VideoTopFlag", "Y");
+    home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
+    home.Set("Tolvanix\\MyFile", "A", a);
+    home.Set("Tolvanix\\MyFile", "B", media.path() + "/gone.mp4");
+    home.Set("Tolvanix\\MyFile", "C", c);
+    home.Set("Tolvanix\\MyFile", "D", media.path() + "/a.txt");
+    for (int run = 0; run < 2; ++run) {
+        auto player = home.Start({});
+        ASSERT_TRUE(WaitForLoad(home, *player)) << run;
+        ASSERT_EQ(Terminate(*player), 0) << run;
+        EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "1500") << run;
+        EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "742.5") << run;
+        EXPECT_EQ(home.Get("Tolvanix\\MySet", "VideoTopFlag"), "Y") << run;
+        // Written whole at exit: only the files that still pass, in order.
+        EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A"), a) << run;
+        EXPECT_EQ(home.Get("Tolvanix\\MyFile", "B"), c) << run;
+        EXPECT_FALSE(home.Has("Tolvanix\\MyFile", "C")) << run;
+        EXPECT_TRUE(home.Has("Tolvanix\\MyFile", "")) << run;
+    }
+}
+
+// --- on a real X server -----------------------------------------------------------
+
+class XServer {
+  public:
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty()) return;
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000)) return;
+        QByteArray out;
+        WaitUntil([&] {
+            server_.waitForReadyRead(100);
+            out += server_.readAllStandardOutput();
+            return out.contains('\n') || server_.state() != QProcess::Running;
+        });
+        if (out.trimmed().isEmpty()) return;
+        display_ = ":" + QString::fromLatin1(out.trimmed());
+    }
+    ~XServer() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString& Display() const { return display_; }
+
+    // Runs an X tool against this server and returns its output.
+    QString Tool(const QString& tool, const QStringList& arguments) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        p.setProcessEnvironment(env);
+        p.start(QStandardPaths::findExecutable(tool), arguments);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+  private:
+    QProcess server_;
+    QString display_;
+};
+
+TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
+    if (QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+        QStandardPaths::findExecutable("xprop").isEmpty()) {
+        GTEST_SKIP() << "xwininfo and xprop (x11-utils) are needed";
+    }
+    XServer x;
+    if (x.Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+    PlayerHome home;
+    home.Set("Tolvanix", "zqLeft", "1500");
+    home.Set("Tolvanix", "zqTop", "750");
+    home.Set("Tolvanix\\MySet", "VideoTopFlag", "Y");
+    auto player = home.Start({}, x.Display());
+    ASSERT_TRUE(WaitForLoad(home, *player));
+    // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15.
+    const QRegularExpression strip(R"((0x[0-9a-f]+) .*368x40\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))");
+    QRegularExpressionMatch match;
+    EXPECT_TRUE(WaitUntil([&] {
+        const QString tree = x.Tool("xwininfo", {"-root", "-tree"});
+        match = strip.match(tree);
+        return match.hasMatch() && match.captured(4) == "100" && match.captured(5) == "50";
+    })) << x.Tool("xwininfo", {"-root", "-tree"}).toStdString();
+    if (match.hasMatch()) {
+        const QString state = x.Tool("xprop", {"-id", match.captured(1), "_NET_WM_STATE"});
+        EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+        // Borderless, with rounded corners: the window's shape is not its rectangle.
+        const QString shape = x.Tool("xwininfo", {"-id", match.captured(1), "-shape"});
+        EXPECT_TRUE(shape.contains("Window shape extents") && !shape.contains("No window shape defined"))
+            << shape.toStdString();
+    }
+    EXPECT_EQ(Terminate(*player), 0);
+}
+
+}  // namespace
+}  // namespace tolvanix

@@ -1,0 +1,201 @@
+// The picture of the GStreamer engine: the renderer's child window in its
+// owner, painted from decoded frames at the child's size.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "media_test_util.h"
+#include "platform/media/filgraph_factory.h"
+#include "support/test_env.h"
+
+namespace tolvanix::test {
+namespace {
+
+using platform::HResult;
+
+// colors.mp4: solid red for the first second, green for the second, blue for
+// the third.
+const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
+
+bool Near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QWidget* RendererWindowOf(QWidget& owner) {
+    for (auto* child : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->windowTitle() == QString::fromLatin1(platform::kRendererWindowTitle)) return child;
+    }
+    return nullptr;
+}
+
+// Every pixel of what the window shows is the colour.
+bool ShowsOnly(QWidget* window, QColor colour) {
+    const QImage image = window->grab().toImage();
+    if (image.isNull()) return false;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            if (!Near(image.pixelColor(x, y), colour)) return false;
+        }
+    }
+    return true;
+}
+
+struct PictureGraph {
+    platform::FilgraphPtr graph = platform::CreateGstFilgraph();
+    QWidget owner;
+
+    explicit PictureGraph(const QString& file = "colors.mp4") {
+        owner.resize(200, 150);
+        owner.show();
+        EXPECT_EQ(BuildFileGraph(*graph, FixturePath(file)), HResult::Ok);
+        EXPECT_EQ(graph->SetWindowStyle(0), HResult::Ok);
+        EXPECT_EQ(graph->SetOwner(&owner), HResult::Ok);
+        EXPECT_EQ(graph->SetMessageDrain(&owner), HResult::Ok);
+    }
+    void PauseAt(double seconds) {
+        ASSERT_EQ(graph->Pause(), HResult::Ok);
+        ASSERT_EQ(graph->SetCurrentPosition(seconds), HResult::Ok);
+    }
+};
+
+TEST(MediaPicture, RendererWindowIsAChildOfTheOwnerAtItsSize) {
+    PictureGraph p;
+    QWidget* window = RendererWindowOf(p.owner);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), p.owner.rect());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(p.graph->Owner().value_or(nullptr), &p.owner);
+}
+
+TEST(MediaPicture, PaintsTheFrameOfTheTimeStretchedToTheWindow) {
+    PictureGraph p;
+    QWidget* window = RendererWindowOf(p.owner);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        double at;
+        QColor colour;
+        QSize size;
+    } cases[] = {{0.5, kRed, {200, 150}}, {1.5, kGreen, {320, 240}}, {2.5, kBlue, {37, 501}}};
+    for (const auto& c : cases) {
+        window->setGeometry(QRect(QPoint(0, 0), c.size));
+        p.PauseAt(c.at);
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, 3000))
+            << c.at << " s at " << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(window->grab().size(), c.size);
+    }
+}
+
+TEST(MediaPicture, KeepsPaintingWhenTheOwnerIsResizedOrItsWindowRecreated) {
+    PictureGraph p;
+    QWidget* window = RendererWindowOf(p.owner);
+    ASSERT_NE(window, nullptr);
+    p.PauseAt(0.5);
+    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, 3000));
+    p.owner.resize(640, 480);
+    // Changing the window flags (as topmost does) re-creates the native window.
+    p.owner.setWindowFlags(p.owner.windowFlags() | Qt::WindowStaysOnTopHint);
+    p.owner.show();
+    window->setGeometry(p.owner.rect());
+    ASSERT_EQ(p.graph->SetCurrentPosition(1.5), HResult::Ok);
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_EQ(RendererWindowOf(p.owner), window);
+}
+
+TEST(MediaPicture, MovesToANewOwner) {
+    PictureGraph p;
+    QWidget second;
+    second.resize(90, 60);
+    second.show();
+    ASSERT_EQ(p.graph->SetOwner(&second), HResult::Ok);
+    EXPECT_EQ(RendererWindowOf(p.owner), nullptr);
+    QWidget* window = RendererWindowOf(second);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(90, 60));
+    p.PauseAt(2.5);
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
+}
+
+TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
+    auto graph = platform::CreateGstFilgraph();
+    ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
+    {
+        QWidget owner;
+        owner.resize(100, 80);
+        ASSERT_EQ(graph->SetOwner(&owner), HResult::Ok);
+        ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
+        ASSERT_EQ(graph->Run(), HResult::Ok);
+        RunEventsFor(200);
+    }
+    RunEventsFor(200);  // frames keep coming with nowhere to go
+    EXPECT_GT(PositionOf(*graph), 0.3);
+    QWidget next;
+    ASSERT_EQ(graph->SetOwner(&next), HResult::Ok);
+    EXPECT_NE(RendererWindowOf(next), nullptr);
+}
+
+TEST(MediaPicture, ReleasingThePlayingGraphTakesItsWindowAway) {
+    QWidget owner;
+    owner.resize(100, 80);
+    {
+        auto graph = platform::CreateGstFilgraph();
+        ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
+        ASSERT_EQ(graph->SetOwner(&owner), HResult::Ok);
+        ASSERT_EQ(graph->Run(), HResult::Ok);
+        RunEventsFor(150);
+        ASSERT_NE(RendererWindowOf(owner), nullptr);
+    }
+    EXPECT_EQ(RendererWindowOf(owner), nullptr);
+    RunEventsFor(100);  // no repaint is left pending for the window that went
+}
+
+TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
+    PictureGraph p;
+    struct Drain : QWidget {
+        int presses = 0;
+        QPoint at;
+        void mousePressEvent(QMouseEvent* e) override {
+            ++presses;
+            at = e->position().toPoint();
+        }
+    } drain;
+    drain.resize(300, 300);
+    drain.show();
+    ASSERT_EQ(p.graph->SetMessageDrain(&drain), HResult::Ok);
+    QWidget* window = RendererWindowOf(p.owner);
+    ASSERT_NE(window, nullptr);
+    const QPointF local(10, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(local), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    EXPECT_EQ(drain.presses, 1);
+    EXPECT_EQ(drain.at, drain.mapFromGlobal(window->mapToGlobal(QPoint(10, 20))));
+}
+
+TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
+    std::vector<std::unique_ptr<PictureGraph>> graphs;
+    const double starts[] = {0.2, 1.2, 2.2, 0.6};
+    const QColor colours[] = {kRed, kGreen, kBlue, kRed};
+    for (int i = 0; i < 4; ++i) {
+        graphs.push_back(std::make_unique<PictureGraph>());
+        ASSERT_EQ(graphs[i]->graph->SetVolume(i == 1 ? 0 : platform::kVolumeSilent), HResult::Ok);
+        graphs[i]->PauseAt(starts[i]);
+    }
+    for (auto& g : graphs) ASSERT_EQ(g->graph->Run(), HResult::Ok);
+    RunEventsFor(300);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(PositionOf(*graphs[i]->graph), starts[i] + 0.15);
+        EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
+        ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
+        graphs[i]->graph->GetState(2000);
+        QWidget* window = RendererWindowOf(graphs[i]->owner);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, 2000));
+    }
+}
+
+}  // namespace
+}  // namespace tolvanix::test

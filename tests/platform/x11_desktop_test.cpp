@@ -1,0 +1,183 @@
+// The global hot key and the window shape on a real X server. The test
+// starts this same executable again under Xvfb on the xcb platform, where
+// the X11Child cases run; without an X server the test is skipped.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+#include <functional>
+
+#include "platform/win/win.h"
+
+using namespace tolvanix::platform;
+
+namespace {
+
+constexpr const char* kChildVariable = "TOLVANIX_X11_CHILD";
+
+bool RunsAsChild() {
+    return qEnvironmentVariableIsSet(kChildVariable) && QGuiApplication::platformName() == "xcb";
+}
+
+// Processes events until done() holds or about five seconds pass: the X
+// server answers on its own time.
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Just the Xlib and XTest calls the test needs, looked up at run time so
+// that no X11 header meets the Qt headers here.
+struct XCalls {
+    using Display = void;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    unsigned char (*keysymToKeycode)(Display*, unsigned long) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
+    unsigned long (*defaultRoot)(Display*) = nullptr;
+    int (*grabKey)(Display*, int, unsigned int, unsigned long, int, int, int) = nullptr;
+    int (*fakeKey)(Display*, unsigned int, int, unsigned long) = nullptr;
+
+    bool Load() {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (x11 == nullptr || xtst == nullptr) return false;
+        openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(x11, "XCloseDisplay"));
+        keysymToKeycode = reinterpret_cast<decltype(keysymToKeycode)>(dlsym(x11, "XKeysymToKeycode"));
+        flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
+        defaultRoot = reinterpret_cast<decltype(defaultRoot)>(dlsym(x11, "XDefaultRootWindow"));
+        grabKey = reinterpret_cast<decltype(grabKey)>(dlsym(x11, "XGrabKey"));
+        fakeKey = reinterpret_cast<decltype(fakeKey)>(dlsym(xtst, "XTestFakeKeyEvent"));
+        return openDisplay && closeDisplay && keysymToKeycode && flush && sync && defaultRoot && grabKey &&
+               fakeKey;
+    }
+};
+
+constexpr unsigned long kXkControlL = 0xFFE3;
+constexpr unsigned long kXkJ = 0x006A;
+constexpr unsigned long kXkK = 0x006B;
+constexpr unsigned long kXkF5 = 0xFFC2;
+constexpr unsigned long kXkAltL = 0xFFE9;
+constexpr unsigned int kControlMask = 1u << 2;
+
+// Presses modifier + key on the X server as a keyboard would.
+void Press(XCalls& x, void* dpy, unsigned long modifier, unsigned long key) {
+    const unsigned int m = x.keysymToKeycode(dpy, modifier);
+    const unsigned int k = x.keysymToKeycode(dpy, key);
+    x.fakeKey(dpy, m, 1, 0);
+    x.fakeKey(dpy, k, 1, 0);
+    x.fakeKey(dpy, k, 0, 0);
+    x.fakeKey(dpy, m, 0, 0);
+    x.flush(dpy);
+}
+
+TEST(X11Child, HotKeysFireAndAKeyHeldElsewhereIsRefused) {
+    if (!RunsAsChild()) GTEST_SKIP() << "runs only under Xvfb, started by X11Desktop";
+    XCalls x;
+    ASSERT_TRUE(x.Load());
+    void* other = x.openDisplay(nullptr);  // another program on the same server
+    ASSERT_NE(other, nullptr);
+
+    QWidget win;
+    win.setGeometry(10, 10, 200, 100);
+    win.show();
+    const Hwnd h = HandleOf(&win);
+    std::vector<std::pair<Uint, WParam>> got;
+    const WndProcId previous = GetWindowProc(h);
+    SetWindowProcId(h, RegisterWndProc([&](Hwnd hh, Uint m, WParam w, LParam l) -> LResult {
+                        if (m == WM_HOTKEY || m == WM_SYSCOMMAND) got.emplace_back(m, w);
+                        return CallWindowProc(previous, hh, m, w, l);
+                    }));
+
+    ASSERT_TRUE(HotKeyDisplayAvailable());
+    EXPECT_EQ(RegisterHotKey(h, 7, MOD_ALT, 0x74 /* F5 */), HotKeyStatus::kOk);
+    EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x24A /* Ctrl+J */, 0), 1);
+
+    Press(x, other, kXkAltL, kXkF5);
+    ASSERT_TRUE(WaitFor([&] { return !got.empty(); })) << "no WM_HOTKEY";
+    EXPECT_EQ(got[0].first, WM_HOTKEY);
+    EXPECT_EQ(got[0].second, 7);
+
+    got.clear();
+    Press(x, other, kXkControlL, kXkJ);
+    ASSERT_TRUE(WaitFor([&] { return !got.empty(); })) << "no activation";
+    EXPECT_EQ(got[0].first, WM_SYSCOMMAND);
+    EXPECT_EQ(got[0].second, SC_HOTKEY);
+
+    // Ctrl+K held by the other program: the grab is refused, cleanly.
+    x.grabKey(other, x.keysymToKeycode(other, kXkK), kControlMask, x.defaultRoot(other), 0, 1, 1);
+    x.sync(other, 0);
+    EXPECT_EQ(RegisterHotKey(h, 8, MOD_CONTROL, 0x4B /* K */), HotKeyStatus::kInUse);
+    EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x24B, 0), 2);
+    EXPECT_EQ(RegisterHotKey(h, 9, MOD_CONTROL, 0x15D /* no X key */), HotKeyStatus::kInvalid);
+    EXPECT_TRUE(UnregisterHotKey(h, 7));
+    EXPECT_FALSE(UnregisterHotKey(h, 7));
+    x.closeDisplay(other);
+}
+
+TEST(X11Child, RoundedRegionShowsInAScreenshot) {
+    if (!RunsAsChild()) GTEST_SKIP() << "runs only under Xvfb, started by X11Desktop";
+    QWidget strip(nullptr, Qt::FramelessWindowHint);
+    strip.setAutoFillBackground(true);
+    QPalette p = strip.palette();
+    p.setColor(QPalette::Window, QColor(255, 0, 0));
+    strip.setPalette(p);
+    strip.setGeometry(40, 40, 368, 40);
+    const Hwnd h = HandleOf(&strip);
+    ASSERT_TRUE(SetWindowRgn(h, CreateRoundRectRgn(0, 0, 368, 40, 11, 11), true));
+    strip.show();
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage shot;
+    const auto at = [&](int x, int y) { return shot.pixelColor(40 + x, 40 + y); };
+    ASSERT_TRUE(WaitFor([&] {
+        shot = screen->grabWindow(0).toImage();
+        return !shot.isNull() && at(184, 20) == QColor(255, 0, 0);
+    })) << "the window never showed";
+    EXPECT_EQ(at(184, 0), QColor(255, 0, 0)) << "the top edge in the middle is inside";
+    EXPECT_EQ(at(0, 20), QColor(255, 0, 0)) << "the left edge in the middle is inside";
+    EXPECT_NE(at(0, 0), QColor(255, 0, 0)) << "the top-left corner is cut off";
+    EXPECT_NE(at(367, 39), QColor(255, 0, 0)) << "the bottom-right corner is cut off";
+    EXPECT_NE(at(1, 1), QColor(255, 0, 0));
+}
+
+TEST(X11Desktop, HotKeyAndWindowShapeOnARealXServer) {
+    if (RunsAsChild()) GTEST_SKIP() << "the parent case";
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        xvfbRun,
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24 -br -nolisten tcp"),
+         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=X11Child.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    if (out.contains(QLatin1String("Xvfb failed to start")) ||
+        out.contains(QLatin1String("could not connect to display")))
+        GTEST_SKIP() << "no X server could be started:\n" << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 2 tests"))) << out.toStdString();
+}
+
+}  // namespace
