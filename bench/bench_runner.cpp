@@ -208,6 +208,19 @@ void Record(SideFigures& side, const Child& c, double media_seconds, double fram
     if (frames >= 0) side.frames.push_back(frames);
 }
 
+// The machine's load, printed with the figures: on a shared machine they
+// mean little when it is high.
+std::string LoadAverage() {
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && load.back() == '\n') load.pop_back();
+    return load;
+}
+
 std::string Fixed(double v, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", digits, v);
@@ -233,6 +246,7 @@ int main(int argc, char** argv) {
     const bool with_ours = !player.empty() && access(player.c_str(), X_OK) == 0;
     if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
     gst_init(nullptr, nullptr);
+    const std::string load_before = LoadAverage();
 
     struct Row {
         std::string name;
@@ -340,5 +354,6 @@ int main(int argc, char** argv) {
         std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
+    std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
     return 0;
 }
