@@ -4,7 +4,10 @@
 //
 //   open    time from the start of the open (gst-play's "Now playing", our
 //           "OPEN") to playing (gst-play's "Prerolled.", our "PLAYING"),
-//           read from each process's output as it arrives
+//           read from each process's output as it arrives. gst-play says
+//           "Prerolled." before it sets the pipeline playing, our player
+//           "PLAYING" only once every graph runs, so the comparison leans
+//           slightly toward gst-play.
 //   CPU     user + system seconds of the whole process, divided by the
 //           seconds of media it played
 //   four    four graphs of one file at once: wall time against the media's
