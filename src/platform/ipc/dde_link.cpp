@@ -154,13 +154,13 @@ DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, cons
 // One connected client: collects its message until EOF, then answers.
 class DdeServer::Client : public QObject {
   public:
-    Client(UniqueFd fd, DdeServer* server) : QObject(server), fd_(std::move(fd)) {
+    Client(UniqueFd fd, DdeServer* server, int timeoutMs) : QObject(server), fd_(std::move(fd)) {
         notifier_ = new QSocketNotifier(fd_.Get(), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this, server] {
             if (ReadSome()) server->Finish(this);
         });
         // A client that never finishes its message is not waited for.
-        QTimer::singleShot(kDdeServerClientMs, this, [this, server] {
+        QTimer::singleShot(timeoutMs, this, [this, server] {
             overflow_ = true;
             server->Finish(this);
         });
@@ -204,11 +204,12 @@ class DdeServer::Client : public QObject {
     QSocketNotifier* notifier_ = nullptr;
 };
 
-DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent)
+DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent, int clientTimeoutMs)
     : QObject(parent),
       socketPath_(std::move(socketPath)),
       service_(std::move(service)),
-      allowedUid_(allowedUid) {}
+      allowedUid_(allowedUid),
+      clientTimeoutMs_(clientTimeoutMs) {}
 
 DdeServer::~DdeServer() {
     Close();
@@ -255,7 +256,7 @@ void DdeServer::AcceptClients() {
             continue;  // closed without an answer
         }
         ++clients_;
-        auto* client = new Client(std::move(fd), this);
+        auto* client = new Client(std::move(fd), this, clientTimeoutMs_);
         // The message may be there already.
         if (client->ReadSome()) Finish(client);
     }
