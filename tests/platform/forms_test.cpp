@@ -241,6 +241,36 @@ TEST_F(FormsTest, KeyPreviewGivesTheFormVirtualKeysFirst) {
     EXPECT_EQ(log.events, (std::vector<QString>{"form 80 2", "box 80 2", "form 101 0", "box 101 0"}));
 }
 
+TEST_F(FormsTest, EnterAndEscPressTheDefaultAndCancelButtons) {
+    Form f("gForm");
+    TextBox text{&f, "Text1"};
+    CommandButton ok{&f, "CommOK"}, cancel{&f, "CommCancel"}, other{&f, "CommOther"};
+    cancel.Move(-870, 0);  // outside the visible area: reached by Esc only
+    ok.SetDefault(true);
+    cancel.SetCancel(true);
+    QStringList pressed;
+    ok.onClick = [&] { pressed << "ok"; };
+    cancel.onClick = [&] { pressed << "cancel"; };
+    other.onClick = [&] { pressed << "other"; };
+    f.Show();
+    tolvanix::test::Key(text.widget(), Qt::Key_Return);
+    tolvanix::test::Key(text.widget(), Qt::Key_Escape);
+    tolvanix::test::Key(other.widget(), Qt::Key_Return);  // Enter on a button presses that button
+    EXPECT_EQ(pressed, (QStringList{"ok", "cancel", "other"}));
+}
+
+TEST_F(FormsTest, AFixedBorderKeepsTheSizeTheProgramGave) {
+    Form f("aForm");
+    f.SetBorderStyle(vbFixedDialog);
+    f.Move(0, 0, 6210, 2010);
+    f.Show();
+    const QSize given = f.widget()->size();
+    f.widget()->resize(given + QSize(50, 50));  // as a user's drag would
+    EXPECT_EQ(f.widget()->size(), given);
+    f.SetHeight(4000);  // the unfolded dialog
+    EXPECT_GT(f.widget()->height(), given.height());
+}
+
 TEST_F(FormsTest, ListBoxKeepsItemsDataAndRaisesClickOnIndexChange) {
     Form f("lists");
     ListBox list{&f, "ListJustFile"};

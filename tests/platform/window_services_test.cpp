@@ -123,6 +123,20 @@ TEST(WindowServices, CursorOverAWindowCountsItsChildren) {
     EXPECT_EQ(WindowFromPoint(Point{115, 115}), hc);
 }
 
+TEST(WindowServices, PrintWindowPaintsAHiddenWindow) {
+    QWidget w;
+    w.resize(30, 20);
+    w.setAutoFillBackground(true);
+    QPalette p = w.palette();
+    p.setColor(QPalette::Window, QColor(0, 128, 128));
+    w.setPalette(p);
+    QImage shot;
+    ASSERT_TRUE(PrintWindow(HandleOf(&w), &shot));
+    EXPECT_EQ(shot.size(), QSize(30, 20));
+    EXPECT_EQ(shot.pixelColor(15, 10), QColor(0, 128, 128));
+    EXPECT_FALSE(PrintWindow(0, &shot));
+}
+
 TEST(WindowServices, ScreenSizeAndWorkArea) {
     const QRect s = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), s.width());

@@ -68,6 +68,8 @@ FileDialogAnswer Run(const FileDialogRequest& request, bool save) {
     FileDialogAnswer answer;
     QFileDialog dialog(WidgetOf(request.owner));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Closing the dialog must never count as closing the program's last window.
+    dialog.setAttribute(Qt::WA_QuitOnClose, false);
     dialog.setWindowTitle(request.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile

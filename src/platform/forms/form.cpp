@@ -58,8 +58,15 @@ void Form::ApplyGeometry() {
     if (w == nullptr) return;
     const int x = TwipsToPixels(left_), y = TwipsToPixels(top_);
     const int cx = std::max(1, TwipsToPixels(width_)), cy = std::max(1, TwipsToPixels(height_));
+    const bool fixed =
+        borderStyle_ == vbFixedSingle || borderStyle_ == vbFixedDialog || borderStyle_ == vbFixedToolWindow;
     applyingGeometry_ = true;
+    if (fixed) {  // the program may size a fixed window; the user may not
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     SetWindowPos(hWnd(), 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (fixed && widget() != nullptr) widget()->setFixedSize(widget()->size());
     applyingGeometry_ = false;
     if (widget() == nullptr) return;
     // The window procedures may have moved it (a clamp): keep their answer.
@@ -216,6 +223,7 @@ void Form::ApplyWindowFlags() {
 void Form::SetBorderStyle(std::int16_t style) {
     borderStyle_ = style;
     ApplyWindowFlags();
+    ApplyGeometry();
 }
 
 void Form::SetShowInTaskbar(bool show) {
@@ -264,9 +272,15 @@ void Form::RaiseKeyPress(std::int16_t& ascii) {
 
 bool Form::PressDefaultOrCancel(bool cancel, Control* from) {
     CommandButton* target = cancel ? cancelButton_ : defaultButton_;
+    if (!cancel && dynamic_cast<CommandButton*>(from) != nullptr) target = static_cast<CommandButton*>(from);
     if (target == nullptr || target->widget() == nullptr || !target->widget()->isEnabled()) return false;
     // Enter on a button with the focus presses that button, not the default.
-    if (!cancel && dynamic_cast<CommandButton*>(from) != nullptr) return false;
+    if (!cancel) {
+        if (auto* focused = dynamic_cast<CommandButton*>(from)) {
+            focused->PerformClick();
+            return true;
+        }
+    }
     target->PerformClick();
     return true;
 }

@@ -77,8 +77,12 @@ inline constexpr Uint LB_ADDSTRING = 0x0180;
 inline constexpr Uint LB_GETCURSEL = 0x0188;
 inline constexpr Uint LB_GETCOUNT = 0x018B;
 inline constexpr Uint LB_GETTOPINDEX = 0x018E;
+// wParam: the item after which the search starts (-1: from the top);
+// lParam: a const QString* (the text; case is ignored).
 inline constexpr Uint LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr Uint LB_GETITEMHEIGHT = 0x01A1;
+// lParam: MakeLParam(x, y) in client pixels; answers the nearest item in
+// the low word and 1 in the high word when the point is outside every item.
 inline constexpr Uint LB_ITEMFROMPOINT = 0x01A9;
 inline constexpr Uint LB_ERR = static_cast<Uint>(-1);
 inline constexpr Uint EM_SETSEL = 0x00B1;

@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -74,9 +77,13 @@ Hwnd SetActiveWindow(Hwnd h) {
     QWidget* top = w->window();
     top->raise();
     top->activateWindow();
-    // Platforms without a window manager (offscreen) do not activate on
-    // request; tell the application directly so the state is the same.
-    if (QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
+    // Platforms without windows of their own (offscreen) do not activate on
+    // request; tell the application directly so the state is the same. A
+    // desktop activates when its window manager says so.
+    const QString platform = QGuiApplication::platformName();
+    if (QApplication::activeWindow() != top &&
+        (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")))
+        QApplication::setActiveWindow(top);
     return previous;
 }
 
@@ -225,6 +232,26 @@ bool GetClientRect(Hwnd h, Rect* rect) {
     QWidget* w = WidgetOf(h);
     if (w == nullptr || rect == nullptr) return false;
     *rect = Rect{0, 0, w->width(), w->height()};
+    return true;
+}
+
+bool PrintWindow(Hwnd h, QImage* into) {
+    QWidget* w = WidgetOf(h);
+    if (w == nullptr || into == nullptr) return false;
+    if (into->isNull()) *into = QImage(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(into);
+    w->render(&p, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return true;
+}
+
+bool CaptureWindowFromScreen(Hwnd h, QImage* into) {
+    QWidget* w = WidgetOf(h);
+    if (w == nullptr || into == nullptr) return false;
+    QScreen* s = ScreenOf(w);
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    const QPixmap shot = s->grabWindow(0, at.x(), at.y(), w->width(), w->height());
+    if (shot.isNull()) return false;
+    *into = shot.toImage();
     return true;
 }
 

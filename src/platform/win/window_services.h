@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QImage;
+
 #include "platform/win/messages.h"
 
 namespace tolvanix::platform {
@@ -49,6 +51,13 @@ bool MoveWindow(Hwnd h, int x, int y, int width, int height, bool repaint);
 bool GetWindowRect(Hwnd h, Rect* rect);  // outer rectangle, screen coordinates
 bool GetClientRect(Hwnd h, Rect* rect);  // (0, 0, width, height)
 bool IsTopmost(Hwnd h);
+// Paints the window's client area (with its children) into *into at
+// (0, 0); a null image is made the window's size. Works for hidden and
+// covered windows (what PrintWindow with PW_CLIENTONLY does).
+bool PrintWindow(Hwnd h, QImage* into);
+// What the screen shows where the window's client area is (covered parts
+// show what covers them). False when the screen cannot be read.
+bool CaptureWindowFromScreen(Hwnd h, QImage* into);
 // Repaints the window at once (UpdateWindow / RedrawWindow).
 bool UpdateWindow(Hwnd h);
 bool InvalidateWindow(Hwnd h);
