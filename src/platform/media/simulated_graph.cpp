@@ -238,7 +238,6 @@ class SimGraphImpl final : public SimulatedGraph {
         if (file_.seekFails) return HResult::Fail;
         position_ = std::clamp(seconds, 0.0, std::max(0.0, file_.duration));
         ended_ = false;
-        stopSetWithSeek_ = true;
         framesPassed_ = true;
         return HResult::Ok;
     }
@@ -393,7 +392,6 @@ class SimGraphImpl final : public SimulatedGraph {
     double rate_ = 1.0;
     double stopTime_ = -1.0;
     bool ended_ = false;
-    bool stopSetWithSeek_ = false;
     std::int32_t volume_ = 0;
     std::int32_t style_ = 0;
     QPointer<QWidget> owner_;
