@@ -259,6 +259,21 @@ TEST_F(FormsTest, EnterAndEscPressTheDefaultAndCancelButtons) {
     EXPECT_EQ(pressed, (QStringList{"ok", "cancel", "other"}));
 }
 
+TEST_F(FormsTest, AControlMadeOnAShownFormShowsToo) {
+    Form f("late");
+    f.Show();
+    Label late{&f, "LabLate"};
+    EXPECT_TRUE(late.Visible());
+    EXPECT_TRUE(late.widget()->isVisible());
+    late.SetVisible(false);
+    EXPECT_FALSE(late.widget()->isVisible());
+    f.Hide();
+    EXPECT_FALSE(late.Visible()) << "hidden by its own property";
+    late.SetVisible(true);
+    EXPECT_TRUE(late.Visible()) << "the property, although its form is hidden";
+    EXPECT_FALSE(late.widget()->isVisible());
+}
+
 TEST_F(FormsTest, AFixedBorderKeepsTheSizeTheProgramGave) {
     Form f("aForm");
     f.SetBorderStyle(vbFixedDialog);

@@ -144,6 +144,8 @@ TEST(WindowServices, ScreenSizeAndWorkArea) {
     const Rect work = GetWorkArea();
     EXPECT_GT(work.right - work.left, 0);
     EXPECT_LE(work.bottom, s.height());
+    EXPECT_FLOAT_EQ(forms::ScreenWidth(), s.width() * 15.0f);
+    EXPECT_FLOAT_EQ(forms::ScreenHeight(), s.height() * 15.0f);
 }
 
 TEST(WindowServices, FindChildByClassOrTitleAndReparentIt) {

@@ -123,6 +123,10 @@ Control::Control(Container* parent, QWidget* widget, BridgeLink* link, const QSt
         }
     }
     widget->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
+    // A control made on a form that is up already shows at once, as one made
+    // before the form showed does with it.
+    if (parent != nullptr && parent->ClientWidget() != nullptr && parent->ClientWidget()->isVisible())
+        widget->show();
     HandleOf(widget);
     ApplyFont();
     ApplyColors();

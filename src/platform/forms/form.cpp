@@ -33,6 +33,16 @@ std::vector<Form*> LoadedForms() {
     return Loaded();
 }
 
+float ScreenWidth() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s == nullptr ? 0.0f : PixelsToTwips(s->geometry().width());
+}
+
+float ScreenHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s == nullptr ? 0.0f : PixelsToTwips(s->geometry().height());
+}
+
 Form::Form(const QString& name)
     : Control(nullptr, new detail::Bridged<QWidget>(nullptr, Qt::Window), nullptr, name, -1) {
     link_ = dynamic_cast<BridgeLink*>(widget());

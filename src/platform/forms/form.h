@@ -195,4 +195,8 @@ class FormHolder {
 // Forms loaded now, in the order they were loaded.
 std::vector<Form*> LoadedForms();
 
+// The primary screen's size in twips (pixels x 15).
+float ScreenWidth();
+float ScreenHeight();
+
 }  // namespace tolvanix::platform::forms

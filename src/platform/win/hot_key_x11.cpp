@@ -2,10 +2,11 @@
 // KeyPress, ...) break Qt headers, so every Qt header comes first and no
 // Qt header may follow the X11 ones.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -106,10 +107,9 @@ class X11HotKeys {
 
   private:
     X11HotKeys() = default;
-    ~X11HotKeys() {
-        notifier_.reset();
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
+    // The notifier belongs to the application and goes with it; the
+    // connection closes with the process.
+    ~X11HotKeys() = default;
 
     bool Open() {
         if (display_ != nullptr) return true;
@@ -119,8 +119,9 @@ class X11HotKeys {
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return false;
         root_ = DefaultRootWindow(display_);
-        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
+        notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read,
+                                        QCoreApplication::instance());
+        QObject::connect(notifier_, &QSocketNotifier::activated, [this] { Drain(); });
         return true;
     }
 
@@ -168,7 +169,7 @@ class X11HotKeys {
     Display* display_ = nullptr;
     ::Window root_ = 0;
     bool triedOpen_ = false;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    QPointer<QSocketNotifier> notifier_;
     std::vector<Registration> regs_;
 };
 
