@@ -134,6 +134,8 @@ DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, cons
             if (::poll(&p, 1, MsLeft(deadline)) <= 0) return DdeResult::TimedOut;
             continue;
         }
+        // The server hung up before it took the whole message: turned away.
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) return DdeResult::Refused;
         return DdeResult::Failed;
     }
     ::shutdown(fd.Get(), SHUT_WR);
