@@ -8,6 +8,8 @@
 
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
+#include "platform/win/handle_table.h"
+#include "platform/win/window_services.h"
 #include "support/test_env.h"
 
 namespace tolvanix::test {
@@ -102,6 +104,30 @@ TEST(MediaPicture, KeepsPaintingWhenTheOwnerIsResizedOrItsWindowRecreated) {
     ASSERT_EQ(p.graph->SetCurrentPosition(1.5), HResult::Ok);
     EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
     EXPECT_EQ(RendererWindowOf(p.owner), window);
+}
+
+TEST(MediaPicture, OwnerByWindowHandleIsFoundAndMovedAsAWindow) {
+    auto graph = platform::CreateGstFilgraph();
+    ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
+    QWidget owner;
+    owner.resize(120, 90);
+    owner.show();
+    const platform::Hwnd handle = platform::HandleOf(&owner);
+    EXPECT_EQ(graph->SetOwnerWindow(handle + 1000), HResult::InvalidArg);
+    ASSERT_EQ(graph->SetOwnerWindow(handle), HResult::Ok);
+    ASSERT_EQ(graph->SetMessageDrainWindow(handle), HResult::Ok);
+    const platform::Hwnd video =
+        platform::FindWindowEx(handle, 0, QString(), QString::fromLatin1(platform::kRendererWindowTitle));
+    ASSERT_NE(video, 0);
+    ASSERT_TRUE(platform::MoveWindow(video, 0, 0, 60, 45, true));
+    QWidget* window = platform::WidgetOf(video);
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    ASSERT_EQ(graph->SetCurrentPosition(1.5), HResult::Ok);
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_EQ(window->grab().size(), QSize(60, 45));
+    ASSERT_EQ(graph->SetOwnerWindow(0), HResult::Ok);
+    EXPECT_EQ(
+        platform::FindWindowEx(handle, 0, QString(), QString::fromLatin1(platform::kRendererWindowTitle)), 0);
 }
 
 TEST(MediaPicture, MovesToANewOwner) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/media/hresult.h"
+#include "platform/win/window_handle.h"
 
 class QWidget;
 
@@ -114,6 +115,11 @@ class IVideoWindow {
     // Mouse and key input on the renderer's window goes to this window.
     virtual Result<QWidget*> MessageDrain() = 0;
     virtual HResult SetMessageDrain(QWidget* drain) = 0;
+
+    // The same through window handles, as the player keeps its windows:
+    // 0 lets go; a handle of no live window gives InvalidArg.
+    HResult SetOwnerWindow(Hwnd owner);
+    HResult SetMessageDrainWindow(Hwnd drain);
 };
 
 class IBasicVideo2 {

@@ -1,5 +1,7 @@
 #include "platform/media/filgraph_factory.h"
 
+#include "platform/win/handle_table.h"
+
 namespace tolvanix::platform {
 
 namespace {
@@ -14,6 +16,18 @@ FilgraphPtr CreateFilgraphManager() {
         if (auto graph = factory()) return graph;
     }
     return CreateGstFilgraph();
+}
+
+HResult IVideoWindow::SetOwnerWindow(Hwnd owner) {
+    QWidget* widget = WidgetOf(owner);
+    if (owner != 0 && !widget) return HResult::InvalidArg;
+    return SetOwner(widget);
+}
+
+HResult IVideoWindow::SetMessageDrainWindow(Hwnd drain) {
+    QWidget* widget = WidgetOf(drain);
+    if (drain != 0 && !widget) return HResult::InvalidArg;
+    return SetMessageDrain(widget);
 }
 
 void SetFilgraphFactory(FilgraphFactory factory) {
