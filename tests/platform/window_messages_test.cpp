@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
 #include <vector>
@@ -242,6 +243,29 @@ TEST(CaptionDrag, FollowsTheMouseThroughTheMoveClamp) {
     SetWindowProcId(h, g_dragPrev);
 }
 
+// The system menu's Move: the window follows the mouse with no button held
+// until a click, through the same clamp.
+TEST(CaptionDrag, TheMenuMoveFollowsTheMouseUntilAClick) {
+    QWidget win(nullptr, Qt::FramelessWindowHint);
+    win.setGeometry(100, 100, 120, 40);
+    win.show();
+    const Hwnd h = HandleOf(&win);
+    g_dragPrev = SetWindowProc(h, ClampingProc);
+    QCursor::setPos(150, 120);
+    const QPoint start = QCursor::pos();
+    QCoreApplication::postEvent(
+        &win, new QMouseEvent(QEvent::MouseMove, QPointF(1, 1), QPointF(start + QPoint(30, 40)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &win, new QMouseEvent(QEvent::MouseMove, QPointF(1, 1), QPointF(start - QPoint(500, 500)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&win, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(0, 0),
+                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+    EXPECT_EQ(win.frameGeometry().topLeft(), QPoint(10, 10)) << "followed the mouse into the clamp";
+    SetWindowProcId(h, g_dragPrev);
+}
+
 TEST(WindowPosition, ChangedAndMinMaxInfoFollowMovesAndSizes) {
     QWidget win(nullptr, Qt::FramelessWindowHint);
     win.setGeometry(50, 60, 300, 200);
@@ -383,6 +407,54 @@ TEST_F(PasteRoads, PasteReachingTheDefaultProcedurePastes) {
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴"));
     SendMessage(h, WM_PASTE, 0, 0);
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴粘贴"));
+}
+
+// Multi-line boxes and lists take the mouse through a viewport: the
+// messages are still the box's own, and come before the form's events.
+TEST(ViewportWindows, MultiLineBoxAndListRaiseTheirOwnMessagesFirst) {
+    using namespace tolvanix::platform::forms;
+    QGuiApplication::clipboard()->setText(QStringLiteral("粘贴"));
+    Form f("aForm");
+    TextBox info{&f, "TextFilterInfo", -1, true};
+    info.Move(0, 0, 3000, 1500);
+    info.SetText(QStringLiteral("filter one\nfilter two"));
+    ListBox list{&f, "ListJustFile"};
+    list.Move(0, 1600, 3000, 1500);
+    list.AddItem("1. a.mp3");
+    f.Show();
+    int vbDown = 0;
+    info.onMouseDown = [&](std::int16_t, std::int16_t, float, float) { ++vbDown; };
+    Recorder box(info.hWnd());
+    box.onMessage = [&](Uint m, WParam, LParam, LResult* r) {
+        if (m == WM_PASTE || m == WM_LBUTTONDOWN) {
+            *r = 0;
+            return true;
+        }
+        return false;
+    };
+    QWidget* viewport = info.text()->viewport();
+    tolvanix::test::Click(viewport, {10, 5});
+    EXPECT_EQ(box.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(box.Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(vbDown, 0) << "the procedure kept the press from the form's event";
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste")) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(box.Count(WM_PASTE), 1);
+    EXPECT_EQ(info.Text(), QStringLiteral("filter one\nfilter two"));
+
+    Recorder rows(list.hWnd());
+    tolvanix::test::Mouse(list.list()->viewport(), QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+    ASSERT_NE(rows.Last(WM_RBUTTONDOWN), nullptr);
+    EXPECT_EQ(LoWordSigned(rows.Last(WM_RBUTTONDOWN)->l), 5);
 }
 
 // Owner-drawn rows: the list's container measures once and draws each row.
