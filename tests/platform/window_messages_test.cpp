@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
 #include <vector>
@@ -383,6 +384,54 @@ TEST_F(PasteRoads, PasteReachingTheDefaultProcedurePastes) {
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴"));
     SendMessage(h, WM_PASTE, 0, 0);
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴粘贴"));
+}
+
+// Multi-line boxes and lists take the mouse through a viewport: the
+// messages are still the box's own, and come before the form's events.
+TEST(ViewportWindows, MultiLineBoxAndListRaiseTheirOwnMessagesFirst) {
+    using namespace tolvanix::platform::forms;
+    QGuiApplication::clipboard()->setText(QStringLiteral("粘贴"));
+    Form f("aForm");
+    TextBox info{&f, "TextFilterInfo", -1, true};
+    info.Move(0, 0, 3000, 1500);
+    info.SetText(QStringLiteral("filter one\nfilter two"));
+    ListBox list{&f, "ListJustFile"};
+    list.Move(0, 1600, 3000, 1500);
+    list.AddItem("1. a.mp3");
+    f.Show();
+    int vbDown = 0;
+    info.onMouseDown = [&](std::int16_t, std::int16_t, float, float) { ++vbDown; };
+    Recorder box(info.hWnd());
+    box.onMessage = [&](Uint m, WParam, LParam, LResult* r) {
+        if (m == WM_PASTE || m == WM_LBUTTONDOWN) {
+            *r = 0;
+            return true;
+        }
+        return false;
+    };
+    QWidget* viewport = info.text()->viewport();
+    tolvanix::test::Click(viewport, {10, 5});
+    EXPECT_EQ(box.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(box.Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(vbDown, 0) << "the procedure kept the press from the form's event";
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste")) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(box.Count(WM_PASTE), 1);
+    EXPECT_EQ(info.Text(), QStringLiteral("filter one\nfilter two"));
+
+    Recorder rows(list.hWnd());
+    tolvanix::test::Mouse(list.list()->viewport(), QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+    ASSERT_NE(rows.Last(WM_RBUTTONDOWN), nullptr);
+    EXPECT_EQ(LoWordSigned(rows.Last(WM_RBUTTONDOWN)->l), 5);
 }
 
 // Owner-drawn rows: the list's container measures once and draws each row.

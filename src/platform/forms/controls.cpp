@@ -335,6 +335,7 @@ ListBox::ListBox(Container* parent, const QString& name, std::int16_t index)
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setUniformItemSizes(true);
     w->viewport()->installEventFilter(new ViewportForwarder(this, w));
+    RaiseMessagesFirst(w);
     QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int) {
         if (onClick) Raise("Click", [&] { onClick(); });
     });
@@ -476,6 +477,7 @@ TextBox::TextBox(Container* parent, const QString& name, std::int16_t index, boo
         link_ = w;
         w->setAcceptRichText(false);
         w->viewport()->installEventFilter(new ViewportForwarder(this, w));
+        RaiseMessagesFirst(w);
         QObject::connect(w, &QTextEdit::textChanged, w, [this] {
             if (onChange) Raise("Change", [&] { onChange(); });
         });

@@ -1,6 +1,7 @@
 // Qt events turned into window messages. Each window with a handle gets
 // this filter; the message goes through the window's procedures, and only
 // when it reaches the default procedure does Qt handle the event itself.
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -87,16 +88,35 @@ class MessageTranslator : public QObject {
   public:
     using QObject::QObject;
 
-    bool eventFilter(QObject* obj, QEvent* ev) override {
+    bool eventFilter(QObject* watched, QEvent* ev) override {
         if (ToolkitActionDepth() > 0) return false;
-        const Hwnd h = ExistingHandleOf(obj);
+        // Lists and multi-line boxes get their mouse through a viewport: its
+        // events are messages of the box itself, in the viewport's pixels.
+        QObject* obj = watched;
+        Hwnd h = ExistingHandleOf(obj);
+        if (h == 0) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(obj->parent());
+            if (area == nullptr || area->viewport() != obj) return false;
+            h = ExistingHandleOf(area);
+            obj = area;
+        }
         if (h == 0) return false;
+        const bool fromViewport = obj != watched;
         switch (ev->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove:
                 return Mouse(h, obj, static_cast<QMouseEvent*>(ev));
+            default:
+                break;
+        }
+        if (fromViewport) {
+            if (ev->type() == QEvent::ContextMenu)
+                return EditContextMenu(h, obj, static_cast<QContextMenuEvent*>(ev));
+            return false;
+        }
+        switch (ev->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
                 return Key(h, obj, static_cast<QKeyEvent*>(ev));
@@ -280,18 +300,37 @@ class MessageTranslator : public QObject {
     Seen lastKey_;
 };
 
+}  // namespace
+
+MessageTranslator& Translator();
 MessageTranslator& Translator() {
     static MessageTranslator* translator = new MessageTranslator(QCoreApplication::instance());
     return *translator;
 }
-
-}  // namespace
 
 void InstallMessageTranslator(QObject* widget) {
     WindowEntry* e = EntryOf(ExistingHandleOf(widget));
     if (e == nullptr || e->translating) return;
     e->translating = true;
     widget->installEventFilter(&Translator());
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->installEventFilter(&Translator());
 }
 
 }  // namespace tolvanix::platform::detail
+
+namespace tolvanix::platform {
+
+void RaiseMessagesFirst(QObject* widget) {
+    detail::WindowEntry* e = detail::EntryOf(ExistingHandleOf(widget));
+    if (e == nullptr || !e->translating) return;
+    // The filter installed last runs first.
+    widget->removeEventFilter(&detail::Translator());
+    widget->installEventFilter(&detail::Translator());
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        area->viewport()->removeEventFilter(&detail::Translator());
+        area->viewport()->installEventFilter(&detail::Translator());
+    }
+}
+
+}  // namespace tolvanix::platform

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+class QObject;
+
 #include "platform/win/messages.h"
 
 namespace tolvanix::platform {
@@ -62,6 +64,11 @@ bool PostDeviceChange(Hwnd h, WParam event, const DevBroadcastVolume& volume);
 // chain consumed it, false when it reached the default procedure (the caller
 // then lets Qt handle the event). Used by the toolkit's event translation.
 bool DispatchFromEvent(Hwnd h, Uint msg, WParam w, LParam l, LResult* result = nullptr);
+
+// Puts the message translation of a window (and of its viewport, for
+// lists and multi-line boxes) in front of event filters installed after
+// the handle was made, so the window procedures see events first.
+void RaiseMessagesFirst(QObject* widget);
 
 // Extra default actions for messages the toolkit itself defines on its
 // controls (list boxes, text boxes): called by DefWindowProc for a sent
