@@ -243,6 +243,29 @@ TEST(CaptionDrag, FollowsTheMouseThroughTheMoveClamp) {
     SetWindowProcId(h, g_dragPrev);
 }
 
+// The system menu's Move: the window follows the mouse with no button held
+// until a click, through the same clamp.
+TEST(CaptionDrag, TheMenuMoveFollowsTheMouseUntilAClick) {
+    QWidget win(nullptr, Qt::FramelessWindowHint);
+    win.setGeometry(100, 100, 120, 40);
+    win.show();
+    const Hwnd h = HandleOf(&win);
+    g_dragPrev = SetWindowProc(h, ClampingProc);
+    QCursor::setPos(150, 120);
+    const QPoint start = QCursor::pos();
+    QCoreApplication::postEvent(
+        &win, new QMouseEvent(QEvent::MouseMove, QPointF(1, 1), QPointF(start + QPoint(30, 40)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &win, new QMouseEvent(QEvent::MouseMove, QPointF(1, 1), QPointF(start - QPoint(500, 500)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&win, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(0, 0),
+                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+    EXPECT_EQ(win.frameGeometry().topLeft(), QPoint(10, 10)) << "followed the mouse into the clamp";
+    SetWindowProcId(h, g_dragPrev);
+}
+
 TEST(WindowPosition, ChangedAndMinMaxInfoFollowMovesAndSizes) {
     QWidget win(nullptr, Qt::FramelessWindowHint);
     win.setGeometry(50, 60, 300, 200);

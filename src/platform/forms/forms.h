@@ -46,6 +46,13 @@
 //   kForm().IsLoaded();                                     // without loading it
 //   kForm().Unload();                                       // QueryUnload, Unload, freed later
 //
+// Pop-up menus: a top-level Menu of a form with items made on it (caption
+// "-" for a separator); form.PopupMenu(menu) shows it at the pointer and
+// returns after the chosen item's onClick. Timers: SetInterval, SetEnabled,
+// onTimer (Tick() fires one at once). Modal dialogs: dlg->Show(vbModal,
+// &*kForm) returns when the dialog hides or unloads. File dialogs:
+// ShowOpenFileDialog / ShowSaveFileDialog (common_dialog.h).
+//
 // Rules: never use the global reference inside the form's constructor (the
 // form is not made yet); use it freely from Load on. Every handler runs
 // behind the barrier. Geometry is in the container's units (twips unless

@@ -2,7 +2,9 @@
 // HTCAPTION, SC_MOVE): every step goes through SetWindowPos, so the
 // window's WM_WINDOWPOSCHANGING clamp applies while the mouse moves, which
 // a window-manager move would not allow. Runs a nested loop until the left
-// button comes up (or Esc puts the window back).
+// button comes up (or Esc puts the window back). The Move command of the
+// system menu starts without a button held: the window then follows the
+// mouse until a click or Enter.
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -20,14 +22,14 @@ namespace {
 
 class DragFilter : public QObject {
   public:
-    DragFilter(Hwnd window, QPoint start, QPoint origin, QEventLoop* loop)
-        : window_(window), start_(start), origin_(origin), loop_(loop) {}
+    DragFilter(Hwnd window, QPoint start, QPoint origin, QEventLoop* loop, bool buttonHeld)
+        : window_(window), start_(start), origin_(origin), loop_(loop), buttonHeld_(buttonHeld) {}
 
     bool eventFilter(QObject* /*obj*/, QEvent* ev) override {
         switch (ev->type()) {
             case QEvent::MouseMove: {
                 auto* me = static_cast<QMouseEvent*>(ev);
-                if (!(me->buttons() & Qt::LeftButton)) {
+                if (buttonHeld_ && !(me->buttons() & Qt::LeftButton)) {
                     loop_->quit();
                     return true;
                 }
@@ -41,15 +43,22 @@ class DragFilter : public QObject {
                 return true;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
+                if (!buttonHeld_) loop_->quit();  // the click that ends a menu move
                 return true;
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(ev)->key();
+                if (!buttonHeld_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                    loop_->quit();
+                    return true;
+                }
+                if (key == Qt::Key_Escape) {
                     SetWindowPos(window_, 0, origin_.x(), origin_.y(), 0, 0,
                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                     loop_->quit();
                     return true;
                 }
                 return false;
+            }
             default:
                 return false;
         }
@@ -60,11 +69,12 @@ class DragFilter : public QObject {
     QPoint start_;
     QPoint origin_;
     QEventLoop* loop_;
+    bool buttonHeld_;
 };
 
 }  // namespace
 
-LResult BeginCaptionDrag(Hwnd h) {
+LResult BeginCaptionDrag(Hwnd h, bool buttonHeld) {
     static bool dragging = false;
     QWidget* w = WidgetOf(h);
     if (w == nullptr || dragging) return 0;
@@ -72,7 +82,7 @@ LResult BeginCaptionDrag(Hwnd h) {
     const Hwnd topHandle = HandleOf(top);
     dragging = true;
     QEventLoop loop;
-    DragFilter filter(topHandle, QCursor::pos(), top->frameGeometry().topLeft(), &loop);
+    DragFilter filter(topHandle, QCursor::pos(), top->frameGeometry().topLeft(), &loop, buttonHeld);
     QObject::connect(top, &QObject::destroyed, &loop, &QEventLoop::quit);
     qApp->installEventFilter(&filter);
     top->grabMouse();

@@ -303,7 +303,7 @@ LResult DefaultSysCommand(Hwnd h, WParam command, LParam l) {
             return 0;
         }
         case SC_MOVE:
-            return BeginCaptionDrag(HandleOf(top));
+            return BeginCaptionDrag(HandleOf(top), false);
         case SC_KEYMENU: {
             // Alt+Space: the menu opens under the window's top-left corner.
             const QPoint at = top->frameGeometry().topLeft();

@@ -34,7 +34,8 @@ void InstallMessageTranslator(QObject* widget);
 // Default actions that need the window services (window_services.cpp,
 // system_menu.cpp, caption_drag.cpp).
 LResult DefaultSysCommand(Hwnd h, WParam command, LParam l);
-LResult BeginCaptionDrag(Hwnd h);
+// buttonHeld: ends when the left button comes up; otherwise on a click.
+LResult BeginCaptionDrag(Hwnd h, bool buttonHeld);
 bool ShowSystemMenuAt(Hwnd h, int x, int y);
 
 // While > 0 the toolkit itself is acting on a window (a default action):

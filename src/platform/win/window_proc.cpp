@@ -256,7 +256,7 @@ LResult DefWindowProc(Hwnd h, Uint msg, WParam w, LParam l) {
         case WM_SYSCOMMAND:
             return detail::DefaultSysCommand(h, w, l);
         case WM_NCLBUTTONDOWN:
-            if (w == HTCAPTION) return detail::BeginCaptionDrag(h);
+            if (w == HTCAPTION) return detail::BeginCaptionDrag(h, true);
             return 0;
         case WM_PAINT:
             wdg->repaint();
