@@ -171,13 +171,24 @@ long LastNumberAfter(const std::string& text, const std::string& key) {
     return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
 }
 
-std::vector<std::string> GstPlayArgs(const std::string& file, const char* videosink, bool verbose) {
-    std::vector<std::string> args = {"/usr/bin/gst-play-1.0", "--no-interactive",
-                                     "--audiosink=fakesink sync=true"};
-    if (videosink) args.push_back(std::string("--videosink=") + videosink);
-    if (verbose) args.push_back("-v");
-    args.push_back(file);
-    return args;
+// gst-play paints through ximagesink, the sink its autovideosink ends up
+// with under Xvfb; naming it spares gst-play the probing of the other sinks
+// (over a second under Xvfb), which would flatter our open time. The sink
+// sits in fpsdisplaysink (no overlay) so that gst-play, like our player,
+// tells how many frames it showed; -v prints the counts.
+std::vector<std::string> GstPlayArgs(const std::string& file) {
+    return {"/usr/bin/gst-play-1.0",
+            "--no-interactive",
+            "-v",
+            "--audiosink=fakesink sync=true",
+            "--videosink=fpsdisplaysink video-sink=ximagesink text-overlay=false fps-update-interval=100",
+            file};
+}
+
+// Frames a process showed: ours prints frames=N, fpsdisplaysink "rendered: N"
+// (counted up to its last report, at most 0.1 s before the end).
+long FramesShown(const Child& c, bool ours) {
+    return LastNumberAfter(c.text, ours ? "frames=" : "rendered: ");
 }
 
 struct SideFigures {
@@ -243,18 +254,13 @@ int main(int argc, char** argv) {
             for (int side = 0; side < 2; ++side) {
                 const bool ours = (run + side) % 2 == 1;
                 if (ours && !with_ours) continue;
-                auto child = ours ? Spawn({player, "--graphs", "1", file})
-                                  : Spawn(GstPlayArgs(file, "ximagesink", false));
+                auto child = ours ? Spawn({player, "--graphs", "1", file}) : Spawn(GstPlayArgs(file));
                 if (!child) return 1;
                 std::vector<Child> one{std::move(*child)};
                 Collect(one, ours ? kOurMarkers : kGstPlayMarkers, deadline);
                 std::fprintf(stderr, "%s %s run %d: %s\n", name, ours ? "tolvanix" : "gst-play", run + 1,
                              one[0].exited_ok ? "done" : "FAILED");
-                if (ours) {
-                    Record(row.ours, one[0], row.seconds, LastNumberAfter(one[0].text, "frames="));
-                } else {
-                    Record(row.gst_play, one[0], row.seconds, -1);
-                }
+                Record(ours ? row.ours : row.gst_play, one[0], row.seconds, FramesShown(one[0], ours));
             }
         }
         rows.push_back(std::move(row));
@@ -273,32 +279,33 @@ int main(int argc, char** argv) {
     }
     std::vector<Child> four_gst;
     for (int i = 0; i < 4; ++i) {
-        if (auto c = Spawn(
-                GstPlayArgs(file720, "fpsdisplaysink video-sink=ximagesink text-overlay=false", true))) {
+        if (auto c = Spawn(GstPlayArgs(file720))) {
             four_gst.push_back(std::move(*c));
         }
     }
     Collect(four_gst, kGstPlayMarkers, seconds720 * 3 + 30);
 
-    std::printf("\n%-10s %-9s %12s %14s %14s %8s\n", "file", "player", "open ms", "CPU s per s",
+    std::printf("\n%-10s %-9s %14s %14s %14s %8s\n", "file", "player", "open ms (min)", "CPU s per s",
                 "frames shown", "failed");
     for (const Row& row : rows) {
         for (int side = 0; side < 2; ++side) {
             const SideFigures& f = side ? row.ours : row.gst_play;
-            std::printf("%-10s %-9s %12s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
-                        Fixed(Median(f.open_ms), 1).c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(),
-                        f.frames.empty()
-                            ? "-"
-                            : (Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0)).c_str(),
-                        f.failures);
+            if (f.open_ms.empty() && f.failures == 0) continue;  // side not measured
+            const std::string frames =
+                f.frames.empty() ? "-" : Fixed(Median(f.frames), 0) + "/" + Fixed(row.seconds * 25, 0);
+            const std::string open =
+                Fixed(Median(f.open_ms), 0) + " (" +
+                Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
+            std::printf("%-10s %-9s %14s %14s %14s %8d\n", row.name.c_str(), side ? "tolvanix" : "gst-play",
+                        open.c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(), frames.c_str(), f.failures);
         }
-        const double open_ratio = Median(row.ours.open_ms) / std::max(1e-9, Median(row.gst_play.open_ms));
-        const double cpu_ratio =
-            Median(row.ours.cpu_per_second) / std::max(1e-9, Median(row.gst_play.cpu_per_second));
-        std::printf("%-10s %-9s %12s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
+        if (row.ours.open_ms.empty() || row.gst_play.open_ms.empty()) continue;
+        const double open_ratio = Median(row.ours.open_ms) / Median(row.gst_play.open_ms);
+        const double cpu_ratio = Median(row.ours.cpu_per_second) / Median(row.gst_play.cpu_per_second);
+        std::printf("%-10s %-9s %14s %14s   (targets: open <= 1.20x, CPU <= 1.30x)\n", row.name.c_str(),
                     "ratio", (Fixed(open_ratio, 2) + "x").c_str(), (Fixed(cpu_ratio, 2) + "x").c_str());
     }
-    std::printf("medians of %d runs each\n", runs);
+    std::printf("medians of %d runs each, ratios of the medians\n", runs);
 
     std::printf("\nfour graphs of 720p.mp4 at once (%.1f s, %.0f frames each)\n", seconds720, frames720);
     std::printf("%-9s %10s %14s %26s\n", "player", "wall s", "CPU s per s", "frames shown per graph");
