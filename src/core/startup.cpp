@@ -23,6 +23,7 @@ namespace tolvanix {
 namespace {
 
 QString gCommandLine;
+bool gEventLoopRunning = false;
 
 // Shows "正在载入 " with the name, restarts the scrolling line and opens.
 void OpenAtStart(const QString& path) {
@@ -105,10 +106,20 @@ int Main(int argc, char** argv) {
     // The session ending or Ctrl+C closes the window as the user would.
     platform::InstallTerminationHandler([] { ExitPlayer(); });
     if (!StartUp(argumentText)) return 0;
-    const int code = app.exec();
+    return RunEventLoop();
+}
+
+int RunEventLoop() {
+    gEventLoopRunning = true;
+    const int code = QCoreApplication::exec();
+    gEventLoopRunning = false;
     // The closed forms are freed by posted events; let them run.
     QCoreApplication::sendPostedEvents();
     return code;
+}
+
+void EndEventLoop() {
+    if (gEventLoopRunning) QCoreApplication::exit(0);
 }
 
 }  // namespace tolvanix

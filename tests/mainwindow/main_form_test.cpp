@@ -20,6 +20,7 @@
 #include "core/startup.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
+#include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/window_procs.h"
 #include "platform/ipc/ipc.h"
@@ -215,6 +216,32 @@ TEST_F(MainForm, PlacementKeepsAPositionOnTheScreen) {
         EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), c.expectLeft) << c.left.toStdString();
         EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), c.expectTop) << c.top.toStdString();
     }
+}
+
+TEST_F(MainForm, TopmostOnlyForTrue) {
+    KForm& form = *kForm;
+    const std::pair<std::int16_t, bool> cases[] = {{kTrue, true}, {1, false}, {kTrue, true}, {0, false}};
+    for (const auto& [flag, topmost] : cases) {
+        const float left = form.Left();
+        SetFormTopmost(form, flag);
+        EXPECT_EQ(platform::IsTopmost(form.hWnd()), topmost) << flag;
+        EXPECT_TRUE(form.Visible()) << "shown as well";
+        EXPECT_EQ(form.Left(), left) << "not moved";
+    }
+}
+
+TEST_F(MainForm, ClosingTheMainWindowEndsTheProgram) {
+    kForm->Show();
+    QTimer::singleShot(0, [] { ExitPlayer(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });  // a guard, not a pace
+    EXPECT_EQ(RunEventLoop(), 0);
+    EXPECT_FALSE(kForm.IsLoaded());
+    // Unloading outside the loop ends nothing: later loops still run.
+    kForm->Show();
+    ExitPlayer();
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&] { later.exit(7); });
+    EXPECT_EQ(later.exec(), 7);
 }
 
 TEST_F(MainForm, TheTwoShapes) {

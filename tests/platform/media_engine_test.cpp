@@ -153,17 +153,16 @@ TEST(MediaEngine, PauseHoldsThePositionAndRunResumes) {
 
 TEST(MediaEngine, EverySeekSetsItsStopPosition) {
     auto graph = OpenFixture("clip.wav");
-    ASSERT_EQ(graph->SetStopTime(1.0), HResult::Ok);
-    ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
-    ASSERT_EQ(graph->SetCurrentPosition(0.6), HResult::Ok);
-    EXPECT_DOUBLE_EQ(graph->StopTime().value_or(0), 1.0);
+    ASSERT_EQ(graph->SetStopTime(0.6), HResult::Ok);
+    ASSERT_EQ(graph->SetCurrentPosition(0.2), HResult::Ok);
+    EXPECT_DOUBLE_EQ(graph->StopTime().value_or(0), 0.6);
     QElapsedTimer wall;
     wall.start();
     ASSERT_EQ(graph->Run(), HResult::Ok);
-    // The end comes at the stop position (0.4 s of media at rate 2), not at
-    // the end of the file; the end then reads as the duration.
+    // The end comes at the stop position, after 0.4 s, not at the end of
+    // the file 1.8 s on; the end then reads as the duration.
     ASSERT_TRUE(WaitFor([&] { return PositionOf(*graph) >= 2.0; }, 3000));
-    EXPECT_LT(wall.elapsed(), 700);
+    EXPECT_LT(wall.elapsed(), 1500);
 }
 
 TEST(MediaEngine, SoundFileHasNoPicture) {

@@ -210,10 +210,9 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
         graphs[i]->PauseAt(starts[i]);
     }
     for (auto& g : graphs) ASSERT_EQ(g->graph->Run(), HResult::Ok);
-    RunEventsFor(300);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GT(PositionOf(*graphs[i]->graph), starts[i] + 0.15);
+        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, 5000));
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);

@@ -82,6 +82,16 @@ GstPadProbeReturn OnBlocked(GstPad*, GstPadProbeInfo*, gpointer data) {
     return GST_PAD_PROBE_OK;  // stays blocked until the graph is run
 }
 
+// A stream that ends before any data also tells that all pins are there.
+GstPadProbeReturn OnPinEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+        auto* streams = static_cast<SourceStreams*>(data);
+        streams->dataArrived = true;
+        streams->changed.notify_all();
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 GstPadProbeReturn DropData(GstPad*, GstPadProbeInfo*, gpointer) {
     return GST_PAD_PROBE_DROP;
 }
@@ -104,9 +114,8 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 64u * 1024u * 1024u, "max-size-time",
                  static_cast<guint64>(2 * GST_SECOND), nullptr);
     gst_bin_add(GST_BIN(hook->bin), queue);
-    GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
-    gst_pad_link(pad, queueSink);
-    gst_object_unref(queueSink);
+    PadRef queueSink = PadRef::Adopt(gst_element_get_static_pad(queue, "sink"));
+    gst_pad_link(pad, queueSink.get());
 
     CapsRef caps = PadCaps(pad);
     const char* kind = "stream";
@@ -120,9 +129,8 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
             kind = "subtitle";
     }
     const QByteArray pinName = QByteArray(kind) + "_" + QByteArray::number(streams.counter++);
-    GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
-    GstPad* ghost = gst_ghost_pad_new(pinName.constData(), queueSrc);
-    gst_object_unref(queueSrc);
+    PadRef queueSrc = PadRef::Adopt(gst_element_get_static_pad(queue, "src"));
+    GstPad* ghost = gst_ghost_pad_new(pinName.constData(), queueSrc.get());  // floating: the bin sinks it
     // Only data waits; the stream's caps pass and stay on the pin, so that
     // the pin can be rendered before anything has played.
     const gulong probe =
@@ -130,6 +138,7 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
                           static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
                                                        GST_PAD_PROBE_TYPE_BUFFER_LIST),
                           OnBlocked, &streams, nullptr);
+    gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnPinEvent, &streams, nullptr);
     gst_pad_set_active(ghost, TRUE);
     gst_element_add_pad(hook->bin, ghost);
     streams.pins.push_back(PadRef::Borrow(ghost));
@@ -227,27 +236,23 @@ GstElement* MakeBin(const char* const* chain, std::vector<GstElement*>* made) {
 }
 
 void AddGhost(GstElement* bin, GstElement* element, const char* padName, const char* ghostName) {
-    GstPad* target = gst_element_get_static_pad(element, padName);
-    GstPad* ghost = gst_ghost_pad_new(ghostName, target);
-    gst_object_unref(target);
-    gst_element_add_pad(bin, ghost);
+    PadRef target = PadRef::Adopt(gst_element_get_static_pad(element, padName));
+    gst_element_add_pad(bin, gst_ghost_pad_new(ghostName, target.get()));  // the bin sinks the new pad
 }
 
 void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
     // A queue per stream: one demuxer thread feeds every sink, and each
     // sink holds it while it prerolls.
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(parse));
+    ElementRef pipeline = ElementRef::Adopt(GST_ELEMENT(gst_element_get_parent(parse)));
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     g_object_set(sink, "sync", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), queue, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), queue, sink, nullptr);
     gst_element_link(queue, sink);
-    GstPad* queuePad = gst_element_get_static_pad(queue, "sink");
-    gst_pad_link(pad, queuePad);
-    gst_object_unref(queuePad);
+    PadRef queuePad = PadRef::Adopt(gst_element_get_static_pad(queue, "sink"));
+    gst_pad_link(pad, queuePad.get());
     gst_element_sync_state_with_parent(sink);
     gst_element_sync_state_with_parent(queue);
-    gst_object_unref(pipeline);
     static_cast<std::atomic<int>*>(data)->fetch_add(1);
 }
 
@@ -442,9 +447,8 @@ Result<GstElement*> GraphCore::AddGrabber() {
     rec.element = ElementRef::Sink(bin);
     rec.kind = FilterKind::Grabber;
     rec.grabber = std::make_shared<GrabberFrames>();
-    GstPad* src = gst_element_get_static_pad(made[1], "src");
-    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, OnGrabbed, rec.grabber.get(), nullptr);
-    gst_object_unref(src);
+    PadRef src = PadRef::Adopt(gst_element_get_static_pad(made[1], "src"));
+    gst_pad_add_probe(src.get(), GST_PAD_PROBE_TYPE_BUFFER, OnGrabbed, rec.grabber.get(), nullptr);
     return AddRecord(std::move(rec));
 }
 
@@ -481,9 +485,8 @@ GstElement* GraphCore::MakeAudioRenderer(GstElement** graphVolume) {
     CapsRef caps =
         CapsRef::Adopt(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2"));
     g_object_set(made[2], "caps", caps.get(), nullptr);
-    GstPad* volumeSrc = gst_element_get_static_pad(made[3], "src");
-    gst_pad_add_probe(volumeSrc, GST_PAD_PROBE_TYPE_BUFFER, ApplyChannelGains, nullptr, nullptr);
-    gst_object_unref(volumeSrc);
+    PadRef volumeSrc = PadRef::Adopt(gst_element_get_static_pad(made[3], "src"));
+    gst_pad_add_probe(volumeSrc.get(), GST_PAD_PROBE_TYPE_BUFFER, ApplyChannelGains, nullptr, nullptr);
     GstElement* sink = MakeAudioSink();
     gst_bin_add(GST_BIN(bin), sink);
     gst_element_link(made[4], sink);
@@ -493,12 +496,11 @@ GstElement* GraphCore::MakeAudioRenderer(GstElement** graphVolume) {
 }
 
 bool GraphCore::TryExistingFilters(GstPad* pad, GstCaps* caps, int depth) {
-    GstElement* own = gst_pad_get_parent_element(pad);
+    const ElementRef own = ElementRef::Adopt(gst_pad_get_parent_element(pad));
     std::vector<GstElement*> candidates;
     for (const auto& rec : filters_) {
-        if (rec.element.get() != own) candidates.push_back(rec.element.get());
+        if (rec.element.get() != own.get()) candidates.push_back(rec.element.get());
     }
-    if (own) gst_object_unref(own);
     for (GstElement* element : candidates) {
         for (const PadRef& sink : PadsOf(element, GST_PAD_SINK)) {
             if (!LinkIfFits(pad, caps, sink.get())) continue;
@@ -523,9 +525,8 @@ bool GraphCore::TryRenderer(GstPad* pad, GstCaps* caps) {
     rec.element = ElementRef::Sink(bin);
     const std::size_t mark = filters_.size();
     AddRecord(std::move(rec));
-    GstPad* sink = gst_element_get_static_pad(bin, "in");
-    const bool linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
-    gst_object_unref(sink);
+    const PadRef sink = PadRef::Adopt(gst_element_get_static_pad(bin, "in"));
+    const bool linked = gst_pad_link(pad, sink.get()) == GST_PAD_LINK_OK;
     if (!linked) RemoveFiltersFrom(mark);
     return linked;
 }

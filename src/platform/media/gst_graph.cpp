@@ -130,14 +130,10 @@ HResult GraphCore::EnsureReady() {
         // Seekability is what a real seek answers, not what the stream
         // claims; the trial runs beside the graph, so a refusal does not
         // leave the graph stuck. A position and rate asked for before come
-        // in with the first seek.
-        seekable_ = false;
-        GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
-        gboolean claims = FALSE;
-        if (gst_element_query(pipeline_.get(), query))
-            gst_query_parse_seeking(query, nullptr, &claims, nullptr, nullptr);
-        gst_query_unref(query);
-        bool trial = claims;
+        // in with the first seek. Not every stream answers the seeking
+        // question (the MIDI parser seeks but does not say so), so the
+        // trial alone decides.
+        bool trial = true;
         for (const auto& rec : filters_) {
             if (rec.source && trial) trial = FileTakesSeeks(rec.source->uri);
         }
