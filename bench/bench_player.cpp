@@ -48,8 +48,8 @@ struct Graph {
     bool ended = false;
 };
 
-int Fail(const char* what, int graph) {
-    std::fprintf(stderr, "graph %d: %s failed\n", graph, what);
+int Fail(const char* what, int graph, HResult hr) {
+    std::fprintf(stderr, "graph %d: %s failed (%d)\n", graph + 1, what, static_cast<int>(hr));
     return 1;
 }
 
@@ -91,20 +91,26 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (size_t i = 0; i < graphs.size(); ++i) {
         Graph& g = *graphs[i];
-        if (Failed(g.graph->RenderFile(file))) return Fail("RenderFile", static_cast<int>(i));
+        const int n = static_cast<int>(i);
+        if (const HResult hr = g.graph->RenderFile(file); Failed(hr)) return Fail("RenderFile", n, hr);
+        // Reading the duration prerolls the graph.
+        const auto duration = g.graph->Duration();
+        if (!duration) return Fail("Duration", n, duration.status());
+        g.duration = *duration;
         const auto width = g.graph->VideoWidth();
         const auto height = g.graph->VideoHeight();
         if (width && height) g.owner->resize(*width, *height);
-        if (Failed(g.graph->SetOwner(g.owner.get()))) return Fail("SetOwner", static_cast<int>(i));
-        g.duration = g.graph->Duration().value_or(0);
+        if (const HResult hr = g.graph->SetOwner(g.owner.get()); Failed(hr)) return Fail("SetOwner", n, hr);
     }
     for (size_t i = 0; i < graphs.size(); ++i) {
-        if (Failed(graphs[i]->graph->Run())) return Fail("Run", static_cast<int>(i));
+        if (const HResult hr = graphs[i]->graph->Run(); Failed(hr))
+            return Fail("Run", static_cast<int>(i), hr);
     }
     for (size_t i = 0; i < graphs.size(); ++i) {
         const auto state = graphs[i]->graph->GetState(10000);
-        if (!state || *state != FilterState::Running)
-            return Fail("reaching the running state", static_cast<int>(i));
+        if (!state) return Fail("GetState", static_cast<int>(i), state.status());
+        if (*state != FilterState::Running)
+            return Fail("reaching the running state", static_cast<int>(i), HResult::Fail);
     }
     std::printf("PLAYING\n");
     std::fflush(stdout);
