@@ -282,30 +282,43 @@ bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic
 
 }  // namespace
 
-bool FileTakesSeeks(const QByteArray& uri) {
+SeekTrial::SeekTrial(const QByteArray& uri) {
     ErrorHolder error;
     GstElement* src = gst_element_make_from_uri(GST_URI_SRC, uri.constData(), nullptr, error.out());
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
-    ElementRef pipeline = ElementRef::Sink(gst_pipeline_new(nullptr));
     if (!src || !parse) {
         if (src) gst_object_unref(gst_object_ref_sink(src));
         if (parse) gst_object_unref(gst_object_ref_sink(parse));
-        return false;
+        return;
     }
-    gst_bin_add_many(GST_BIN(pipeline.get()), src, parse, nullptr);
+    pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
+    gst_bin_add_many(GST_BIN(pipeline_.get()), src, parse, nullptr);
     gst_element_link(src, parse);
-    std::atomic<int> sinks{0};
-    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks);
-    BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline.get()));
-    bool takes = false;
-    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks)) {
-        takes = gst_element_seek_simple(
-                    pipeline.get(), GST_FORMAT_TIME,
-                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
-                Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks);
-    }
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks_);
+    bus_ = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
+    started_ = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+SeekTrial::~SeekTrial() {
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+}
+
+bool SeekTrial::Finish(int timeoutMs) {
+    if (!started_) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto left = [&] {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        return std::max<int>(
+            0, timeoutMs -
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+    };
+    bool takes =
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_) &&
+        gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
+                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_);
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    started_ = false;
     return takes;
 }
 
@@ -384,7 +397,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.kind = FilterKind::Source;
     rec.element = ElementRef::Sink(gst_bin_new(nullptr));
     rec.source = std::make_shared<SourceStreams>();
-    rec.source->uri = *uri;
+    rec.trial = std::make_unique<SeekTrial>(*uri);
     GstElement* bin = rec.element.get();
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);

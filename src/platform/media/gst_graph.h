@@ -48,13 +48,30 @@ struct SourceStreams {
     std::atomic<bool> dataArrived{false};
     bool released = false;  // pads found later are dropped, not exposed
     int counter = 0;
-    QByteArray uri;  // the file, for the seek trial
 };
 
-// Whether the file really takes a seek: some streams claim seeking and then
+// Whether a file really takes a seek: some streams claim seeking and then
 // never deliver after one. Tried on a pipeline of its own that only parses,
-// so a refusal costs nothing but the trial. Blocks up to kReadyTimeoutMs.
-bool FileTakesSeeks(const QByteArray& uri);
+// so a refusal costs nothing but the trial. It starts with the source filter
+// and prerolls on its own threads while the graph is built and prerolled;
+// Finish blocks the UI thread at most timeoutMs.
+class SeekTrial {
+  public:
+    explicit SeekTrial(const QByteArray& uri);
+    ~SeekTrial();
+    SeekTrial(const SeekTrial&) = delete;
+    SeekTrial& operator=(const SeekTrial&) = delete;
+    bool Finish(int timeoutMs);
+
+  private:
+    ElementRef pipeline_;
+    BusRef bus_;
+    std::atomic<int> sinks_{0};
+    bool started_ = false;
+};
+
+// A trial that takes longer than this counts as a refusal.
+inline constexpr int kSeekTrialTimeoutMs = 5000;
 
 // The last frame that passed the frame grabber (streaming thread writes).
 class GrabberFrames : public IFrameSource {
@@ -74,6 +91,7 @@ struct FilterRec {
     FilterKind kind = FilterKind::Factory;
     std::shared_ptr<SourceStreams> source;   // Source
     std::shared_ptr<GrabberFrames> grabber;  // Grabber
+    std::unique_ptr<SeekTrial> trial;        // Source, until the graph first gets ready
     GstElement* graphVolume = nullptr;       // AudioRenderer: owned by the bin
 };
 
