@@ -231,6 +231,48 @@ TEST_F(DdeLink, LeftoverAtTheSocketPathIsReplaced) {
     }
 }
 
+TEST_F(DdeLink, StalledClientsAreDroppedAfterTheirTime) {
+    DdeServer server(SocketPath(), kService, ::geteuid(), nullptr, 100);
+    ASSERT_TRUE(server.Listen());
+    const auto executed = Record(server);
+    int refused = 0;
+    QEventLoop loop;
+    QObject::connect(&server, &DdeServer::Refused, [&] {
+        if (++refused == DdeServer::kMaxClients) loop.quit();
+    });
+    // As many clients as the server takes at once, each stuck in the middle
+    // of its message.
+    std::vector<UniqueFd> stalled;
+    for (int i = 0; i < DdeServer::kMaxClients; ++i) {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, QFile::encodeName(SocketPath()).constData());
+        ASSERT_EQ(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::send(fd.Get(), kService.constData(), 4, MSG_NOSIGNAL), 4);
+        stalled.push_back(std::move(fd));
+    }
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // a guard, not a pace
+    loop.exec();
+    EXPECT_EQ(refused, DdeServer::kMaxClients);
+    for (UniqueFd& fd : stalled) {
+        char answer = 0;
+        EXPECT_EQ(::recv(fd.Get(), &answer, 1, 0), 1);
+        EXPECT_EQ(answer, 'N');
+    }
+    // Their places are free again.
+    EXPECT_EQ(ServeOneChild(server,
+                            [&] {
+                                return SendDdeExecute(SocketPath(), kService, "/after.mp4") ==
+                                               DdeResult::Accepted
+                                           ? 0
+                                           : 1;
+                            }),
+              0);
+    ASSERT_EQ(executed->size(), 1);
+    EXPECT_EQ(executed->at(0), "/after.mp4");
+}
+
 TEST_F(DdeLink, ClientGivesUpOnSilentOrMissingServer) {
     EXPECT_EQ(SendDdeExecute(SocketPath(), kService, "/a.mp4", 60), DdeResult::NoServer);
     // Listening but never answering: the client stops waiting.

@@ -193,6 +193,17 @@ TEST(SystemCommands, MinimiseAndRestoreThroughTheDefaultProcedure) {
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(IsIconic(h));
     EXPECT_TRUE(IsWindowVisible(h));
+
+    // Minimised and restored by the desktop (the task bar): the procedure
+    // hears of it as the system commands.
+    Recorder rec(h);
+    win.showMinimized();
+    win.showNormal();
+    std::vector<WParam> commands;
+    for (const Seen& s : rec.seen)
+        if (s.msg == WM_SYSCOMMAND) commands.push_back(s.w);
+    EXPECT_EQ(commands, (std::vector<WParam>{SC_MINIMIZE, SC_RESTORE}));
+    EXPECT_FALSE(IsIconic(h)) << "reaching the default procedure changed nothing more";
 }
 
 // The clamp of the main window's procedure: 10 pixels from the left and

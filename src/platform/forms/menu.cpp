@@ -22,7 +22,10 @@ Menu::Menu(Form* form, const QString& name, const QString& caption, std::int16_t
     ownAction_ = std::make_unique<QAction>();
     action_ = ownAction_.get();
     QObject::connect(action_, &QAction::triggered, [this] { PerformClick(); });
-    if (form_ != nullptr) form_->AddMenu(this);
+    if (form_ != nullptr) {
+        formAlive_ = form_->AliveToken();
+        form_->AddMenu(this);
+    }
     Apply();
 }
 
@@ -53,7 +56,7 @@ Menu::~Menu() {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         delete action_;  // owned by the parent's submenu, which lives on
     }
-    if (parent_ == nullptr && form_ != nullptr) form_->RemoveMenu(this);
+    if (parent_ == nullptr && form_ != nullptr && !formAlive_.expired()) form_->RemoveMenu(this);
 }
 
 QMenu* Menu::EnsureSubMenu() {

@@ -78,6 +78,7 @@ class Menu {
     std::vector<Menu*> items_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::weak_ptr<bool> parentAlive_;
+    std::weak_ptr<bool> formAlive_;
 };
 
 }  // namespace tolvanix::platform::forms

@@ -134,6 +134,8 @@ DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, cons
             if (::poll(&p, 1, MsLeft(deadline)) <= 0) return DdeResult::TimedOut;
             continue;
         }
+        // The server hung up before it took the whole message: turned away.
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) return DdeResult::Refused;
         return DdeResult::Failed;
     }
     ::shutdown(fd.Get(), SHUT_WR);
@@ -154,13 +156,13 @@ DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, cons
 // One connected client: collects its message until EOF, then answers.
 class DdeServer::Client : public QObject {
   public:
-    Client(UniqueFd fd, DdeServer* server) : QObject(server), fd_(std::move(fd)) {
+    Client(UniqueFd fd, DdeServer* server, int timeoutMs) : QObject(server), fd_(std::move(fd)) {
         notifier_ = new QSocketNotifier(fd_.Get(), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this, server] {
             if (ReadSome()) server->Finish(this);
         });
         // A client that never finishes its message is not waited for.
-        QTimer::singleShot(kDdeServerClientMs, this, [this, server] {
+        QTimer::singleShot(timeoutMs, this, [this, server] {
             overflow_ = true;
             server->Finish(this);
         });
@@ -204,11 +206,12 @@ class DdeServer::Client : public QObject {
     QSocketNotifier* notifier_ = nullptr;
 };
 
-DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent)
+DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent, int clientTimeoutMs)
     : QObject(parent),
       socketPath_(std::move(socketPath)),
       service_(std::move(service)),
-      allowedUid_(allowedUid) {}
+      allowedUid_(allowedUid),
+      clientTimeoutMs_(clientTimeoutMs) {}
 
 DdeServer::~DdeServer() {
     Close();
@@ -255,7 +258,7 @@ void DdeServer::AcceptClients() {
             continue;  // closed without an answer
         }
         ++clients_;
-        auto* client = new Client(std::move(fd), this);
+        auto* client = new Client(std::move(fd), this, clientTimeoutMs_);
         // The message may be there already.
         if (client->ReadSome()) Finish(client);
     }

@@ -68,8 +68,10 @@ class DdeServer : public QObject {
     static constexpr int kMaxClients = 4;
 
     // allowedUid: the only user whose messages are taken (this process's
-    // user in the player).
-    DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent = nullptr);
+    // user in the player). clientTimeoutMs: how long a client may take to
+    // send its whole message.
+    DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent = nullptr,
+              int clientTimeoutMs = kDdeServerClientMs);
     ~DdeServer() override;
 
     // Replaces whatever is at the socket path (a socket left by a crashed
@@ -95,6 +97,7 @@ class DdeServer : public QObject {
     QString socketPath_;
     QByteArray service_;
     uid_t allowedUid_;
+    int clientTimeoutMs_;
     UniqueFd listenFd_;
     std::unique_ptr<QSocketNotifier> notifier_;
     int clients_ = 0;

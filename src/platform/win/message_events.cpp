@@ -246,10 +246,8 @@ class MessageTranslator : public QObject {
             command = SC_MINIMIZE;
         else if (isMax && !(ev->oldState() & Qt::WindowMaximized))
             command = SC_MAXIMIZE;
-        if (command != 0) {
-            ToolkitAction action;  // the default action must not run again
-            DispatchFromEvent(h, WM_SYSCOMMAND, command, 0);
-        }
+        // Raised from the event, the default procedure leaves the state alone.
+        if (command != 0) DispatchFromEvent(h, WM_SYSCOMMAND, command, 0);
         if (IsWindow(h)) RefreshMinMaxInfo(h);
     }
 
