@@ -225,6 +225,47 @@ TEST(MediaGraph, RenderFileBuildsTheWholeGraphInOneCall) {
     EXPECT_NEAR(graph->Duration().value_or(0), 2.0, 0.15);
 }
 
+TEST(MediaGraph, RenderFileAfterAPartlyRenderedSourceRendersThatSource) {
+    // The fall-back after a pin failed: a second source of the file would
+    // play the file twice.
+    auto graph = platform::CreateGstFilgraph();
+    const QString path = FixturePath("clip.mp4");
+    auto source = graph->AddSourceFilter(path);
+    ASSERT_TRUE(source.ok());
+    auto pins = (*source)->Pins();
+    ASSERT_TRUE(pins.ok());
+    ASSERT_EQ(pins->size(), 2u);
+    ASSERT_EQ(pins->front()->Render(), HResult::Ok);
+    ASSERT_EQ(graph->RenderFile(path), HResult::Ok);
+    int sources = 0;
+    for (const auto& f : FiltersOf(*graph)) sources += f->IsFileSource().value_or(0) == platform::kOaTrue;
+    EXPECT_EQ(sources, 1);
+    EXPECT_EQ(FiltersNamed(*graph, "Video Renderer").size(), 1u);
+    EXPECT_EQ(FiltersNamed(*graph, "Audio Renderer").size(), 1u);
+    EXPECT_TRUE(AllPinsConnected(*source));
+}
+
+TEST(MediaGraph, SubtitleStreamRendersToTheNullRenderer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("words.srt");
+    QFile srt(path);
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 10; ++i) {
+        srt.write(QStringLiteral("%1\r\n00:00:0%2,000 --> 00:00:0%2,900\r\nLine %2\r\n\r\n")
+                      .arg(i + 1)
+                      .arg(i)
+                      .toUtf8());
+    }
+    srt.close();
+    auto graph = platform::CreateGstFilgraph();
+    ASSERT_EQ(BuildFileGraph(*graph, path), HResult::Ok);
+    const auto nulls = FiltersNamed(*graph, "Null Renderer");
+    ASSERT_EQ(nulls.size(), 1u);
+    EXPECT_TRUE(AllPinsConnected(nulls.front()));
+    EXPECT_TRUE(FiltersNamed(*graph, "Video Renderer").empty());
+}
+
 TEST(MediaGraph, DeviceIndependentBitmapListsRowsBottomUp) {
     platform::gst::EnsureInitialized();
     // A 2 x 3 frame whose every pixel is its own number.

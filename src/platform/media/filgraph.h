@@ -70,8 +70,9 @@ class IMediaControl {
     // Waits up to timeoutMs for a pending change to settle, then tells the
     // state last asked for.
     virtual Result<FilterState> GetState(std::int32_t timeoutMs) = 0;
-    // Adds a source for the file and renders each of its streams.
-    // False when some streams could not be rendered and others could.
+    // Adds a source for the file and renders each of its streams; a source
+    // of the same file already in the graph is rendered instead of a second
+    // one. False when some streams could not be rendered and others could.
     virtual HResult RenderFile(const QString& path) = 0;
     // Adds the source filter of a file; its output pins are its streams.
     virtual Result<FilterInfoPtr> AddSourceFilter(const QString& path) = 0;

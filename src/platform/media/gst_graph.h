@@ -34,7 +34,7 @@ class FramePoster;
 // A graph that does not get ready in this time fails.
 inline constexpr int kReadyTimeoutMs = 10000;
 
-enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer };
+enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer, NullRenderer };
 
 // The streams of a source filter, filled by its streaming thread while the
 // source looks into the file.
