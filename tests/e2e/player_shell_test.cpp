@@ -302,22 +302,28 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
     home.Set("Tolvanix\\MySet", "VideoTopFlag", "Y");
     auto player = home.Start({}, x.Display());
     ASSERT_TRUE(WaitForLoad(home, *player));
-    // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15.
+    // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15, on top, shaped.
+    // Going topmost re-creates the native window, so all of it is looked
+    // for on one window, until it holds.
     const QRegularExpression strip(R"((0x[0-9a-f]+) .*368x40\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))");
-    QRegularExpressionMatch match;
-    EXPECT_TRUE(WaitUntil([&] {
-        const QString tree = x.Tool("xwininfo", {"-root", "-tree"});
-        match = strip.match(tree);
-        return match.hasMatch() && match.captured(4) == "100" && match.captured(5) == "50";
-    })) << x.Tool("xwininfo", {"-root", "-tree"}).toStdString();
-    if (match.hasMatch()) {
-        const QString state = x.Tool("xprop", {"-id", match.captured(1), "_NET_WM_STATE"});
-        EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
-        // Borderless, with rounded corners: the window's shape is not its rectangle.
-        const QString shape = x.Tool("xwininfo", {"-id", match.captured(1), "-shape"});
-        EXPECT_TRUE(shape.contains("Window shape extents") && !shape.contains("No window shape defined"))
-            << shape.toStdString();
-    }
+    QString tree, state, shape;
+    const bool shown = WaitUntil([&] {
+        tree = x.Tool("xwininfo", {"-root", "-tree"});
+        QRegularExpressionMatchIterator it = strip.globalMatch(tree);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(4) != "100" || m.captured(5) != "50") continue;
+            state = x.Tool("xprop", {"-id", m.captured(1), "_NET_WM_STATE"});
+            shape = x.Tool("xwininfo", {"-id", m.captured(1), "-shape"});
+            // Borderless with rounded corners: the window has a shape of its own.
+            if (state.contains("_NET_WM_STATE_ABOVE") && shape.contains("Window shape extents") &&
+                !shape.contains("No window shape defined")) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(shown) << tree.toStdString() << state.toStdString() << shape.toStdString();
     EXPECT_EQ(Terminate(*player), 0);
 }
 

@@ -158,6 +158,22 @@ TEST_F(MainForm, ApplyMySetFollowsTheSettings) {
     gImageFlag = "?";
     ApplyMySet();
     EXPECT_EQ(form.ImagekForm.GetPicture().Handle(), before);
+
+    // The window's icon: the custom one (a solid colour), the built-in one
+    // (round, so its corner is clear), or left as it is.
+    QImage solid(16, 16, QImage::Format_RGB32);
+    solid.fill(QColor(10, 200, 30));
+    form.ImagekFormMyICO.SetPicture(platform::forms::Picture(solid, "ico"));
+    const auto corner = [&] { return form.Icon().pixmap(16, 16).toImage().pixelColor(0, 0); };
+    gIconFlag = "Y";
+    ApplyMySet();
+    EXPECT_EQ(corner(), QColor(10, 200, 30));
+    gIconFlag = "?";
+    ApplyMySet();
+    EXPECT_EQ(corner(), QColor(10, 200, 30));
+    gIconFlag = "N";
+    ApplyMySet();
+    EXPECT_EQ(corner().alpha(), 0);
 }
 
 TEST_F(MainForm, RecentFilesLoadWhatStillPasses) {
