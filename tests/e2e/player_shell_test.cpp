@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -187,6 +191,50 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         EXPECT_EQ(first->state(), QProcess::Running) << c.what;
     }
     EXPECT_EQ(Terminate(*first), 0);
+}
+
+// Sends raw bytes to a player's hand-over socket; the answer byte, 0 for none.
+char RawHandOver(const QString& socket, const QByteArray& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    char answer = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n =
+                ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+        if (::recv(fd, &answer, 1, 0) != 1) answer = 0;
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST(PlayerShell, BadHandOversLeaveThePlayerServing) {
+    PlayerHome home;
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *player));
+    const QString socket = home.Runtime() + "/Tolvanix2010.FormDDE.sock";
+    const QByteArray service("Tolvanix2010|FormDDE");
+    const QByteArray bad[] = {
+        service + '\0' + "/" + QByteArray(64 * 1024, 'a'),    // over-long
+        service + '\0' + QByteArray("/\x00\xff\xfe\x01", 5),  // binary
+        service + '\0' + "clip.mp4",                          // relative
+        service + '\0' + "/a.mp4\n/b.mp4",                    // two lines
+        QByteArray("Other|Topic") + '\0' + "/a.mp4",          // another service
+        QByteArray(),
+    };
+    for (const QByteArray& message : bad) {
+        EXPECT_NE(RawHandOver(socket, message), 'A') << message.left(40).toStdString();
+        EXPECT_EQ(player->state(), QProcess::Running);
+    }
+    EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
+    EXPECT_EQ(Terminate(*player), 0);
 }
 
 TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
