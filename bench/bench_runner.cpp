@@ -4,7 +4,10 @@
 //
 //   open    time from the start of the open (gst-play's "Now playing", our
 //           "OPEN") to playing (gst-play's "Prerolled.", our "PLAYING"),
-//           read from each process's output as it arrives
+//           read from each process's output as it arrives. gst-play says
+//           "Prerolled." before it sets the pipeline playing, our player
+//           "PLAYING" only once every graph runs, so the comparison leans
+//           slightly toward gst-play.
 //   CPU     user + system seconds of the whole process, divided by the
 //           seconds of media it played
 //   four    four graphs of one file at once: wall time against the media's
@@ -208,6 +211,19 @@ void Record(SideFigures& side, const Child& c, double media_seconds, double fram
     if (frames >= 0) side.frames.push_back(frames);
 }
 
+// The machine's load, printed with the figures: on a shared machine they
+// mean little when it is high.
+std::string LoadAverage() {
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && load.back() == '\n') load.pop_back();
+    return load;
+}
+
 std::string Fixed(double v, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", digits, v);
@@ -233,6 +249,7 @@ int main(int argc, char** argv) {
     const bool with_ours = !player.empty() && access(player.c_str(), X_OK) == 0;
     if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
     gst_init(nullptr, nullptr);
+    const std::string load_before = LoadAverage();
 
     struct Row {
         std::string name;
@@ -340,5 +357,6 @@ int main(int argc, char** argv) {
         std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
+    std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
     return 0;
 }

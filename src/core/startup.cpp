@@ -23,6 +23,7 @@ namespace tolvanix {
 namespace {
 
 QString gCommandLine;
+bool gEventLoopRunning = false;
 
 // Shows "正在载入 " with the name, restarts the scrolling line and opens.
 void OpenAtStart(const QString& path) {
@@ -101,14 +102,27 @@ int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
     QApplication app(argc, argv);
+    // The program ends when the main window unloads, not when Qt sees its
+    // last window close.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::forms::InstallFontSubstitutions();
     // The session ending or Ctrl+C closes the window as the user would.
     platform::InstallTerminationHandler([] { ExitPlayer(); });
     if (!StartUp(argumentText)) return 0;
-    const int code = app.exec();
+    return RunEventLoop();
+}
+
+int RunEventLoop() {
+    gEventLoopRunning = true;
+    const int code = QCoreApplication::exec();
+    gEventLoopRunning = false;
     // The closed forms are freed by posted events; let them run.
     QCoreApplication::sendPostedEvents();
     return code;
+}
+
+void EndEventLoop() {
+    if (gEventLoopRunning) QCoreApplication::exit(0);
 }
 
 }  // namespace tolvanix

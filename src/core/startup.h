@@ -23,6 +23,11 @@ QString CommandLinePath(const QString& commandLine);
 // Registers the components when this copy is the installed one and its
 // stored version differs; then stores the version.
 void RegisterAfterVersionChange();
+// The application's event loop, in which the player runs after start-up;
+// returns when EndEventLoop is called. EndEventLoop does nothing while the
+// loop does not run (a stray end would make every later loop return at once).
+int RunEventLoop();
+void EndEventLoop();
 // Steps 1 to 6 of Main on a running application. False when this start
 // ends at once (another player runs and there is no file to hand over).
 bool StartUp(const QString& argumentText);

@@ -276,7 +276,7 @@ void KForm::Form_Unload(std::int16_t&) {
     });
     StopLinkSource();
     // With the main window gone the program ends.
-    QCoreApplication::exit(0);
+    EndEventLoop();
 }
 
 void ExitPlayer() {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -189,6 +193,50 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     EXPECT_EQ(Terminate(*first), 0);
 }
 
+// Sends raw bytes to a player's hand-over socket; the answer byte, 0 for none.
+char RawHandOver(const QString& socket, const QByteArray& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    char answer = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n =
+                ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+        if (::recv(fd, &answer, 1, 0) != 1) answer = 0;
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST(PlayerShell, BadHandOversLeaveThePlayerServing) {
+    PlayerHome home;
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *player));
+    const QString socket = home.Runtime() + "/Tolvanix2010.FormDDE.sock";
+    const QByteArray service("Tolvanix2010|FormDDE");
+    const QByteArray bad[] = {
+        service + '\0' + "/" + QByteArray(64 * 1024, 'a'),    // over-long
+        service + '\0' + QByteArray("/\x00\xff\xfe\x01", 5),  // binary
+        service + '\0' + "clip.mp4",                          // relative
+        service + '\0' + "/a.mp4\n/b.mp4",                    // two lines
+        QByteArray("Other|Topic") + '\0' + "/a.mp4",          // another service
+        QByteArray(),
+    };
+    for (const QByteArray& message : bad) {
+        EXPECT_NE(RawHandOver(socket, message), 'A') << message.left(40).toStdString();
+        EXPECT_EQ(player->state(), QProcess::Running);
+    }
+    EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
+    EXPECT_EQ(Terminate(*player), 0);
+}
+
 TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
     PlayerHome home;
     auto crashed = home.Start({});
@@ -302,22 +350,28 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
     home.Set("Tolvanix\\MySet", "VideoTopFlag", "Y");
     auto player = home.Start({}, x.Display());
     ASSERT_TRUE(WaitForLoad(home, *player));
-    // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15.
+    // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15, on top, shaped.
+    // Going topmost re-creates the native window, so all of it is looked
+    // for on one window, until it holds.
     const QRegularExpression strip(R"((0x[0-9a-f]+) .*368x40\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))");
-    QRegularExpressionMatch match;
-    EXPECT_TRUE(WaitUntil([&] {
-        const QString tree = x.Tool("xwininfo", {"-root", "-tree"});
-        match = strip.match(tree);
-        return match.hasMatch() && match.captured(4) == "100" && match.captured(5) == "50";
-    })) << x.Tool("xwininfo", {"-root", "-tree"}).toStdString();
-    if (match.hasMatch()) {
-        const QString state = x.Tool("xprop", {"-id", match.captured(1), "_NET_WM_STATE"});
-        EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
-        // Borderless, with rounded corners: the window's shape is not its rectangle.
-        const QString shape = x.Tool("xwininfo", {"-id", match.captured(1), "-shape"});
-        EXPECT_TRUE(shape.contains("Window shape extents") && !shape.contains("No window shape defined"))
-            << shape.toStdString();
-    }
+    QString tree, state, shape;
+    const bool shown = WaitUntil([&] {
+        tree = x.Tool("xwininfo", {"-root", "-tree"});
+        QRegularExpressionMatchIterator it = strip.globalMatch(tree);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(4) != "100" || m.captured(5) != "50") continue;
+            state = x.Tool("xprop", {"-id", m.captured(1), "_NET_WM_STATE"});
+            shape = x.Tool("xwininfo", {"-id", m.captured(1), "-shape"});
+            // Borderless with rounded corners: the window has a shape of its own.
+            if (state.contains("_NET_WM_STATE_ABOVE") && shape.contains("Window shape extents") &&
+                !shape.contains("No window shape defined")) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(shown) << tree.toStdString() << state.toStdString() << shape.toStdString();
     EXPECT_EQ(Terminate(*player), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "core/startup.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
+#include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/window_procs.h"
 #include "platform/ipc/ipc.h"
@@ -157,6 +158,22 @@ TEST_F(MainForm, ApplyMySetFollowsTheSettings) {
     gImageFlag = "?";
     ApplyMySet();
     EXPECT_EQ(form.ImagekForm.GetPicture().Handle(), before);
+
+    // The window's icon: the custom one (a solid colour), the built-in one
+    // (round, so its corner is clear), or left as it is.
+    QImage solid(16, 16, QImage::Format_RGB32);
+    solid.fill(QColor(10, 200, 30));
+    form.ImagekFormMyICO.SetPicture(platform::forms::Picture(solid, "ico"));
+    const auto corner = [&] { return form.Icon().pixmap(16, 16).toImage().pixelColor(0, 0); };
+    gIconFlag = "Y";
+    ApplyMySet();
+    EXPECT_EQ(corner(), QColor(10, 200, 30));
+    gIconFlag = "?";
+    ApplyMySet();
+    EXPECT_EQ(corner(), QColor(10, 200, 30));
+    gIconFlag = "N";
+    ApplyMySet();
+    EXPECT_EQ(corner().alpha(), 0);
 }
 
 TEST_F(MainForm, RecentFilesLoadWhatStillPasses) {
@@ -215,6 +232,32 @@ TEST_F(MainForm, PlacementKeepsAPositionOnTheScreen) {
         EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), c.expectLeft) << c.left.toStdString();
         EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), c.expectTop) << c.top.toStdString();
     }
+}
+
+TEST_F(MainForm, TopmostOnlyForTrue) {
+    KForm& form = *kForm;
+    const std::pair<std::int16_t, bool> cases[] = {{kTrue, true}, {1, false}, {kTrue, true}, {0, false}};
+    for (const auto& [flag, topmost] : cases) {
+        const float left = form.Left();
+        SetFormTopmost(form, flag);
+        EXPECT_EQ(platform::IsTopmost(form.hWnd()), topmost) << flag;
+        EXPECT_TRUE(form.Visible()) << "shown as well";
+        EXPECT_EQ(form.Left(), left) << "not moved";
+    }
+}
+
+TEST_F(MainForm, ClosingTheMainWindowEndsTheProgram) {
+    kForm->Show();
+    QTimer::singleShot(0, [] { ExitPlayer(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });  // a guard, not a pace
+    EXPECT_EQ(RunEventLoop(), 0);
+    EXPECT_FALSE(kForm.IsLoaded());
+    // Unloading outside the loop ends nothing: later loops still run.
+    kForm->Show();
+    ExitPlayer();
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&] { later.exit(7); });
+    EXPECT_EQ(later.exec(), 7);
 }
 
 TEST_F(MainForm, TheTwoShapes) {

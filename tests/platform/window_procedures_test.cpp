@@ -207,6 +207,18 @@ TEST_F(WindowProcedures, CloseRequestKeptByTheProcedureLeavesTheWindowOpen) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// Offscreen there is no X11 for this program: hot keys fail cleanly and
+// never grab keys of the desktop the tests run on.
+TEST(HotKeysOffscreen, RegistrationFailsCleanly) {
+    QWidget w;
+    const Hwnd h = HandleOf(&w);
+    EXPECT_FALSE(HotKeyDisplayAvailable());
+    EXPECT_EQ(RegisterHotKey(h, 1, MOD_CONTROL, 0x4A), HotKeyStatus::kNoDisplay);
+    EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x24A, 0), 2);
+    EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x200 | 0x15D, 0), -1) << "a key without an X key is invalid";
+    EXPECT_EQ(RegisterHotKey(0, 1, MOD_CONTROL, 0x4A), HotKeyStatus::kInvalid);
+}
+
 TEST(ListAndEditRequests, FindStringExactIgnoresCaseAndWrapsFromTheStart) {
     QListWidget list;
     list.addItems({"alpha.mp3", "Beta.MP3", "gamma.avi", "BETA.mp3"});

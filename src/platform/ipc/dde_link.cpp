@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kAck = 'A';
 constexpr char kNack = 'N';
+constexpr int kAcceptRetryMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -206,7 +207,8 @@ class DdeServer::Client : public QObject {
     QSocketNotifier* notifier_ = nullptr;
 };
 
-DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent, int clientTimeoutMs)
+DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent,
+                     int clientTimeoutMs)
     : QObject(parent),
       socketPath_(std::move(socketPath)),
       service_(std::move(service)),
@@ -250,6 +252,15 @@ void DdeServer::AcceptClients() {
         UniqueFd fd(::accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd.Valid()) {
             if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && notifier_) {
+                // Out of descriptors, say: the connection stays queued and
+                // the socket stays readable, so wait a moment instead of
+                // spinning on it.
+                notifier_->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, this, [this] {
+                    if (notifier_) notifier_->setEnabled(true);
+                });
+            }
             return;
         }
         const std::optional<uid_t> peer = PeerUid(fd.Get());

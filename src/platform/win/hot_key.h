@@ -1,7 +1,8 @@
 // The global hot key: a key combination that reaches the player while any
 // program has the focus. On X11 it is a key grab on the root window of the
-// display named by DISPLAY (a connection of its own, whatever Qt platform
-// runs); without an X server every registration fails cleanly.
+// display named by DISPLAY, over a connection of its own. Without X11 (no
+// server, or Qt not on the xcb platform, as in offscreen tests) every
+// registration fails cleanly with kNoDisplay.
 // UI thread only; registering makes a round trip to the X server.
 #pragma once
 

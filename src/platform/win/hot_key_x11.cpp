@@ -3,6 +3,7 @@
 // Qt header may follow the X11 ones.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
@@ -115,6 +116,10 @@ class X11HotKeys {
         if (display_ != nullptr) return true;
         if (triedOpen_) return false;
         triedOpen_ = true;
+        // Only a program that shows its windows on X11 grabs keys there: an
+        // offscreen run (the tests) must not take keys from the desktop it
+        // happens to be started from.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
         if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return false;
