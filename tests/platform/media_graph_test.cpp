@@ -3,7 +3,11 @@
 // filter removal, and the inputs it must refuse.
 #include <gtest/gtest.h>
 
+#include <gst/app/gstappsink.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
@@ -318,6 +322,89 @@ TEST(MediaSound, WaveOutWordAndMuteGiveTheChannelGains) {
         EXPECT_NEAR(gains.right, c.right, 0.001) << std::hex << c.word;
         EXPECT_EQ(platform::WaveOutVolume(), c.word);
         EXPECT_EQ(platform::SpeakerMuted(), c.muted);
+    }
+    platform::SetWaveOutVolume(platform::kWaveOutFull);
+    platform::SetSpeakerMute(false);
+}
+
+// What reaches the sound card, per channel.
+struct Heard {
+    std::mutex mutex;
+    double left = 0, right = 0;
+    int buffers = 0;
+
+    void Reset() {
+        std::lock_guard lock(mutex);
+        left = right = 0;
+        buffers = 0;
+    }
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
+        auto* heard = static_cast<Heard*>(data);
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample) return GST_FLOW_OK;
+        GstMapInfo map;
+        if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
+            const auto* samples = reinterpret_cast<const float*>(map.data);
+            double l = 0, r = 0;
+            for (gsize i = 0; i + 1 < map.size / sizeof(float); i += 2) {
+                l += std::fabs(samples[i]);
+                r += std::fabs(samples[i + 1]);
+            }
+            gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+            std::lock_guard lock(heard->mutex);
+            // The first buffers after a change may have passed the level
+            // before it; only later ones count.
+            if (++heard->buffers > 2) {
+                heard->left += l;
+                heard->right += r;
+            }
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+};
+
+TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
+    Heard heard;
+    platform::gst::SetAudioSinkMaker([&heard] {
+        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
+        gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+        gst_caps_unref(caps);
+        g_object_set(sink, "sync", TRUE, nullptr);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = Heard::OnSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &heard, nullptr);
+        return sink;
+    });
+    auto graph = platform::CreateGstFilgraph();
+    const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
+    platform::gst::SetAudioSinkMaker({});
+    ASSERT_EQ(built, HResult::Ok);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    struct Case {
+        std::uint32_t word;
+        bool muted;
+        bool left, right;
+    };
+    const Case cases[] = {{0x0000FFFFu, false, true, false},
+                          {0xFFFF0000u, false, false, true},
+                          {0xFFFFFFFFu, true, false, false},
+                          {0xFFFFFFFFu, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        platform::SetWaveOutVolume(c.word);
+        platform::SetSpeakerMute(c.muted);
+        heard.Reset();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard lock(heard.mutex);
+                return heard.buffers >= 6;
+            },
+            3000));
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.left > 1.0, c.left) << heard.left;
+        EXPECT_EQ(heard.right > 1.0, c.right) << heard.right;
     }
     platform::SetWaveOutVolume(platform::kWaveOutFull);
     platform::SetSpeakerMute(false);

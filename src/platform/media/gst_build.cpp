@@ -332,7 +332,19 @@ bool SeekTrial::Finish(int timeoutMs) {
     return takes;
 }
 
+namespace {
+std::function<GstElement*()>& AudioSinkOverride() {
+    static std::function<GstElement*()> maker;
+    return maker;
+}
+}  // namespace
+
+void SetAudioSinkMaker(std::function<GstElement*()> maker) {
+    AudioSinkOverride() = std::move(maker);
+}
+
 GstElement* MakeAudioSink() {
+    if (const auto& maker = AudioSinkOverride()) return maker();
     const QByteArray wanted = qgetenv("TOLVANIX_AUDIO_SINK");
     const bool silent = wanted == "fakesink" || qgetenv("QT_QPA_PLATFORM") == "offscreen";
     if (!silent) {

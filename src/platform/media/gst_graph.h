@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -189,7 +190,11 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
 HResult WriteDib(GstSample* sample, std::int32_t& sizeBytes, std::int32_t* dib);
 
 // The audio sink for this process: silent and timed in tests and on the
-// offscreen platform, the desktop's sound otherwise.
+// offscreen platform, the desktop's sound otherwise. It takes stereo float
+// samples, the player's own level already applied.
 GstElement* MakeAudioSink();
+// Makes the audio sinks of graphs built from now on (a test listens with
+// it); an empty maker brings the usual sink back. UI thread.
+void SetAudioSinkMaker(std::function<GstElement*()> maker);
 
 }  // namespace tolvanix::platform::gst
