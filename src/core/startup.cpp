@@ -102,6 +102,9 @@ int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
     QApplication app(argc, argv);
+    // The program ends when the main window unloads, not when Qt sees its
+    // last window close.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::forms::InstallFontSubstitutions();
     // The session ending or Ctrl+C closes the window as the user would.
     platform::InstallTerminationHandler([] { ExitPlayer(); });

@@ -15,6 +15,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -60,13 +61,7 @@ class StartUpRoutine : public ::testing::Test {
         kForm.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QString MakeFile(const QString& name) {
-        const QString path = dir_.path() + "/" + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        return path;
-    }
+    QString MakeFile(const QString& name) { return test::MakeFile(dir_.path(), name); }
     QTemporaryDir dir_;
 };
 

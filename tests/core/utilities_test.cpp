@@ -15,23 +15,17 @@
 #include "core/playback_state.h"
 #include "core/startup.h"
 #include "core/utilities.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
 
+using test::Contents;
+using test::FileSizeLimit;
+using test::Put;
+
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x8E\xAC");
 const QString kRareHan = QString::fromUtf8("\xF0\xA0\x80\x80");
-
-void Put(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
@@ -184,15 +178,11 @@ TEST_F(FileSystemTest, WholeFilesRoundTripEveryCharacter) {
 
 TEST_F(FileSystemTest, FailedWholeFileWriteKeepsTheOldFile) {
     Put(P("list.lst"), "/media/old.mp3\r\n");
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = saved;
-    lower.rlim_cur = 64;  // a full disk, as far as this write can tell
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-    const bool written = WriteWholeFile(QString(1000, u'n'), P("list.lst"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const FileSizeLimit fullDisk(64);  // a full disk, as far as this write can tell
+        written = WriteWholeFile(QString(1000, u'n'), P("list.lst"));
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadWholeFile(P("list.lst")), "/media/old.mp3\r\n");

@@ -27,6 +27,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/val.h"
 #include "platform/win/win.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -53,13 +54,7 @@ class MainForm : public ::testing::Test {
     static void Store(const char* section, const QString& name, const QString& value) {
         ASSERT_TRUE(SaveMySetting(section, name, value));
     }
-    QString MakeFile(const QString& name) {
-        const QString path = dir_.path() + "/" + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        return path;
-    }
+    QString MakeFile(const QString& name) { return test::MakeFile(dir_.path(), name); }
     QTemporaryDir dir_;
 };
 

@@ -11,20 +11,14 @@
 #include <csignal>
 
 #include "platform/files/atomic_file.h"
+#include "support/test_files.h"
 
 namespace tolvanix::platform {
 namespace {
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::Contents;
+using test::FileSizeLimit;
+using test::Put;
 
 mode_t ModeOf(const QString& path) {
     struct stat st {};
@@ -40,27 +34,6 @@ void ExpectOnly(const QString& folder, const QStringList& names) {
     want.sort();
     EXPECT_EQ(left, want);
 }
-
-// Lowers the file-size limit so that writes beyond it fail, as a full disk
-// would; puts it back when done.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = saved_;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST(AtomicFile, WritesNewAndReplacesExistingFiles) {
     QTemporaryDir dir;

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <stdexcept>
 #include <vector>
 
@@ -96,6 +98,19 @@ TEST_F(FormsTest, FirstReferenceLoadsWithoutShowingAndUnloadFreesForANewLoad) {
 
     EXPECT_EQ(probeForm()->Lab.Caption(), QStringLiteral("loaded")) << "a fresh form, Load ran again";
     EXPECT_EQ(g_loads, 2);
+}
+
+// A form unloaded as the main loop ends is still freed before the
+// application goes (nothing is left for the leak checker at exit).
+TEST_F(FormsTest, AFormUnloadedAsTheLoopEndsIsFreed) {
+    probeForm()->Show();
+    QPointer<QWidget> window = probeForm()->widget();
+    QTimer::singleShot(0, [] {
+        probeForm().Unload();
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(window.isNull()) << "freed when the loop ended, without another event pass";
 }
 
 TEST_F(FormsTest, QueryUnloadCancelKeepsTheFormAndTheUserCloseSaysSo) {

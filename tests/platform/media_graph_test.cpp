@@ -3,7 +3,11 @@
 // filter removal, and the inputs it must refuse.
 #include <gtest/gtest.h>
 
+#include <gst/app/gstappsink.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +229,47 @@ TEST(MediaGraph, RenderFileBuildsTheWholeGraphInOneCall) {
     EXPECT_NEAR(graph->Duration().value_or(0), 2.0, 0.15);
 }
 
+TEST(MediaGraph, RenderFileAfterAPartlyRenderedSourceRendersThatSource) {
+    // The fall-back after a pin failed: a second source of the file would
+    // play the file twice.
+    auto graph = platform::CreateGstFilgraph();
+    const QString path = FixturePath("clip.mp4");
+    auto source = graph->AddSourceFilter(path);
+    ASSERT_TRUE(source.ok());
+    auto pins = (*source)->Pins();
+    ASSERT_TRUE(pins.ok());
+    ASSERT_EQ(pins->size(), 2u);
+    ASSERT_EQ(pins->front()->Render(), HResult::Ok);
+    ASSERT_EQ(graph->RenderFile(path), HResult::Ok);
+    int sources = 0;
+    for (const auto& f : FiltersOf(*graph)) sources += f->IsFileSource().value_or(0) == platform::kOaTrue;
+    EXPECT_EQ(sources, 1);
+    EXPECT_EQ(FiltersNamed(*graph, "Video Renderer").size(), 1u);
+    EXPECT_EQ(FiltersNamed(*graph, "Audio Renderer").size(), 1u);
+    EXPECT_TRUE(AllPinsConnected(*source));
+}
+
+TEST(MediaGraph, SubtitleStreamRendersToTheNullRenderer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("words.srt");
+    QFile srt(path);
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 10; ++i) {
+        srt.write(QStringLiteral("%1\r\n00:00:0%2,000 --> 00:00:0%2,900\r\nLine %2\r\n\r\n")
+                      .arg(i + 1)
+                      .arg(i)
+                      .toUtf8());
+    }
+    srt.close();
+    auto graph = platform::CreateGstFilgraph();
+    ASSERT_EQ(BuildFileGraph(*graph, path), HResult::Ok);
+    const auto nulls = FiltersNamed(*graph, "Null Renderer");
+    ASSERT_EQ(nulls.size(), 1u);
+    EXPECT_TRUE(AllPinsConnected(nulls.front()));
+    EXPECT_TRUE(FiltersNamed(*graph, "Video Renderer").empty());
+}
+
 TEST(MediaGraph, DeviceIndependentBitmapListsRowsBottomUp) {
     platform::gst::EnsureInitialized();
     // A 2 x 3 frame whose every pixel is its own number.
@@ -280,6 +325,118 @@ TEST(MediaSound, WaveOutWordAndMuteGiveTheChannelGains) {
     }
     platform::SetWaveOutVolume(platform::kWaveOutFull);
     platform::SetSpeakerMute(false);
+}
+
+// What reaches the sound card, per channel.
+struct Heard {
+    std::mutex mutex;
+    double left = 0, right = 0;
+    int buffers = 0;
+
+    void Reset() {
+        std::lock_guard lock(mutex);
+        left = right = 0;
+        buffers = 0;
+    }
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
+        auto* heard = static_cast<Heard*>(data);
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample) return GST_FLOW_OK;
+        GstMapInfo map;
+        if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
+            const auto* samples = reinterpret_cast<const float*>(map.data);
+            double l = 0, r = 0;
+            for (gsize i = 0; i + 1 < map.size / sizeof(float); i += 2) {
+                l += std::fabs(samples[i]);
+                r += std::fabs(samples[i + 1]);
+            }
+            gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+            std::lock_guard lock(heard->mutex);
+            // The first buffers after a change may have passed the level
+            // before it; only later ones count.
+            if (++heard->buffers > 2) {
+                heard->left += l;
+                heard->right += r;
+            }
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+};
+
+TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
+    Heard heard;
+    platform::gst::SetAudioSinkMaker([&heard] {
+        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
+        gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+        gst_caps_unref(caps);
+        g_object_set(sink, "sync", TRUE, nullptr);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = Heard::OnSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &heard, nullptr);
+        return sink;
+    });
+    auto graph = platform::CreateGstFilgraph();
+    const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
+    platform::gst::SetAudioSinkMaker({});
+    ASSERT_EQ(built, HResult::Ok);
+    ASSERT_EQ(graph->Run(), HResult::Ok);
+    struct Case {
+        std::uint32_t word;
+        bool muted;
+        bool left, right;
+    };
+    const Case cases[] = {{0x0000FFFFu, false, true, false},
+                          {0xFFFF0000u, false, false, true},
+                          {0xFFFFFFFFu, true, false, false},
+                          {0xFFFFFFFFu, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        platform::SetWaveOutVolume(c.word);
+        platform::SetSpeakerMute(c.muted);
+        heard.Reset();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard lock(heard.mutex);
+                return heard.buffers >= 6;
+            },
+            3000));
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.left > 1.0, c.left) << heard.left;
+        EXPECT_EQ(heard.right > 1.0, c.right) << heard.right;
+    }
+    platform::SetWaveOutVolume(platform::kWaveOutFull);
+    platform::SetSpeakerMute(false);
+}
+
+TEST(MediaGraph, AGraphThatDoesNotGetReadyInTenSecondsFailsAndStaysFailed) {
+    // A sound card that takes no sample: the graph never prerolls.
+    platform::gst::SetAudioSinkMaker([] {
+        GstElement* bin = gst_bin_new(nullptr);
+        GstElement* valve = gst_element_factory_make("valve", nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(valve, "drop", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(bin), valve, sink, nullptr);
+        gst_element_link(valve, sink);
+        GstPad* target = gst_element_get_static_pad(valve, "sink");
+        gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+        gst_object_unref(target);
+        return bin;
+    });
+    auto graph = platform::CreateGstFilgraph();
+    const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
+    platform::gst::SetAudioSinkMaker({});
+    ASSERT_EQ(built, HResult::Ok);
+    QElapsedTimer wall;
+    wall.start();
+    EXPECT_EQ(graph->Duration().status(), HResult::Timeout);
+    EXPECT_GE(wall.elapsed(), 9500);
+    EXPECT_LT(wall.elapsed(), 14000);
+    wall.restart();
+    EXPECT_EQ(graph->Run(), HResult::Timeout);
+    EXPECT_EQ(graph->CurrentPosition().status(), HResult::Timeout);
+    EXPECT_LT(wall.elapsed(), 500);
 }
 
 // --- inputs that must be refused or survived --------------------------------

@@ -10,22 +10,15 @@
 #include <unistd.h>
 
 #include "platform/registry/registry_store.h"
+#include "support/test_files.h"
 
 namespace tolvanix::platform {
 namespace {
 
+using test::Contents;
+using test::Put;
+
 constexpr auto kHkcu = RegHive::CurrentUser;
-
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 QString Text(const std::optional<RegValue>& v) {
     return v && v->type == RegType::String ? QString::fromUtf8(v->data) : QStringLiteral("<none>");

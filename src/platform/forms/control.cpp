@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/win/handle_table.h"
@@ -57,10 +58,39 @@ void InstallFontSubstitutions() {
 
 namespace detail {
 
+namespace {
+
+std::vector<std::function<void()>>& Pending() {
+    static std::vector<std::function<void()>> pending;
+    return pending;
+}
+
+void RunPending() {
+    // A deletion may unload more: run until nothing is left.
+    while (!Pending().empty()) {
+        std::vector<std::function<void()>> now;
+        now.swap(Pending());
+        for (auto& fn : now) fn();
+    }
+}
+
+}  // namespace
+
 void DeferCall(std::function<void()> fn) {
-    // Without an application nothing can be freed safely any more.
-    if (QCoreApplication::instance() == nullptr) return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;  // without an application nothing can be freed safely
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        // What was unloaded as the program ended is still freed, before the
+        // application goes.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { RunPending(); });
+    }
+    const bool first = Pending().empty();
+    Pending().push_back(std::move(fn));
+    if (first)
+        QMetaObject::invokeMethod(
+            app, [] { RunPending(); }, Qt::QueuedConnection);
 }
 
 void DeferDelete(std::unique_ptr<Control> doomed) {

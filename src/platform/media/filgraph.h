@@ -3,10 +3,16 @@
 // window, video image, filter removal), and the information objects that
 // describe its filters, pins and media types and the registered filters.
 //
-// Every call runs on the UI thread. Calls that need the graph prerolled
-// (duration, position, seek tests, image) may block until it is, at most
-// 10 s; a graph that does not get ready in that time fails them with
-// HResult::Timeout. The graph plays on the engine's own threads.
+// Threads: every call is made on the UI thread. The graph plays on the
+// engine's own threads. What blocks, and for how long at most:
+//   AddSourceFilter, RenderFile: while the file is looked into, 10 s.
+//   The first of Run, Pause, Duration, CurrentPosition, CanSeek*,
+//     VideoWidth/Height and GetCurrentImage: while the graph prerolls, 10 s,
+//     and the seek trial, 5 s more; later calls return at once.
+//   SetCurrentPosition, SetRate, SetStopTime on a prerolled graph: until the
+//     seek has prerolled again, 10 s.
+// A graph that is not ready in time fails with HResult::Timeout and keeps
+// failing; everything else answers at once.
 //
 // Units: positions, durations and stop times are seconds as doubles; the
 // audio volume is in hundredths of a decibel, 0 (full) to -10000 (silent).
@@ -64,8 +70,9 @@ class IMediaControl {
     // Waits up to timeoutMs for a pending change to settle, then tells the
     // state last asked for.
     virtual Result<FilterState> GetState(std::int32_t timeoutMs) = 0;
-    // Adds a source for the file and renders each of its streams.
-    // False when some streams could not be rendered and others could.
+    // Adds a source for the file and renders each of its streams; a source
+    // of the same file already in the graph is rendered instead of a second
+    // one. False when some streams could not be rendered and others could.
     virtual HResult RenderFile(const QString& path) = 0;
     // Adds the source filter of a file; its output pins are its streams.
     virtual Result<FilterInfoPtr> AddSourceFilter(const QString& path) = 0;

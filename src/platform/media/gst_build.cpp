@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kVideoRendererName[] = "Video Renderer";
 constexpr char kAudioRendererName[] = "Audio Renderer";
+constexpr char kNullRendererName[] = "Null Renderer";
 constexpr int kMaxRenderDepth = 8;
 
 // Only an absolute path of an existing regular file may reach the engine;
@@ -48,6 +49,15 @@ bool CapsNamed(GstCaps* caps, const char* name) {
         if (!gst_structure_has_name(gst_caps_get_structure(caps, i), name)) return false;
     }
     return true;
+}
+
+// Subtitles and other text: nothing in the player shows them.
+bool IsSubtitle(GstCaps* caps) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    return g_str_has_prefix(name, "text/") || g_str_has_prefix(name, "subpicture/") ||
+           g_str_has_prefix(name, "application/x-subtitle") || g_str_equal(name, "application/x-ass") ||
+           g_str_equal(name, "application/x-ssa");
 }
 
 std::vector<PadRef> PadsOf(GstElement* element, GstPadDirection direction) {
@@ -282,34 +292,59 @@ bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic
 
 }  // namespace
 
-bool FileTakesSeeks(const QByteArray& uri) {
+SeekTrial::SeekTrial(const QByteArray& uri) {
     ErrorHolder error;
     GstElement* src = gst_element_make_from_uri(GST_URI_SRC, uri.constData(), nullptr, error.out());
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
-    ElementRef pipeline = ElementRef::Sink(gst_pipeline_new(nullptr));
     if (!src || !parse) {
         if (src) gst_object_unref(gst_object_ref_sink(src));
         if (parse) gst_object_unref(gst_object_ref_sink(parse));
-        return false;
+        return;
     }
-    gst_bin_add_many(GST_BIN(pipeline.get()), src, parse, nullptr);
+    pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
+    gst_bin_add_many(GST_BIN(pipeline_.get()), src, parse, nullptr);
     gst_element_link(src, parse);
-    std::atomic<int> sinks{0};
-    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks);
-    BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline.get()));
-    bool takes = false;
-    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks)) {
-        takes = gst_element_seek_simple(
-                    pipeline.get(), GST_FORMAT_TIME,
-                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
-                Settles(pipeline.get(), bus.get(), kReadyTimeoutMs, sinks);
-    }
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks_);
+    bus_ = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
+    started_ = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+SeekTrial::~SeekTrial() {
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+}
+
+bool SeekTrial::Finish(int timeoutMs) {
+    if (!started_) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto left = [&] {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        return std::max<int>(
+            0, timeoutMs -
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+    };
+    bool takes =
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_) &&
+        gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
+                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_);
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    started_ = false;
     return takes;
 }
 
+namespace {
+std::function<GstElement*()>& AudioSinkOverride() {
+    static std::function<GstElement*()> maker;
+    return maker;
+}
+}  // namespace
+
+void SetAudioSinkMaker(std::function<GstElement*()> maker) {
+    AudioSinkOverride() = std::move(maker);
+}
+
 GstElement* MakeAudioSink() {
+    if (const auto& maker = AudioSinkOverride()) return maker();
     const QByteArray wanted = qgetenv("TOLVANIX_AUDIO_SINK");
     const bool silent = wanted == "fakesink" || qgetenv("QT_QPA_PLATFORM") == "offscreen";
     if (!silent) {
@@ -384,7 +419,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.kind = FilterKind::Source;
     rec.element = ElementRef::Sink(gst_bin_new(nullptr));
     rec.source = std::make_shared<SourceStreams>();
-    rec.source->uri = *uri;
+    rec.trial = std::make_unique<SeekTrial>(*uri);
     GstElement* bin = rec.element.get();
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);
@@ -516,36 +551,68 @@ bool GraphCore::TryExistingFilters(GstPad* pad, GstCaps* caps, int depth) {
 bool GraphCore::TryRenderer(GstPad* pad, GstCaps* caps) {
     const bool video = CapsNamed(caps, "video/x-raw");
     const bool audio = CapsNamed(caps, "audio/x-raw");
-    if (!video && !audio) return false;
+    const bool subtitle = !video && !audio && IsSubtitle(caps);
+    if (!video && !audio && !subtitle) return false;
     FilterRec rec;
-    GstElement* bin = video ? MakeVideoRenderer() : MakeAudioRenderer(&rec.graphVolume);
-    if (!bin) return false;
-    rec.name = QString::fromLatin1(video ? kVideoRendererName : kAudioRendererName);
-    rec.kind = video ? FilterKind::VideoRenderer : FilterKind::AudioRenderer;
-    rec.element = ElementRef::Sink(bin);
+    GstElement* element = nullptr;
+    if (video) {
+        element = MakeVideoRenderer();
+        rec.name = QString::fromLatin1(kVideoRendererName);
+        rec.kind = FilterKind::VideoRenderer;
+    } else if (audio) {
+        element = MakeAudioRenderer(&rec.graphVolume);
+        rec.name = QString::fromLatin1(kAudioRendererName);
+        rec.kind = FilterKind::AudioRenderer;
+    } else {
+        // Subtitles are taken and dropped, so that a file that carries them
+        // renders completely; sparse as they are, they never hold the
+        // preroll up.
+        element = gst_element_factory_make("fakesink", nullptr);
+        if (element) g_object_set(element, "sync", FALSE, "async", FALSE, nullptr);
+        rec.name = QString::fromLatin1(kNullRendererName);
+        rec.kind = FilterKind::NullRenderer;
+    }
+    if (!element) return false;
+    rec.element = ElementRef::Sink(element);
     const std::size_t mark = filters_.size();
     AddRecord(std::move(rec));
-    const PadRef sink = PadRef::Adopt(gst_element_get_static_pad(bin, "in"));
+    const PadRef sink = PadRef::Adopt(gst_element_get_static_pad(element, subtitle ? "sink" : "in"));
     const bool linked = gst_pad_link(pad, sink.get()) == GST_PAD_LINK_OK;
     if (!linked) RemoveFiltersFrom(mark);
     return linked;
 }
 
-bool GraphCore::TryFactories(GstPad* pad, GstCaps* caps, int depth) {
-    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
-    GList* fitting = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
-    gst_plugin_feature_list_free(all);
-    fitting = g_list_sort(fitting, gst_plugin_feature_rank_compare_func);
-    bool done = false;
-    for (GList* l = fitting; l && !done; l = l->next) {
-        auto* factory = GST_ELEMENT_FACTORY(l->data);
-        // Outputs that appear only while playing cannot be rendered now.
-        bool staticOutputs = true;
-        for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
-            auto* templ = static_cast<GstStaticPadTemplate*>(t->data);
-            if (templ->direction == GST_PAD_SRC && templ->presence != GST_PAD_ALWAYS) staticOutputs = false;
+// The decoders, best first, with outputs that exist before anything plays
+// (those that appear only while playing cannot be rendered ahead); read once
+// per process, as the registry does not change while the player runs.
+const std::vector<FactoryRef>& Decoders() {
+    static const std::vector<FactoryRef> decoders = [] {
+        std::vector<FactoryRef> list;
+        GList* all =
+            gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+        all = g_list_sort(all, gst_plugin_feature_rank_compare_func);
+        for (GList* l = all; l; l = l->next) {
+            auto* factory = GST_ELEMENT_FACTORY(l->data);
+            bool staticOutputs = true;
+            for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
+                auto* templ = static_cast<GstStaticPadTemplate*>(t->data);
+                if (templ->direction == GST_PAD_SRC && templ->presence != GST_PAD_ALWAYS)
+                    staticOutputs = false;
+            }
+            if (staticOutputs) list.push_back(FactoryRef::Borrow(factory));
         }
-        if (!staticOutputs) continue;
+        gst_plugin_feature_list_free(all);
+        return list;
+    }();
+    return decoders;
+}
+
+bool GraphCore::TryFactories(GstPad* pad, GstCaps* caps, int depth) {
+    bool done = false;
+    for (const FactoryRef& ref : Decoders()) {
+        if (done) break;
+        GstElementFactory* factory = ref.get();
+        if (!gst_element_factory_can_sink_any_caps(factory, caps)) continue;
         const std::size_t mark = filters_.size();
         auto added = AddFactoryFilter(factory);
         if (!added) continue;
@@ -559,7 +626,6 @@ bool GraphCore::TryFactories(GstPad* pad, GstCaps* caps, int depth) {
             RemoveFiltersFrom(mark);
         }
     }
-    gst_plugin_feature_list_free(fitting);
     return done;
 }
 
@@ -586,17 +652,27 @@ HResult GraphCore::RenderOutputs(GstElement* element, int depth) {
 }
 
 HResult GraphCore::RenderFile(const QString& path) {
-    auto source = AddSource(path);
-    if (!source) return source.status();
-    const FilterRec* rec = FindFilter(*source);
+    // A source of this file already in the graph has its streams rendered
+    // rather than a second source added: two sources of one file would
+    // both play, twice heard and twice drawn.
+    GstElement* source = nullptr;
+    for (const auto& rec : filters_) {
+        if (rec.kind == FilterKind::Source && rec.name == path) source = rec.element.get();
+    }
+    if (!source) {
+        auto added = AddSource(path);
+        if (!added) return added.status();
+        source = *added;
+    }
     std::vector<PadRef> pins;
     {
+        const FilterRec* rec = FindFilter(source);
         std::lock_guard lock(rec->source->mutex);
         pins = rec->source->pins;
     }
     int rendered = 0;
     for (const PadRef& pin : pins) {
-        if (Succeeded(RenderPad(pin.get()))) ++rendered;
+        if (gst_pad_is_linked(pin.get()) || Succeeded(RenderPad(pin.get()))) ++rendered;
     }
     if (rendered == 0) return HResult::CannotRender;
     return rendered == static_cast<int>(pins.size()) ? HResult::Ok : HResult::False;

@@ -134,8 +134,10 @@ HResult GraphCore::EnsureReady() {
         // question (the MIDI parser seeks but does not say so), so the
         // trial alone decides.
         bool trial = true;
-        for (const auto& rec : filters_) {
-            if (rec.source && trial) trial = FileTakesSeeks(rec.source->uri);
+        for (auto& rec : filters_) {
+            if (!rec.source) continue;
+            trial = trial && rec.trial && rec.trial->Finish(kSeekTrialTimeoutMs);
+            rec.trial.reset();
         }
         seekable_ = trial;
         if (seekable_ && (pendingPosition_ || rate_ != 1.0 || stopTime_)) {

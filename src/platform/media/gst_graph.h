@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,7 +35,7 @@ class FramePoster;
 // A graph that does not get ready in this time fails.
 inline constexpr int kReadyTimeoutMs = 10000;
 
-enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer };
+enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer, NullRenderer };
 
 // The streams of a source filter, filled by its streaming thread while the
 // source looks into the file.
@@ -48,13 +49,30 @@ struct SourceStreams {
     std::atomic<bool> dataArrived{false};
     bool released = false;  // pads found later are dropped, not exposed
     int counter = 0;
-    QByteArray uri;  // the file, for the seek trial
 };
 
-// Whether the file really takes a seek: some streams claim seeking and then
+// Whether a file really takes a seek: some streams claim seeking and then
 // never deliver after one. Tried on a pipeline of its own that only parses,
-// so a refusal costs nothing but the trial. Blocks up to kReadyTimeoutMs.
-bool FileTakesSeeks(const QByteArray& uri);
+// so a refusal costs nothing but the trial. It starts with the source filter
+// and prerolls on its own threads while the graph is built and prerolled;
+// Finish blocks the UI thread at most timeoutMs.
+class SeekTrial {
+  public:
+    explicit SeekTrial(const QByteArray& uri);
+    ~SeekTrial();
+    SeekTrial(const SeekTrial&) = delete;
+    SeekTrial& operator=(const SeekTrial&) = delete;
+    bool Finish(int timeoutMs);
+
+  private:
+    ElementRef pipeline_;
+    BusRef bus_;
+    std::atomic<int> sinks_{0};
+    bool started_ = false;
+};
+
+// A trial that takes longer than this counts as a refusal.
+inline constexpr int kSeekTrialTimeoutMs = 5000;
 
 // The last frame that passed the frame grabber (streaming thread writes).
 class GrabberFrames : public IFrameSource {
@@ -74,6 +92,7 @@ struct FilterRec {
     FilterKind kind = FilterKind::Factory;
     std::shared_ptr<SourceStreams> source;   // Source
     std::shared_ptr<GrabberFrames> grabber;  // Grabber
+    std::unique_ptr<SeekTrial> trial;        // Source, until the graph first gets ready
     GstElement* graphVolume = nullptr;       // AudioRenderer: owned by the bin
 };
 
@@ -171,7 +190,11 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
 HResult WriteDib(GstSample* sample, std::int32_t& sizeBytes, std::int32_t* dib);
 
 // The audio sink for this process: silent and timed in tests and on the
-// offscreen platform, the desktop's sound otherwise.
+// offscreen platform, the desktop's sound otherwise. It takes stereo float
+// samples, the player's own level already applied.
 GstElement* MakeAudioSink();
+// Makes the audio sinks of graphs built from now on (a test listens with
+// it); an empty maker brings the usual sink back. UI thread.
+void SetAudioSinkMaker(std::function<GstElement*()> maker);
 
 }  // namespace tolvanix::platform::gst
