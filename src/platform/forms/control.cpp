@@ -346,6 +346,13 @@ std::int16_t ButtonCode(Qt::MouseButton b) {
     }
 }
 
+struct MouseArgs {
+    std::int16_t button;
+    std::int16_t shift;
+    float x;
+    float y;
+};
+
 std::int16_t ButtonsMask(Qt::MouseButtons b) {
     std::int16_t m = 0;
     if (b & Qt::LeftButton) m |= vbLeftButton;
@@ -357,15 +364,17 @@ std::int16_t ButtonsMask(Qt::MouseButtons b) {
 }  // namespace
 
 bool Control::BeforeEvent(QEvent* e) {
+    // The event's button, keys and position in this control's own units.
+    const auto mouseArgs = [this](const QMouseEvent* me) {
+        const float u = OwnUnitsPerPixel();
+        return MouseArgs{ButtonCode(me->button()), ShiftStateFromQt(me->modifiers()),
+                         static_cast<float>(me->position().x()) * u,
+                         static_cast<float>(me->position().y()) * u};
+    };
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            const std::int16_t button = ButtonCode(me->button());
-            const std::int16_t shift = ShiftStateFromQt(me->modifiers());
-            const float u = OwnUnitsPerPixel();
-            const float x = static_cast<float>(me->position().x()) * u;
-            const float y = static_cast<float>(me->position().y()) * u;
+            const auto [button, shift, x, y] = mouseArgs(static_cast<QMouseEvent*>(e));
             if (e->type() == QEvent::MouseButtonDblClick && button == vbLeftButton) {
                 afterDoubleClick_ = true;
                 pressedLeft_ = true;
@@ -380,12 +389,7 @@ bool Control::BeforeEvent(QEvent* e) {
             return false;
         }
         case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            const std::int16_t button = ButtonCode(me->button());
-            const std::int16_t shift = ShiftStateFromQt(me->modifiers());
-            const float u = OwnUnitsPerPixel();
-            const float x = static_cast<float>(me->position().x()) * u;
-            const float y = static_cast<float>(me->position().y()) * u;
+            const auto [button, shift, x, y] = mouseArgs(static_cast<QMouseEvent*>(e));
             const bool wasPressed = pressedLeft_;
             const bool wasDouble = afterDoubleClick_;
             if (button == vbLeftButton) {
@@ -393,7 +397,8 @@ bool Control::BeforeEvent(QEvent* e) {
                 afterDoubleClick_ = false;
             }
             // The handlers may unload this control: take what is needed first.
-            const bool inside = !widget_.isNull() && widget_->rect().contains(me->position().toPoint());
+            const bool inside = !widget_.isNull() &&
+                                widget_->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
             const bool click =
                 button == vbLeftButton && wasPressed && !wasDouble && inside && clickFromMouse_;
             if (onMouseUp && button != 0) Raise("MouseUp", [&] { onMouseUp(button, shift, x, y); });
