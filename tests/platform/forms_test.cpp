@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "move_clamp.h"
 #include "platform/forms/forms.h"
 #include "platform/win/win.h"
 #include "widget_events.h"
@@ -175,23 +176,13 @@ TEST_F(FormsTest, GeometryIsKeptAsLogicalTwips) {
 
 // The form's moves pass through the window procedure's clamp, and the form
 // keeps the clamped place.
-WndProcId g_clampPrev = 0;
-LResult ClampProc(Hwnd h, Uint m, WParam w, LParam l) {
-    if (m == WM_WINDOWPOSCHANGING) {
-        auto* wp = reinterpret_cast<WindowPos*>(l);
-        if (wp->x < 10) wp->x = 10;
-        if (wp->y < 10) wp->y = 10;
-    }
-    return CallWindowProc(g_clampPrev, h, m, w, l);
-}
-
 TEST_F(FormsTest, FormMovesPassThroughTheWindowProcedures) {
     Form f("clamped");
-    g_clampPrev = SetWindowProc(f.hWnd(), ClampProc);
+    tolvanix::test::MoveClamp clamp(f.hWnd());
     f.Move(-300, 3000);
     EXPECT_FLOAT_EQ(f.Left(), 150) << "10 pixels, as the procedure allowed";
     EXPECT_FLOAT_EQ(f.Top(), 3000);
-    SetWindowProcId(f.hWnd(), g_clampPrev);
+    clamp.GiveBack();
     f.Move(-300, 3000);
     EXPECT_FLOAT_EQ(f.Left(), -300);
 }

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "move_clamp.h"
 #include "platform/forms/forms.h"
 #include "platform/win/win.h"
 #include "widget_events.h"
@@ -208,22 +209,12 @@ TEST(SystemCommands, MinimiseAndRestoreThroughTheDefaultProcedure) {
 
 // The clamp of the main window's procedure: 10 pixels from the left and
 // top; the drag is done by the toolkit so every step passes through it.
-WndProcId g_dragPrev = 0;
-LResult ClampingProc(Hwnd h, Uint m, WParam w, LParam l) {
-    if (m == WM_WINDOWPOSCHANGING) {
-        auto* wp = reinterpret_cast<WindowPos*>(l);
-        if (wp->x < 10) wp->x = 10;
-        if (wp->y < 10) wp->y = 10;
-    }
-    return CallWindowProc(g_dragPrev, h, m, w, l);
-}
-
 TEST(CaptionDrag, FollowsTheMouseThroughTheMoveClamp) {
     QWidget win(nullptr, Qt::FramelessWindowHint);
     win.setGeometry(100, 100, 120, 40);
     win.show();
     const Hwnd h = HandleOf(&win);
-    g_dragPrev = SetWindowProc(h, ClampingProc);
+    const tolvanix::test::MoveClamp clamp(h);
     Recorder rec(h);
 
     struct Row {
@@ -251,7 +242,6 @@ TEST(CaptionDrag, FollowsTheMouseThroughTheMoveClamp) {
         EXPECT_EQ(win.frameGeometry().topLeft(), r.expected) << r.to.x() << "," << r.to.y();
     }
     EXPECT_GE(rec.Count(WM_WINDOWPOSCHANGED), 2);
-    SetWindowProcId(h, g_dragPrev);
 }
 
 // The system menu's Move: the window follows the mouse with no button held
@@ -261,7 +251,7 @@ TEST(CaptionDrag, TheMenuMoveFollowsTheMouseUntilAClick) {
     win.setGeometry(100, 100, 120, 40);
     win.show();
     const Hwnd h = HandleOf(&win);
-    g_dragPrev = SetWindowProc(h, ClampingProc);
+    const tolvanix::test::MoveClamp clamp(h);
     QCursor::setPos(150, 120);
     const QPoint start = QCursor::pos();
     QCoreApplication::postEvent(
@@ -274,7 +264,6 @@ TEST(CaptionDrag, TheMenuMoveFollowsTheMouseUntilAClick) {
                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
     EXPECT_EQ(win.frameGeometry().topLeft(), QPoint(10, 10)) << "followed the mouse into the clamp";
-    SetWindowProcId(h, g_dragPrev);
 }
 
 TEST(WindowPosition, ChangedAndMinMaxInfoFollowMovesAndSizes) {
