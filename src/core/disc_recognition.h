@@ -1,7 +1,23 @@
 // Recognising optical discs and the disc submenu.
 #pragma once
 
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
 namespace tolvanix {
+
+enum DiscList : std::int16_t { DiscListFiles = 0, DiscListMenu = 1 };
+
+// --- DiscState (gCdPlayAll lives with the play modes it is parked with) ------
+extern QString gDiscRoot;                    // root of the open disc; empty: none open
+extern QString gDiscFilePattern;             // disc-file list pattern under the root; empty: none
+extern QString gDiscMenuPattern;             // menu-file list pattern under the root; empty: none
+extern std::int16_t gDiscFromMenuList;       // DiscList of the current (or last) entry
+extern std::int16_t gDiscMenuFileIndex;      // 1-based
+extern std::int16_t gDiscFileIndex;          // 1-based
+extern std::array<QString, 24> gDiscDrives;  // 1-based; the optical drives
 
 // Fills the drive list and sets the disc state to its start values.
 void InitCompactDisc();

@@ -2,10 +2,24 @@
 
 namespace tolvanix {
 
-// Will stop and release the DVD; there is no DVD engine in this build yet.
+// The DVD engine comes with its own work; until then these do nothing
+// (CheckMSVidControl answers False, so no DVD is ever open).
+void OpenDvdFolder(const QString&) {}
 void ReleaseDvd() {}
-
-// Will unload the DVD host form, which does not exist in this build yet.
 void UnloadDvdHost() {}
+void RunDvd() {}
+void PauseDvd() {}
+void SeekDvd(std::int32_t) {}
+std::int32_t GetDvdCurrentTitle() {
+    return 0;
+}
+void PlayDvdTitle(std::int32_t) {}
+void ShowDvdMenu() {}
+void DvdPlayTick() {}
+bool SetDvdSpeed(float) {
+    return false;
+}
+void RefreshDvdControl() {}
+void ResizeDvdWindow() {}
 
 }  // namespace tolvanix

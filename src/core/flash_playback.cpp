@@ -2,11 +2,19 @@
 
 namespace tolvanix {
 
-// Will drop the loaded movie; there is no Flash engine in this build yet.
+// The Flash engine comes with its own work; until then these do nothing
+// (CheckFlashControl answers False, so no movie is ever open).
+void OpenFlashFile(const QString&) {}
 void FlashUnload() {}
-
-// Will take the player window back and unload the host form, which does
-// not exist in this build yet.
 void CloseFlashWindow() {}
+void FlashPlay() {}
+void FlashPause() {}
+void FlashSeek(std::int32_t) {}
+void FlashReplayFromPartStart() {}
+std::int32_t GetFlashFrame() {
+    return 0;
+}
+void SyncFlashPlayState() {}
+void ResizeFlashWindow() {}
 
 }  // namespace tolvanix

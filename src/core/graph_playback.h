@@ -1,10 +1,34 @@
-// Playing files through the filter graph.
+// Playing files through the filter graph: open, run, pause, seek, rate,
+// position, mute and release.
 #pragma once
+
+#include <QString>
+
+#include <cstdint>
 
 namespace tolvanix {
 
+void OpenDirectShowFile(const QString& path);
+void DirectShowOpenFailed(const QString& path);
+void InitGraphAudio();
+void AttachVideoWindow();
+void SeekGraphToPartStart();
+void ReadBaseRate();
+void RunGraph();
+void PauseGraph();
+// Pauses, seeks to ms and resets the speed to normal.
+void SeekGraph(std::int32_t ms);
+void ReplayGraphFromPartStart();
 // Stops the main graph and releases the alternate graph and every
 // reference of the main graph; failures ignored.
 void ReleaseGraph();
+// Fits the picture window to PicVideo.
+void ResizeVideoWindow();
+// The graph's position in whole ms.
+std::int32_t GetGraphPosition();
+// Sets the rate factor x gBaseRate; True when it was set.
+bool SetGraphSpeed(float factor, std::int16_t resume);
+void MuteGraph();
+void UnmuteGraph();
 
 }  // namespace tolvanix

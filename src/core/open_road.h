@@ -1,12 +1,46 @@
-// Opening a file by its kind, closing and resetting what is open.
+// Opening a file by its kind, closing and resetting what is open, the
+// recent list, the play-list marks, seeking inside the play range and the
+// open-file dialog.
 #pragma once
 
 #include <QString>
+
+#include <cstdint>
 
 namespace tolvanix {
 
 // Opens a playable file: type test, stop what is open, open by kind,
 // recent entry, single-file mode.
 void OpenMediaFile(const QString& path);
+// The same without the type test and without the recent entry.
+void OpenMediaFileAnyType(const QString& path);
+// Chooses the engine by extension and opens, or closes with a component code.
+void OpenMediaByKind(const QString& path);
+// Stops and releases the open media before a new open; keeps the windows,
+// the modes and the range.
+void StopCurrentMedia();
+// Stops, releases, resets by code (a CloseReason) and shows the code's look.
+void CloseMedia(std::int16_t code);
+// CloseMedia and unloads the video window.
+void CloseMediaAndVideo(std::int16_t code);
+// The user's close.
+void CloseMediaCommand();
+// Puts the Flash window back, unloads the DVD host and the video window.
+void CloseVideoWindows();
+// Closes the modal dialog recorded in gDialogWnd.
+void CloseOpenDialog();
+// Puts the path at the top of the recent list.
+void AddRecentFile(const QString& path);
+// Seeks inside the play range (media units), resuming as the play state asks.
+void SeekTo(std::int32_t position);
+// Pauses the engine without changing gPlayState.
+void PauseMedia();
+// Marks the playing row of the play list and scrolls it into view.
+void MarkPlayListItem(std::int32_t row);
+void ClearPlayListMarks();
+void SetSinglePlayMode();
+void SetListPlayMode();
+// The open-file dialog; opens the chosen file.
+void ShowOpenFileDialog();
 
 }  // namespace tolvanix

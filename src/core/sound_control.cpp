@@ -12,4 +12,12 @@ void SetWaveVolume(std::int16_t, std::int32_t) {}
 // Will mute or unmute the player's own output; comes with the volume work.
 void SetSpeakerMute(std::int16_t) {}
 
+// The steps, channels and mute come with the volume work.
+void StepVolumeUp() {}
+void StepVolumeDown() {}
+void SetChannelLeft() {}
+void SetChannelRight() {}
+void SetChannelStereo() {}
+void ToggleMute() {}
+
 }  // namespace tolvanix

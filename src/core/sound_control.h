@@ -20,4 +20,14 @@ void SetWaveVolume(std::int16_t channelMode, std::int32_t level);
 // Mutes (True) or unmutes the player's output.
 void SetSpeakerMute(std::int16_t flag);
 
+// One step louder or softer, the volume bar following.
+void StepVolumeUp();
+void StepVolumeDown();
+// The current level on the left, the right or both channels.
+void SetChannelLeft();
+void SetChannelRight();
+void SetChannelStereo();
+// The player's output muted or unmuted; gMuted flipped.
+void ToggleMute();
+
 }  // namespace tolvanix

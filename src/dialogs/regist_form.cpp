@@ -8,4 +8,8 @@ platform::forms::FormHolder<RForm> rForm;
 // opens it yet.
 RForm::RForm() : Form("rForm") {}
 
+// The pop-up menu comes with the menus and keys.
+void RForm::zqMenu_Click() {}
+void RForm::zqControlMenu() {}
+
 }  // namespace tolvanix

@@ -43,4 +43,20 @@ void SetCustomPicture(CustomPicture which, const QString& path) {
     image.SetPicture(platform::forms::LoadPicture(path));
 }
 
+// The dialog wrapper, the openers and the help come with the play-list work.
+bool IsCursorOverForm(platform::forms::Form&) {
+    return false;
+}
+void DisableMainForms() {}
+void EnableMainForms() {}
+void ToggleTopmost() {}
+void ShowModalDialog(platform::forms::Form&) {}
+void ShowMediaProperties() {}
+void ShowSetupDialog() {}
+void ShowConnectDialog() {}
+void ShowExtendDialog() {}
+void ShowRegistDialog() {}
+void ShowAboutDialog() {}
+void ShowHelp() {}
+
 }  // namespace tolvanix

@@ -14,6 +14,25 @@ namespace tolvanix {
 // without moving or sizing it, and shows it; failures ignored.
 void SetFormTopmost(platform::forms::Form& form, std::int16_t flag);
 
+// True when the pointer is over the form's window or one of its children.
+bool IsCursorOverForm(platform::forms::Form& form);
+// kForm and vForm take no input while a dialog is up, and again afterwards.
+void DisableMainForms();
+void EnableMainForms();
+// The always-on-top command.
+void ToggleTopmost();
+// Shows the dialog modally, owned by the active main window, with both
+// windows disabled and the play modes parked around it.
+void ShowModalDialog(platform::forms::Form& dialog);
+// The openers of the dialogs and the help file.
+void ShowMediaProperties();
+void ShowSetupDialog();
+void ShowConnectDialog();
+void ShowExtendDialog();
+void ShowRegistDialog();
+void ShowAboutDialog();
+void ShowHelp();
+
 // Handle of the file loaded as a 16 x 16 icon; 0 when it is no icon file
 // or does not load.
 std::int32_t LoadIcon16(const QString& path);

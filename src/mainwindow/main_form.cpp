@@ -11,6 +11,7 @@
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
@@ -105,6 +106,21 @@ KForm::KForm() : Form("kForm") {
     PicPlayList.Move(0, 630, 5520, 1800);
     PicPlayList.SetBackColor(RGB(0, 128, 128));
     PicPlayList.SetBorderStyle(0);
+    ListFullFile.Move(-2000, 1200, 1200, 300);
+    ListFullFile.SetEnabled(false);
+
+    TimerUpdatePlayInfo.SetEnabled(false);
+    TimerUpdatePlayInfo.SetInterval(200);
+    TimerUpdatePlayInfo.onTimer = [] { TimerUpdatePlayInfo_Timer(); };
+    TimerLeftMoveInfo.SetInterval(50);
+    TimerShowButton.SetEnabled(false);
+    TimerShowButton.SetInterval(500);
+    TimerHidekFormButtonLine.SetEnabled(false);
+    TimerHidekFormButtonLine.SetInterval(500);
+    TimerFlashLocalColor.SetEnabled(false);
+    TimerFlashLocalColor.SetInterval(500);
+    for (std::int16_t i = 0; i <= 9; ++i)
+        LabCtlButton.Design(i, &PicBoxCtlButton, QStringLiteral("LabCtlButton"));
 
     // Never seen: left of the window's visible area.
     PicDDE.Move(-2000, 0, 300, 300);

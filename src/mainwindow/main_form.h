@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/timer.h"
 #include "platform/win/messages.h"
 #include "platform/win/window_proc.h"
 
@@ -22,10 +24,16 @@ namespace platform {
 class DdeServer;
 }
 
+using platform::forms::CommandButton;
+using platform::forms::ControlArray;
 using platform::forms::Image;
 using platform::forms::Label;
+using platform::forms::Line;
 using platform::forms::ListBox;
+using platform::forms::OptionButton;
 using platform::forms::PictureBox;
+using platform::forms::Shape;
+using platform::forms::Timer;
 
 // --- the main window's own state ---------------------------------------------
 // Procedures kForm, its face and its play-list panel had before the load
@@ -56,8 +64,48 @@ class KForm : public platform::forms::Form {
     PictureBox PicBoxVolume{&PicPlayFace, "PicBoxVolume"};
     Label LabVolume{&PicBoxVolume, "LabVolume"};
     Label LabPlayTime{&PicPlayFace, "LabPlayTime"};
+    Label LabLocalFlag{&PicPlayFace, "LabLocalFlag"};  // the A-B flag
+    // The button bar: LabCtlButton 0..9 under the frame lines.
+    PictureBox PicBoxCtlButton{&PicPlayFace, "PicBoxCtlButton"};
+    ControlArray<Label> LabCtlButton;
+    Line LineCtlButtonTop{&PicBoxCtlButton, "LineCtlButtonTop"};
+    Line LineCtlButtonBottom{&PicBoxCtlButton, "LineCtlButtonBottom"};
+    Line LineCtlButtonLeft{&PicBoxCtlButton, "LineCtlButtonLeft"};
+    Line LineCtlButtonRight{&PicBoxCtlButton, "LineCtlButtonRight"};
+    // The position bar, made back to front: the track and its end marks,
+    // the part range, the segment marker, the thumb.
+    PictureBox PicBoxCtlPlay{&PicPlayFace, "PicBoxCtlPlay"};
+    Line LinePlayLeft{&PicBoxCtlPlay, "LinePlayLeft"};
+    Line LinePlayRight{&PicBoxCtlPlay, "LinePlayRight"};
+    Label LabBackWay{&PicBoxCtlPlay, "LabBackWay"};
+    Shape ShapePlayWay{&PicBoxCtlPlay, "ShapePlayWay"};
+    Shape ShapeScreenWay{&PicBoxCtlPlay, "ShapeScreenWay"};
+    Label LabPlayPos{&PicBoxCtlPlay, "LabPlayPos"};
     // --- the play-list panel below the face ---
     PictureBox PicPlayList{this, "PicPlayList"};
+    ListBox ListJustFile{&PicPlayList, "ListJustFile"};
+    CommandButton CommListUp{&PicPlayList, "CommListUp"};
+    CommandButton CommListDn{&PicPlayList, "CommListDn"};
+    CommandButton CommListLoad{&PicPlayList, "CommListLoad"};
+    CommandButton CommListSave{&PicPlayList, "CommListSave"};
+    OptionButton Option1{&PicPlayList, "Option1"};  // "播放单曲"
+    OptionButton Option2{&PicPlayList, "Option2"};  // "播放列表"
+    Label LabListClose{&PicPlayList, "LabListClose"};
+    ListBox ListFullFile{this, "ListFullFile"};  // full paths, never seen
+    // --- timers ---
+    Timer TimerUpdatePlayInfo{this, "TimerUpdatePlayInfo"};  // the 200 ms play tick
+    Timer TimerLeftMoveInfo{this, "TimerLeftMoveInfo"};      // the 50 ms marquee
+    Timer TimerShowButton{this, "TimerShowButton"};
+    Timer TimerHidekFormButtonLine{this, "TimerHidekFormButtonLine"};
+    Timer TimerFlashLocalColor{this, "TimerFlashLocalColor"};
+
+    // --- the face's button frame ---
+    void HidePressButton();
+    void ShowPressButton(std::int16_t index);
+    void DownPressButton();
+    void UpPressButton();
+    // The tool tip of PicBoxPlayInfo or LabPlayInfo naming the play mode.
+    void SetPlayModeTip(platform::forms::Control& control);
     // --- outside the visible area ---
     PictureBox PicDDE{this, "PicDDE"};                   // carries the hand-over of a second start
     ListBox ListMyRecentFile{this, "ListMyRecentFile"};  // full paths, index 0 newest

@@ -2,13 +2,24 @@
 
 namespace tolvanix {
 
-// Will fill the segment tables; comes with the segment preview.
+std::int16_t gCurSegment = 1;
+std::array<std::int32_t, 5> gSegStart{};
+std::array<std::int32_t, 5> gSegEnd{};
+
+// The segment preview comes with its own work; until then it never starts
+// (gViewMode stays ViewNormal), so none of these is reached.
 void InitSegmentRanges() {}
-
-// Will release the four preview graphs; none is built in this build yet.
+void StartSegmentPreview() {}
+void EndSegmentPreview() {}
+void SegmentPreviewTick() {}
+void PauseSegmentGraphs() {}
+void RunSegmentGraphs() {}
+void SeekSegmentsToTime(const std::int32_t&) {}
+void SeekSegmentsToBar(std::int32_t) {}
+void UpdateSegmentTimeLabel() {}
+void RestartSegments() {}
+void ParkSegmentsAtEnd() {}
 void ReleaseSegmentGraphs() {}
-
-// Will hide the four screens, which do not exist in this build yet.
 void HideSegmentScreens() {}
 
 }  // namespace tolvanix

@@ -1,10 +1,28 @@
 // The four-screen segment preview of a file.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace tolvanix {
+
+extern std::int16_t gCurSegment;               // the selected screen 1..4
+extern std::array<std::int32_t, 5> gSegStart;  // 1-based, main bar units
+extern std::array<std::int32_t, 5> gSegEnd;
 
 // Fills the segment tables with their start values.
 void InitSegmentRanges();
+void StartSegmentPreview();
+void EndSegmentPreview();
+// The play tick while the preview is up.
+void SegmentPreviewTick();
+void PauseSegmentGraphs();
+void RunSegmentGraphs();
+void SeekSegmentsToTime(const std::int32_t& position);
+void SeekSegmentsToBar(std::int32_t x);
+void UpdateSegmentTimeLabel();
+void RestartSegments();
+void ParkSegmentsAtEnd();
 // Stops and releases the four preview graphs.
 void ReleaseSegmentGraphs();
 // Shows the picture host again and hides the four screens.

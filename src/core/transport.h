@@ -1,0 +1,19 @@
+// Transport commands and the position display: play and pause, the steps,
+// restore, to the end, the time label and the markers of both bars.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvanix {
+
+void TogglePlayPause();
+void StepForward();
+void StepBackward();
+void RestorePlayStart();
+void JumpToEnd();
+// Refreshes gPosition (files, Flash) and the time label.
+void UpdatePlayTimeLabel();
+// Moves the marker of both bars to x (bar units); nothing while a bar is dragged.
+void SetPlayPosMarker(const std::int32_t& x);
+
+}  // namespace tolvanix
