@@ -122,6 +122,10 @@ class KForm : public platform::forms::Form {
     QString LinkTopic() const;
 
   private:
+    // Design values and handlers of the face (face.cpp) and of the play-list
+    // panel (play_list.cpp).
+    void DesignFace();
+    void DesignPlayList();
     void Form_Load();
     void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode);
     void Form_Unload(std::int16_t& cancel);
