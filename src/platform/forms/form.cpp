@@ -183,7 +183,8 @@ std::int16_t Form::WindowState() const {
     QWidget* w = widget();
     if (w == nullptr) return vbNormal;
     if (w->isMinimized()) return vbMinimized;
-    if (w->isMaximized()) return vbMaximized;
+    // A window without a title bar is maximized over the whole screen.
+    if (w->isMaximized() || w->isFullScreen()) return vbMaximized;
     return vbNormal;
 }
 
@@ -201,7 +202,8 @@ void Form::SetWindowState(std::int16_t state) {
             w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
             break;
         default:
-            w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+            w->setWindowState(w->windowState() &
+                              ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
             break;
     }
 }
