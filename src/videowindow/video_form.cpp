@@ -135,9 +135,6 @@ void VForm::Form_Load() {
         }
         LabPlayTime.SetToolTipText(gTotalTimeFlag == kTimeRemaining ? QStringLiteral("剩余时间")
                                                                     : QStringLiteral("总时间"));
-        // A hidden window gets no resize events until it shows, but the
-        // engines size their pictures to PicVideo before the first show.
-        Form_Resize();
     } catch (const std::exception&) {
     }
 }

@@ -303,7 +303,14 @@ LResult DefaultSysCommand(Hwnd h, WParam command, LParam l) {
         }
         case SC_RESTORE: {
             ToolkitAction action;
-            if (top->isMinimized() || top->isMaximized() || top->isFullScreen()) top->showNormal();
+            if (top->isMinimized()) {
+                top->showNormal();
+            } else if (top->isMaximized() || top->isFullScreen()) {
+                // Not every window system puts the place and size back.
+                const QRect normal = top->normalGeometry();
+                top->showNormal();
+                if (normal.isValid()) top->setGeometry(normal);
+            }
             return 0;
         }
         case SC_MOVE:
