@@ -225,7 +225,9 @@ TEST_F(VideoBar, DoubleClicksCentreTheThumbOnThePoint) {
         EXPECT_EQ(gBarDragging, kFalse) << c.row;
         // The thumb's centre lands on the point clicked, within a unit's
         // rounding.
-        if (c.mainLeft < 0) EXPECT_NEAR(form.LabPlayPos.Left() + 60, c.x, 2) << c.row;
+        if (c.mainLeft < 0) {
+            EXPECT_NEAR(form.LabPlayPos.Left() + 60, c.x, 2) << c.row;
+        }
     }
 
     // On the thumb: first a drag that does not move, then the jump to the
