@@ -17,6 +17,7 @@
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
@@ -375,7 +376,7 @@ void ShowOpenFileDialog() {
         request.owner = owner;
         request.centre = true;
         gOpenDialogKind = DialogOpen;
-        request.onInit = [](Hwnd dialog) { gCommonDialogWnd = dialog; };
+        request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
 
         DisableMainForms();
         SuspendPlayModes();

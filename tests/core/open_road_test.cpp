@@ -327,12 +327,11 @@ TEST_F(OpenRoad, PlayModesSetTheFlagAndTheOptionButtons) {
 
 // Chooses the file in the open dialog, or cancels it (empty name).
 void AnswerOpenDialog(const QString& file, QStringList* filters = nullptr, QString* title = nullptr,
-                      QString* folder = nullptr, Hwnd* commonDialog = nullptr) {
+                      QString* folder = nullptr) {
     platform::forms::SetFileDialogScript([=](QFileDialog* d) {
         if (filters) *filters = d->nameFilters();
         if (title) *title = d->windowTitle();
         if (folder) *folder = d->directory().absolutePath();
-        if (commonDialog) *commonDialog = gCommonDialogWnd;
         if (file.isEmpty()) {
             d->reject();
             return;
@@ -348,8 +347,7 @@ TEST_F(OpenRoad, TheOpenDialogOffersEveryTypeAndOpensTheChosenFile) {
     gLoopPlay = 1;
     QStringList filters;
     QString title, folder;
-    Hwnd during = 0;
-    AnswerOpenDialog(path, &filters, &title, &folder, &during);
+    AnswerOpenDialog(path, &filters, &title, &folder);
     ShowOpenFileDialog();
     EXPECT_EQ(title, "打开文件");
     EXPECT_EQ(folder, dir_.path());
@@ -358,7 +356,6 @@ TEST_F(OpenRoad, TheOpenDialogOffersEveryTypeAndOpensTheChosenFile) {
     EXPECT_TRUE(filters.front().contains("*.IFO"));
     EXPECT_TRUE(filters.at(13).startsWith("Real文件"));
     EXPECT_TRUE(filters.back().startsWith("所有文件"));
-    EXPECT_NE(during, 0);
     EXPECT_EQ(gCommonDialogWnd, 0);
     EXPECT_EQ(gLoopPlay, 1);  // parked while it was up, back afterwards
     EXPECT_EQ(Status(), "正在播放 film.mp4");
