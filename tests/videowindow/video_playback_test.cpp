@@ -95,6 +95,50 @@ TEST_F(VideoPlayback, ADragSeeksTheGraphOnceAtTheRelease) {
     EXPECT_NEAR(*gMediaPosition->CurrentPosition(), dragged / 1000.0, 0.001);
 }
 
+TEST_F(VideoPlayback, ButtonsRunTheTransport) {
+    OpenFile();
+    VForm& form = *vForm;
+    const auto press = [&](std::int16_t i) {
+        test::Mouse(form.LabCtlButton(i).widget(), QEvent::MouseButtonPress, {2, 2});
+        test::Mouse(form.LabCtlButton(i).widget(), QEvent::MouseButtonRelease, {2, 2});
+    };
+    press(1);
+    EXPECT_EQ(gPlayState, PlayPaused);
+    EXPECT_EQ(form.LabCtlButton(1).Caption(), ">");
+    EXPECT_EQ(MainGraph()->RunState(), win::FilterState::Paused);
+    press(1);
+    EXPECT_EQ(gPlayState, PlayPlaying);
+    EXPECT_EQ(form.LabCtlButton(1).Caption(), "||");
+    press(2);  // ten seconds on
+    EXPECT_NEAR(*gMediaPosition->CurrentPosition(), 10.0, 0.01);
+    press(3);  // and back
+    EXPECT_NEAR(*gMediaPosition->CurrentPosition(), 0.0, 0.01);
+    press(5);  // to the end
+    EXPECT_EQ(gPlayState, PlayEnded);
+    press(4);  // back to the start, playing
+    EXPECT_EQ(gPlayState, PlayPlaying);
+    EXPECT_NEAR(*gMediaPosition->CurrentPosition(), 0.0, 0.01);
+    // Each press left the pressed look, raised again by its timer.
+    EXPECT_TRUE(form.TimerShowButton.Enabled());
+    form.TimerShowButton.Tick();
+    EXPECT_FALSE(form.TimerShowButton.Enabled());
+}
+
+TEST_F(VideoPlayback, ThePlayTickMovesBothThumbs) {
+    OpenFile();
+    KForm& main = *kForm;
+    VForm& form = *vForm;
+    for (int step = 1; step <= 3; ++step) {
+        media_->AdvanceMs(3000);
+        main.TimerUpdatePlayInfo.Tick();
+        EXPECT_EQ(main.LabPlayPos.Left(), PositionToBar(3000 * step)) << step;
+        EXPECT_EQ(form.LabPlayPos.Left(), MainToVideoX(RoundToLong(main.LabPlayPos.Left()))) << step;
+    }
+    // A resize keeps the video thumb where the main one is.
+    form.Move(form.Left(), form.Top(), 700 * 15.0f, form.Height());
+    EXPECT_EQ(form.LabPlayPos.Left(), MainToVideoX(RoundToLong(main.LabPlayPos.Left())));
+}
+
 TEST_F(VideoPlayback, OnlyTheUsersCloseClosesTheMedia) {
     OpenFile();
     // The program's own unload leaves the file playing.
