@@ -1,0 +1,101 @@
+// A player on the simulated graph engine with a manual clock: the main
+// window loaded, files made on disk (the open road looks at them) and
+// scripted in the engine, and the play tick fired by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/startup.h"
+#include "core/utilities.h"
+#include "mainwindow/main_form.h"
+#include "platform/media/filgraph_factory.h"
+#include "platform/media/simulated_graph.h"
+#include "platform/registry/registry_store.h"
+#include "support/test_files.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix::test {
+
+class PlayFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
+        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
+        media_ = platform::SimulatedMedia::Create();
+        twin_ = std::make_unique<platform::ScopedFilgraphFactory>(media_->Factory());
+        (void)*kForm;  // the load puts the player at rest
+        gVideoHide = 1;
+        ASSERT_EQ(gMediaKind, MediaNone);
+        ASSERT_EQ(gBarWidth, 3000);
+    }
+    void TearDown() override {
+        CloseMediaAndVideo(CloseIdle);
+        kForm.Unload();
+        vForm.Unload();
+        // Unloaded forms are freed once the event loop comes back.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        twin_.reset();
+    }
+
+    // A file on disk that the engine plays for `seconds`.
+    QString File(const QString& name, double seconds, platform::SimulatedFile file = {}) {
+        const QString path = MakeFile(dir_.path(), name);
+        file.duration = seconds;
+        media_->AddFile(path, file);
+        return path;
+    }
+
+    // One tick of the play tick, as the timer fires it: only while it is on.
+    void Tick() {
+        if (kForm->TimerUpdatePlayInfo.Enabled()) kForm->TimerUpdatePlayInfo.Tick();
+    }
+    // The clock runs on by ms in 200 ms ticks.
+    void Play(int ms) {
+        for (int t = 0; t < ms; t += 200) {
+            media_->AdvanceMs(200);
+            Tick();
+        }
+    }
+
+    // The main graph: the newest one alive.
+    std::shared_ptr<platform::SimulatedGraph> Graph() const {
+        const auto live = media_->LiveGraphs();
+        return live.empty() ? nullptr : live.back();
+    }
+    double GraphSeconds() const {
+        const auto g = Graph();
+        if (!g) return -1;
+        const auto p = g->CurrentPosition();
+        return p ? *p : -1;
+    }
+
+    QString Info() const { return kForm->LabPlayInfo.Caption(); }
+    QString TimeText() const { return kForm->LabPlayTime.Caption(); }
+    QString Button() const { return kForm->LabCtlButton(1).Caption(); }
+    float Marker() const { return kForm->LabPlayPos.Left(); }
+
+    // Play-list rows as the panel keeps them: display text and full path.
+    void SetPlayList(const QStringList& paths) {
+        kForm->ListJustFile.Clear();
+        kForm->ListFullFile.Clear();
+        for (int i = 0; i < paths.size(); ++i) {
+            kForm->ListJustFile.AddItem(QString::number(i + 1) + ". " + GetFileName(paths[i]));
+            kForm->ListFullFile.AddItem(paths[i]);
+        }
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<platform::SimulatedMedia> media_;
+    std::unique_ptr<platform::ScopedFilgraphFactory> twin_;
+};
+
+}  // namespace tolvanix::test
