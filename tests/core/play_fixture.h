@@ -71,6 +71,22 @@ class PlayFixture : public ::testing::Test {
         const auto live = media_->LiveGraphs();
         return live.empty() ? nullptr : live.back();
     }
+    // Readings of the main graph that stay harmless when nothing was opened.
+    platform::FilterState RunState() const {
+        const auto g = Graph();
+        return g ? g->RunState() : static_cast<platform::FilterState>(-1);
+    }
+    double Rate() const {
+        const auto g = Graph();
+        if (!g) return -1;
+        const auto r = g->Rate();
+        return r ? *r : -1;
+    }
+    // Moves the graph behind the player's back, as the engine itself might.
+    bool MoveGraphTo(double seconds) {
+        const auto g = Graph();
+        return g && g->SetCurrentPosition(seconds) == platform::HResult::Ok;
+    }
     double GraphSeconds() const {
         const auto g = Graph();
         if (!g) return -1;

@@ -66,10 +66,10 @@ TEST_F(PlayModes, EachSpeedSetsItsRateOnTheGraph) {
         s.command();
         const float level = SpeedLevelFactor(s.level);
         EXPECT_EQ(gSpeed, level) << s.name;
-        EXPECT_DOUBLE_EQ(*Graph()->Rate(), static_cast<double>(level) * 2) << s.name;
+        EXPECT_DOUBLE_EQ(Rate(), static_cast<double>(level) * 2) << s.name;
         SetSpeedMK();
         EXPECT_EQ(gSpeed, 1.0f) << s.name;
-        EXPECT_DOUBLE_EQ(*Graph()->Rate(), 2.0) << s.name;
+        EXPECT_DOUBLE_EQ(Rate(), 2.0) << s.name;
     }
 }
 
@@ -80,30 +80,30 @@ TEST_F(PlayModes, SpeedChangesWhereTheyApply) {
     SetSpeedK1();
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
     EXPECT_EQ(gSpeed, SpeedLevelFactor(SpeedK1));
 
     // The level already in force does nothing, not even resume.
     TogglePlayPause();
     SetSpeedK1();
     EXPECT_EQ(gPlayState, PlayPaused);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     TogglePlayPause();
 
     // Any seek brings the normal speed back.
     StepForward();
     EXPECT_EQ(gSpeed, 1.0f);
-    EXPECT_DOUBLE_EQ(*Graph()->Rate(), 1.0);
+    EXPECT_DOUBLE_EQ(Rate(), 1.0);
 
     // Nothing in the ended state or for stand-alone media.
     JumpToEnd();
     SetSpeedK3();
     EXPECT_EQ(gSpeed, 1.0f);
-    EXPECT_DOUBLE_EQ(*Graph()->Rate(), 1.0);
+    EXPECT_DOUBLE_EQ(Rate(), 1.0);
     OpenMediaFile(File("short.mp4", 1.0));
     SetSpeedM1();
     EXPECT_EQ(gSpeed, 1.0f);
-    EXPECT_DOUBLE_EQ(*Graph()->Rate(), 1.0);
+    EXPECT_DOUBLE_EQ(Rate(), 1.0);
 
     // A refused rate leaves the speed as it was.
     platform::SimulatedFile refusing;

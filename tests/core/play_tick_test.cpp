@@ -33,14 +33,14 @@ TEST_F(PlayTick, FilePlaysToItsEndAndRestsThere) {
     EXPECT_EQ(Button(), ">");
     EXPECT_EQ(TimeText(), "0:05/0:05");
     EXPECT_EQ(Marker(), gPartEnd);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
 
     // The ended state is stable: later ticks neither resume nor re-seek.
     const int graphs = media_->GraphsMade();
     Play(1000);
     EXPECT_EQ(gPlayState, PlayEnded);
     EXPECT_EQ(Info(), "结束播放 a.mp4");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     EXPECT_EQ(media_->GraphsMade(), graphs);
 }
 
@@ -56,7 +56,7 @@ TEST_F(PlayTick, LoopRestartsAtTheRangeStart) {
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
     EXPECT_EQ(Button(), "||");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
     EXPECT_GE(GraphSeconds(), 5.0);
     EXPECT_LT(GraphSeconds(), 5.5);
     EXPECT_EQ(Marker(), 1500);
@@ -80,11 +80,11 @@ TEST_F(PlayTick, PartPlayStaysInsideItsRange) {
     ASSERT_DOUBLE_EQ(GraphSeconds(), 2.0);
 
     // Something put the media before A: the tick brings it back to A.
-    ASSERT_EQ(Graph()->SetCurrentPosition(0.5), platform::HResult::Ok);
+    ASSERT_TRUE(MoveGraphTo(0.5));
     Tick();
     EXPECT_EQ(Marker(), 600);
     EXPECT_DOUBLE_EQ(GraphSeconds(), 2.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
 
     for (int t = 0; t < 4000; t += 200) {
         Play(200);
@@ -94,7 +94,7 @@ TEST_F(PlayTick, PartPlayStaysInsideItsRange) {
     EXPECT_EQ(gPlayState, PlayEnded);
     EXPECT_EQ(Info(), "结束播放 a.mp4");
     EXPECT_DOUBLE_EQ(GraphSeconds(), 5.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
 }
 
 TEST_F(PlayTick, PausedBeforeTheRangeIsSoughtToItAndStaysPaused) {
@@ -104,11 +104,11 @@ TEST_F(PlayTick, PausedBeforeTheRangeIsSoughtToItAndStaysPaused) {
     OpenMediaFile(a);
     TogglePlayPause();
     ASSERT_EQ(gPlayState, PlayPaused);
-    ASSERT_EQ(Graph()->SetCurrentPosition(1.0), platform::HResult::Ok);
+    ASSERT_TRUE(MoveGraphTo(1.0));
     Tick();
     EXPECT_EQ(Marker(), 900);
     EXPECT_DOUBLE_EQ(GraphSeconds(), 3.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     EXPECT_EQ(gPlayState, PlayPaused);
 }
 
@@ -126,7 +126,7 @@ TEST_F(PlayTick, TheEndedStateIsLeftByMovingTheMarkerOrTheRangeEnd) {
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
     EXPECT_EQ(Button(), "||");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
 
     // Ended again, then the range end moved left of the marker: the media
     // is parked at the new end.
@@ -138,7 +138,7 @@ TEST_F(PlayTick, TheEndedStateIsLeftByMovingTheMarkerOrTheRangeEnd) {
     EXPECT_EQ(gPlayState, PlayEnded);
     EXPECT_EQ(Marker(), 2400);
     EXPECT_DOUBLE_EQ(GraphSeconds(), 8.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     EXPECT_EQ(TimeText(), "0:08/0:10");
 }
 

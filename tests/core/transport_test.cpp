@@ -33,23 +33,23 @@ TEST_F(Transport, PlayAndPauseToggle) {
     EXPECT_EQ(Info(), "暂停播放 a.mp4");
     EXPECT_EQ(Button(), ">");
     EXPECT_EQ(vForm->LabCtlButton(1).Caption(), ">");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     TogglePlayPause();
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
     EXPECT_EQ(Button(), "||");
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
 
     // Neither in the ended state nor for stand-alone media.
     JumpToEnd();
     TogglePlayPause();
     EXPECT_EQ(gPlayState, PlayEnded);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     OpenMediaFile(File("short.mp4", 1.0));
     ASSERT_EQ(gOpenMode, OpenStandalone);
     TogglePlayPause();
     EXPECT_EQ(gPlayState, PlayPlaying);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
 }
 
 TEST_F(Transport, StepsStayInsideTheRange) {
@@ -69,7 +69,7 @@ TEST_F(Transport, StepsStayInsideTheRange) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.step);
         RestorePlayStart();
-        ASSERT_EQ(Graph()->SetCurrentPosition(r.from), platform::HResult::Ok);
+        ASSERT_TRUE(MoveGraphTo(r.from));
         Tick();
         if (r.to > r.from)
             StepForward();
@@ -96,7 +96,7 @@ TEST_F(Transport, StepBackFromTheEndPlaysAgain) {
     ASSERT_DOUBLE_EQ(GraphSeconds(), 30.0);
     StepBackward();
     EXPECT_DOUBLE_EQ(GraphSeconds(), 20.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
     EXPECT_EQ(gPlayState, PlayEnded);  // until the tick sees it inside the range
     Play(200);
     EXPECT_EQ(gPlayState, PlayPlaying);
@@ -110,14 +110,14 @@ TEST_F(Transport, RestoreAndJumpToEnd) {
     JumpToEnd();
     EXPECT_EQ(gPlayState, PlayEnded);
     EXPECT_DOUBLE_EQ(GraphSeconds(), 30.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Paused);
+    EXPECT_EQ(RunState(), FilterState::Paused);
     EXPECT_EQ(Marker(), 1500);
     EXPECT_EQ(TimeText(), "0:30/1:00");
 
     RestorePlayStart();
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_DOUBLE_EQ(GraphSeconds(), 6.0);
-    EXPECT_EQ(Graph()->RunState(), FilterState::Running);
+    EXPECT_EQ(RunState(), FilterState::Running);
     EXPECT_EQ(Marker(), 300);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
     EXPECT_EQ(Button(), "||");
