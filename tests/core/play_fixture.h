@@ -1,57 +1,39 @@
-// A player on the simulated graph engine with a manual clock: the main
-// window loaded, files made on disk (the open road looks at them) and
-// scripted in the engine, and the play tick fired by hand.
+// The play tick's and the commands' player: the simulated player with the
+// tick fired by hand as its manual clock runs on, and the readings the
+// tests compare.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
-#include "core/startup.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
-#include "platform/media/filgraph_factory.h"
-#include "platform/media/simulated_graph.h"
-#include "platform/registry/registry_store.h"
-#include "support/test_files.h"
+#include "simulated_player.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix::test {
 
-class PlayFixture : public ::testing::Test {
+class PlayFixture : public SimulatedPlayer {
   protected:
     void SetUp() override {
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
-        media_ = platform::SimulatedMedia::Create();
-        twin_ = std::make_unique<platform::ScopedFilgraphFactory>(media_->Factory());
-        (void)*kForm;  // the load puts the player at rest
+        SimulatedPlayer::SetUp();
         gVideoHide = 1;
         ASSERT_EQ(gMediaKind, MediaNone);
         ASSERT_EQ(gBarWidth, 3000);
     }
     void TearDown() override {
         CloseMediaAndVideo(CloseIdle);
-        kForm.Unload();
-        vForm.Unload();
-        // Unloaded forms are freed once the event loop comes back.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        twin_.reset();
+        SimulatedPlayer::TearDown();
     }
 
     // A file on disk that the engine plays for `seconds`.
     QString File(const QString& name, double seconds, platform::SimulatedFile file = {}) {
-        const QString path = MakeFile(dir_.path(), name);
         file.duration = seconds;
-        media_->AddFile(path, file);
-        return path;
+        return AddFile(name, file);
     }
 
     // One tick of the play tick, as the timer fires it: only while it is on.
@@ -66,11 +48,7 @@ class PlayFixture : public ::testing::Test {
         }
     }
 
-    // The main graph: the newest one alive.
-    std::shared_ptr<platform::SimulatedGraph> Graph() const {
-        const auto live = media_->LiveGraphs();
-        return live.empty() ? nullptr : live.back();
-    }
+    std::shared_ptr<platform::SimulatedGraph> Graph() const { return MainGraph(); }
     // Readings of the main graph that stay harmless when nothing was opened.
     platform::FilterState RunState() const {
         const auto g = Graph();
@@ -108,10 +86,6 @@ class PlayFixture : public ::testing::Test {
             kForm->ListFullFile.AddItem(paths[i]);
         }
     }
-
-    QTemporaryDir dir_;
-    std::shared_ptr<platform::SimulatedMedia> media_;
-    std::unique_ptr<platform::ScopedFilgraphFactory> twin_;
 };
 
 }  // namespace tolvanix::test

@@ -136,6 +136,7 @@ TEST_F(PlayModes, LoopColoursTheRangeOnBothBars) {
 }
 
 TEST_F(PlayModes, PartPlayOffGivesTheWholeBarBack) {
+    (void)*vForm;  // its layout sets the video bar's width once
     gVideoBarWidth = 4200;
     TogglePartPlay();
     EXPECT_EQ(gPartPlay, 1);

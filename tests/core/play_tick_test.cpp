@@ -52,14 +52,15 @@ TEST_F(PlayTick, LoopRestartsAtTheRangeStart) {
     ASSERT_DOUBLE_EQ(GraphSeconds(), 5.0);
     gLoopPlay = 1;
 
-    Play(5200);  // past the end
+    Play(5000);  // to the end
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Info(), "正在播放 a.mp4");
     EXPECT_EQ(Button(), "||");
     EXPECT_EQ(RunState(), FilterState::Running);
-    EXPECT_GE(GraphSeconds(), 5.0);
-    EXPECT_LT(GraphSeconds(), 5.5);
+    EXPECT_DOUBLE_EQ(GraphSeconds(), 5.0);
     EXPECT_EQ(Marker(), 1500);
+    Play(200);
+    EXPECT_EQ(Marker(), 1560);
 
     // Loop turned on after the end restarts at the next tick.
     gLoopPlay = 0;
@@ -239,10 +240,11 @@ TEST_F(PlayListTick, WrapsToTheFirstRowWithLoop) {
 
     // A one-row list with loop opens its file again at every end.
     SetPlayList({b});
-    const int graphs = media_->GraphsMade();
+    const std::weak_ptr<platform::SimulatedGraph> first = Graph();
     Play(2400);
     EXPECT_EQ(gMediaPath, b);
-    EXPECT_EQ(media_->GraphsMade(), graphs + 1);
+    EXPECT_TRUE(first.expired());  // released and opened again
+    EXPECT_DOUBLE_EQ(GraphSeconds(), 0.4);
     EXPECT_EQ(gPlayState, PlayPlaying);
 }
 

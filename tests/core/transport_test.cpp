@@ -127,9 +127,9 @@ TEST_F(Transport, RestoreAndJumpToEnd) {
     OpenMediaFile(File("short.mp4", 1.0));
     ASSERT_EQ(gOpenMode, OpenStandalone);
     Play(600);
-    const int graphs = media_->GraphsMade();
+    const std::weak_ptr<platform::SimulatedGraph> first = Graph();
     RestorePlayStart();
-    EXPECT_EQ(media_->GraphsMade(), graphs + 1);
+    EXPECT_TRUE(first.expired());  // released and opened again
     EXPECT_EQ(GraphSeconds(), 0.0);
     EXPECT_EQ(Info(), "独立播放 short.mp4");
 }
@@ -158,6 +158,7 @@ TEST_F(Transport, TheTimeLabelInTotalOrRemainingForm) {
 }
 
 TEST_F(Transport, TheMarkerStaysInTheRangeOnBothBars) {
+    (void)*vForm;  // its layout sets the video bar's width once
     gPartStart = 600;
     gPartEnd = 2400;
     gVideoBarWidth = 4200;
