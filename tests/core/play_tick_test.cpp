@@ -248,14 +248,17 @@ TEST_F(PlayListTick, WrapsToTheFirstRowWithLoop) {
     EXPECT_EQ(gPlayState, PlayPlaying);
 }
 
-TEST_F(PlayListTick, FailedRowsAreLeftAtTheNextTick) {
-    const QString a = File("a.mp4", 2.0), bad = File("bad.mp4", 0.0), last = File("last.mp4", 0.0);
-    SetPlayList({a, bad, last});
+TEST_F(PlayListTick, FailedAndStandaloneRowsAreLeftAtTheNextTick) {
+    const QString a = File("a.mp4", 2.0), alone = File("alone.mp4", 1.0), bad = File("bad.mp4", 0.0),
+                  last = File("last.mp4", 0.0);
+    SetPlayList({a, alone, bad, last});
     OpenMediaFile(a);
     SetListPlayMode();
-    EXPECT_EQ(NextOpened(), bad);
+    EXPECT_EQ(NextOpened(), alone);
+    EXPECT_EQ(Info(), "独立播放 alone.mp4");
+    EXPECT_EQ(NextOpened(200), bad);
     EXPECT_EQ(Info(), "无法播放 bad.mp4");
-    EXPECT_EQ(NextOpened(400), last);
+    EXPECT_EQ(NextOpened(200), last);
 
     // The last row failed too and there is no loop: it rests at B with ">".
     Play(1000);
@@ -264,6 +267,22 @@ TEST_F(PlayListTick, FailedRowsAreLeftAtTheNextTick) {
     EXPECT_EQ(TimeText(), "0:00/0:00");
     EXPECT_EQ(Marker(), gPartEnd);
     EXPECT_EQ(Button(), ">");
+}
+
+TEST_F(PlayListTick, ARowThatEndedUnderADialogMovesOnAfterIt) {
+    const QString a = File("a.mp4", 2.0), b = File("b.mp4", 2.0);
+    SetPlayList({a, b});
+    OpenMediaFile(a);
+    SetListPlayMode();
+    // A dialog parks the list mode: the single tick ends the row.
+    SuspendPlayModes();
+    Play(2400);
+    EXPECT_EQ(gPlayState, PlayEnded);
+    EXPECT_EQ(gMediaPath, a);
+    ResumePlayModes();
+    Tick();
+    EXPECT_EQ(gMediaPath, b);
+    EXPECT_EQ(gPlayState, PlayPlaying);
 }
 
 TEST_F(PlayListTick, MediaOutsideTheListGivesWayToTheFirstRow) {

@@ -81,6 +81,17 @@ TEST_F(PlayListPlayback, TwoRowsPlayThroughToTheEnd) {
     ASSERT_EQ(times.size(), 2);
     EXPECT_EQ(times[0], times[1]);
     EXPECT_EQ(form.ListMyRecentFile.List(0), rows[1]);
+
+    // The end holds: the ticks that follow neither resume nor restart it.
+    bool leftTheEnd = false;
+    QObject::disconnect(&watch, nullptr, nullptr, nullptr);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (gPlayState != PlayEnded || gMediaPath != rows[1]) leftTheEnd = true;
+    });
+    QTimer::singleShot(1200, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(leftTheEnd);
+    EXPECT_EQ(form.LabPlayInfo.Caption(), "结束播放 clip.mp4");
 }
 
 }  // namespace
