@@ -5,6 +5,7 @@
 // and the hide timer.
 #include "videowindow/video_bar.h"
 
+#include <QCursor>
 #include <QWidget>
 
 #include "core/transport.h"
@@ -318,9 +319,20 @@ TEST_F(VideoBar, ButtonFrame) {
     }
 }
 
-TEST_F(VideoBar, HideTimerWaitsForTheDrag) {
+TEST_F(VideoBar, HideTimerWaitsForThePointerAndTheDrag) {
     VForm& form = *vForm;
+    form.Show();
     form.PicBoxCtlBar.SetVisible(true);
+    form.TimerHidevFormCtlBar.SetEnabled(true);
+    // Over the bar or any other part of the window, the bar stays.
+    for (QWidget* over : {form.LabPlayTime.widget(), form.PicVideo.widget()}) {
+        QCursor::setPos(over->mapToGlobal(QPoint(3, 3)));
+        form.TimerHidevFormCtlBar.Tick();
+        EXPECT_TRUE(form.PicBoxCtlBar.Visible()) << over->objectName().toStdString();
+        EXPECT_TRUE(form.TimerHidevFormCtlBar.Enabled());
+    }
+    // Outside it, only a drag keeps the bar.
+    QCursor::setPos(form.widget()->frameGeometry().bottomRight() + QPoint(50, 50));
     form.TimerHidevFormCtlBar.SetEnabled(true);
     form.VideoShowPressButton(2);
     gBarDragging = kTrue;

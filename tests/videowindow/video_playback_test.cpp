@@ -4,6 +4,9 @@
 // by closing the window.
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/open_road.h"
 #include "core/settings_store.h"
 #include "core/simulated_player.h"
@@ -60,6 +63,21 @@ TEST_F(VideoPlayback, FirstShowTakesTheStoredModeAndFillsThePicture) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Picture(), Host());
     EXPECT_EQ(Host().width(), win::GetSystemMetrics(win::SM_CXSCREEN));
+}
+
+TEST_F(VideoPlayback, AMoveRepaintsThePictureFirst) {
+    OpenFile();
+    std::vector<win::Uint> seen;
+    const win::WndProcId previous = win::GetWindowProc(gVideoWnd);
+    const win::WndProcId recorder =
+        win::RegisterWndProc([&](win::Hwnd h, win::Uint m, win::WParam w, win::LParam l) {
+            seen.push_back(m);
+            return win::CallWindowProc(previous, h, m, w, l);
+        });
+    win::SetWindowProcId(gVideoWnd, recorder);
+    vForm->Move(1500, 1500);
+    win::SetWindowProcId(gVideoWnd, previous);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), win::WM_PAINT), seen.end());
 }
 
 TEST_F(VideoPlayback, HiddenSettingKeepsTheWindowAwayWhileTheFilePlays) {

@@ -106,6 +106,12 @@ TEST_F(VideoWindowTest, SizeLimitsAndTheClampInFullScreen) {
     EXPECT_EQ(form.Left(), 0);
     EXPECT_EQ(form.Top(), 0);
 
+    // A window wider than the screen ends with its right edge on the
+    // screen's: its left edge lies off the screen.
+    const int screen = win::GetSystemMetrics(win::SM_CXSCREEN);
+    form.Move(3000, 0, (screen + 100) * 15.0f, 400 * 15.0f);
+    EXPECT_EQ(form.Left(), -100 * 15);
+
     // Shown, the window cannot be made smaller than the limit.
     gVideoMinWidth = 250;
     form.Show();
