@@ -47,6 +47,26 @@ TEST_F(VideoWindowTest, FirstUseMakesItHiddenAndSubclassed) {
     EXPECT_EQ(gVideoOldWndProc, 0);
 }
 
+TEST_F(VideoWindowTest, LoadTakesTheLoopLookAndTheTimeTip) {
+    struct Case {
+        std::int16_t loop;
+        const char* timeFlag;
+        std::int32_t range;
+        const char* tip;
+    };
+    for (const Case& c : {Case{1, "M", platform::forms::RGB(255, 0, 0), "剩余时间"},
+                          Case{0, "N", platform::forms::RGB(255, 128, 255), "总时间"}}) {
+        VForm& form = Reload([&] {
+            gLoopPlay = c.loop;
+            gTotalTimeFlag = c.timeFlag;
+        });
+        EXPECT_EQ(form.ShapePlayWay.FillColor(), c.range) << c.loop;
+        EXPECT_EQ(form.ShapePlayWay.BorderColor(), c.range) << c.loop;
+        EXPECT_EQ(form.LabPlayTime.ToolTipText(), c.tip) << c.timeFlag;
+    }
+    gLoopPlay = 0;
+}
+
 TEST_F(VideoWindowTest, PlaceComesFromTheSettingsThroughTheClamp) {
     // The window is 500 x 400 pixels.
     const float screenW = win::GetSystemMetrics(win::SM_CXSCREEN) * 15.0f;
