@@ -19,11 +19,11 @@ extern std::int16_t gDiscFromMenuList;       // DiscList of the current (or last
 extern std::int16_t gDiscMenuFileIndex;      // 1-based
 extern std::int16_t gDiscFileIndex;          // 1-based
 extern std::array<QString, 24> gDiscDrives;  // 1-based; the optical drives
-
-// The disc's entry lists: bare file names in the order the file search
-// found them; entry n of a list is item n - 1. The menus are drawn from them.
-extern QStringList gDiscFileEntries;  // the disc-file list (a DVD's titles while one is open)
-extern QStringList gDiscMenuEntries;  // the menu-file list
+// The entry file names of the two disc lists, entry 1 at [0]; the pop-up
+// menu's MyDiscFile and MyMenuFile items are drawn from them. Filled by the
+// disc open, emptied with the disc.
+extern QStringList gDiscFileEntries;
+extern QStringList gDiscMenuEntries;
 
 // Fills the drive list and sets the disc state to its start values.
 void InitCompactDisc();

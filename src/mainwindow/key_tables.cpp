@@ -60,6 +60,7 @@ constexpr KeyEntry kCtrlTable[] = {
     {'P', TogglePlayPause},
     {'S', JumpToEnd},
     {'T', ToggleTopmost},
+    {'U', [] { kForm->TogglePlayListPanel(); }},
     {'W', ToggleSegmentPreview},
     {'Y', RestorePlayStart},
 };

@@ -1,6 +1,5 @@
 #include "mainwindow/system_menu.h"
 
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -42,16 +41,6 @@ QString Text(const char16_t* s) {
     return QString::fromUtf16(s);
 }
 
-// A level's factor as the speed commands form it: in single precision,
-// written with two decimals and read back; the normal level is exactly 1.
-float LevelFactor(int level) {
-    const float s = gSpeedStep;
-    const int k = level - 3;
-    if (k == 0) return 1.0f;
-    const float raw = k > 0 ? static_cast<float>(k) * s + 1.0f : 1.0f / (static_cast<float>(-k) * s + 1.0f);
-    return static_cast<float>(std::round(static_cast<double>(raw) * 100.0) / 100.0);
-}
-
 void SetItem(WParam command, const QString& caption, bool checked, bool grayed) {
     Uint flags = platform::MF_BYCOMMAND | platform::MF_STRING;
     if (checked) flags |= platform::MF_CHECKED;
@@ -63,7 +52,7 @@ void SetItem(WParam command, const QString& caption, bool checked, bool grayed) 
 
 int MatchingSpeedLevel() {
     for (int level = 0; level < 7; ++level) {
-        if (gSpeed == LevelFactor(level)) return level;
+        if (gSpeed == SpeedLevelFactor(static_cast<std::int16_t>(level))) return level;
     }
     return -1;
 }

@@ -201,6 +201,10 @@ LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
             return 0;
         }
     }
+    if (msg == WM_DROPFILES) {
+        kForm->DropListFiles(static_cast<Hdrop>(w));
+        return 0;
+    }
     return CallWindowProc(gListOldWndProc, h, msg, w, l);
 }
 
@@ -229,10 +233,11 @@ QString DescribeDeviceChange(WParam event, LParam record) {
     }
 }
 
-LResult OpenDialogHook(Hwnd dialog, Uint msg, WParam, LParam) {
-    if (msg != WM_INITDIALOG || !IsWindow(dialog)) return 0;
+void OpenDialogHook(Hwnd dialog) {
+    if (!IsWindow(dialog)) return;
     gCommonDialogWnd = dialog;
-    return 0;
+    const QString caption = OpenDialogOkCaption(gOpenDialogKind);
+    if (!caption.isEmpty()) forms::SetFileDialogOkCaption(dialog, caption);
 }
 
 QString OpenDialogOkCaption(std::int16_t kind) {
@@ -250,8 +255,7 @@ QString OpenDialogOkCaption(std::int16_t kind) {
 
 void HookOpenDialog(forms::FileDialogRequest& request) {
     request.centre = true;
-    request.okCaption = OpenDialogOkCaption(gOpenDialogKind);
-    request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog, WM_INITDIALOG, 0, 0); };
+    request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
 }
 
 void RunWhenNoDialog(std::function<void()> action) {
@@ -265,5 +269,6 @@ void RunWhenNoDialog(std::function<void()> action) {
     form.TimerAfterDialog.onTimer = [] { RunPendingActions(); };
     form.TimerAfterDialog.SetEnabled(true);
 }
+
 
 }  // namespace tolvanix

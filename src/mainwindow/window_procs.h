@@ -25,6 +25,10 @@ using platform::WParam;
 LResult MainWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 LResult FaceWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l);
+// Run by every open and save dialog of the player as it comes up, with the
+// dialog's window: records it in gCommonDialogWnd and gives its OK button
+// the caption of gOpenDialogKind.
+void OpenDialogHook(Hwnd dialog);
 
 // DeviceEvent: the first two characters of a device description; the rest
 // is the root of the drive (its mount point with a trailing "/").
@@ -37,13 +41,10 @@ inline const QString kDriveRemoved = QStringLiteral("-H");
 // for any other notice (other events, devices, flags, or no root).
 QString DescribeDeviceChange(WParam event, LParam record);
 
-// The hook of every open and save dialog the player shows: it records the
-// dialog's window in gCommonDialogWnd when the dialog starts (WM_INITDIALOG).
-LResult OpenDialogHook(Hwnd dialog, Uint msg, WParam w, LParam l);
 // The OK caption of the open dialog for an OpenDialogKind; empty: its own.
 QString OpenDialogOkCaption(std::int16_t kind);
-// Makes a dialog request the player's: centred, the OK caption of
-// gOpenDialogKind, the hook run when the dialog starts.
+// Makes a dialog request the player's: centred on the screen, with
+// OpenDialogHook run as the dialog comes up.
 void HookOpenDialog(platform::forms::FileDialogRequest& request);
 
 // Runs the action now when no modal dialog or file dialog is up, else as
