@@ -10,13 +10,20 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/utilities.h"
+#include "dialogs/regist_form.h"
 #include "mainwindow/form_helpers.h"
+#include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/win/win.h"
+#include "videowindow/video_form.h"
 
 namespace tolvanix {
+
+platform::WndProcId gFlashOldWndProc = 0;
+platform::WndProcId gDvdOldWndProc = 0;
+platform::WndProcId gTextOldWndProc = 0;
 
 namespace {
 
@@ -208,6 +215,76 @@ LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     return CallWindowProc(gListOldWndProc, h, msg, w, l);
 }
 
+LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (GetKeyState(VK_CONTROL) & 0x8000) CtrlKeyShortcut(static_cast<std::int32_t>(w));
+            break;
+        case WM_SYSKEYDOWN:
+            if (l == 0) break;  // not a keystroke
+            AltKeyShortcut(static_cast<std::int32_t>(w));
+            return 0;
+        case WM_MOUSEMOVE:
+            if (gShowCtlBarOnHover == 1 && gOpenMode == OpenSeekable) {
+                if (VForm* video = vForm.IfLoaded()) {
+                    // The pointer's height in the video window, in pixels.
+                    const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
+                    const bool inBand = y >= video->ScaleHeight() / 15 - video->PicBoxCtlBar.Height() / 15;
+                    video->PicBoxCtlBar.SetVisible(inBand);
+                    video->TimerHidevFormCtlBar.SetEnabled(inBand);
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            if (VForm* video = vForm.IfLoaded()) {
+                // Without a caption the top of the picture drags the window.
+                const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
+                if (y <= 24 && gVideoShowMode != QLatin1String(kShowNormal)) {
+                    ReleaseCapture();
+                    SendMessage(video->hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+                }
+            }
+            break;
+        case WM_LBUTTONDBLCLK:
+            if (gDblClickActivatesMain == 1) {
+                const Hwnd main = kForm->hWnd();
+                if (IsIconic(main)) SendMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+                SetActiveWindow(main);
+                return 0;
+            }
+            break;
+        case WM_RBUTTONDOWN:
+            rForm->zqMenu_Click();
+            return 0;
+        case WM_RBUTTONUP:
+            rForm->zqControlMenu();
+            return 0;
+        default:
+            break;
+    }
+    return CallWindowProc(gFlashOldWndProc, h, msg, w, l);
+}
+
+LResult DvdWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    if (msg == WM_DROPFILES) {
+        kForm->DropFaceFiles(static_cast<Hdrop>(w));
+        return 0;
+    }
+    return CallWindowProc(gDvdOldWndProc, h, msg, w, l);
+}
+
+LResult TextBoxWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    switch (msg) {
+        case WM_LBUTTONDBLCLK:
+            SendMessage(h, EM_SETSEL, 0, -1);
+            return 0;  // no word selection
+        case WM_PASTE:
+            return 0;  // nothing is pasted
+        default:
+            return CallWindowProc(gTextOldWndProc, h, msg, w, l);
+    }
+}
+
 QString DescribeDeviceChange(WParam event, LParam record) {
     try {
         QString d;
@@ -269,6 +346,5 @@ void RunWhenNoDialog(std::function<void()> action) {
     form.TimerAfterDialog.onTimer = [] { RunPendingActions(); };
     form.TimerAfterDialog.SetEnabled(true);
 }
-
 
 }  // namespace tolvanix

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/win/messages.h"
+#include "platform/win/window_proc.h"
 
 namespace tolvanix {
 
@@ -29,6 +30,20 @@ LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 // dialog's window: records it in gCommonDialogWnd and gives its OK button
 // the caption of gOpenDialogKind.
 void OpenDialogHook(Hwnd dialog);
+
+// Procedures the Flash host, the DVD host and the dialogs install, with the
+// slots where they keep the procedure they replaced (one for every text box
+// of the dialogs: only one dialog is up at a time).
+extern platform::WndProcId gFlashOldWndProc;
+extern platform::WndProcId gDvdOldWndProc;
+extern platform::WndProcId gTextOldWndProc;
+// The Flash player's window: the Ctrl and Alt keys, the control bar on
+// hover, dragging a captionless video window, double click, the pop-up menu.
+LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l);
+// The DVD host: files dropped on it open.
+LResult DvdWndProc(Hwnd h, Uint msg, WParam w, LParam l);
+// A dialog's text box: a double click selects all, nothing is pasted.
+LResult TextBoxWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 
 // DeviceEvent: the first two characters of a device description; the rest
 // is the root of the drive (its mount point with a trailing "/").
