@@ -280,11 +280,12 @@ TEST_F(PopupMenu, EmptyingTheRecentFilesEmptiesTheStoredKeyAtOnce) {
     EXPECT_EQ(Shown(Items().OpenRecent), QStringList({"清空播放历史"}));
 }
 
-TEST_F(PopupMenu, ARecentFileShowsItsLoadingTextAndKeepsTheListOrder) {
+TEST_F(PopupMenu, ARecentFileOpensWhateverItsTypeAndKeepsTheListOrder) {
     Recent({"/m/new.avi", "/m/old.xyz"});
     Prepare();
     Items().MyRecentFile(2).PerformClick();
-    EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusLoading + "old.xyz");
+    EXPECT_EQ(gMediaPath, "/m/old.xyz") << "opened whatever its type";
+    EXPECT_TRUE(kForm->LabPlayInfo.Caption().endsWith("old.xyz"));
     EXPECT_EQ(kForm->LabPlayInfo.Left(), 0);
     EXPECT_EQ(kForm->ListMyRecentFile.List(0), "/m/new.avi");
     EXPECT_EQ(kForm->ListMyRecentFile.List(1), "/m/old.xyz");

@@ -108,7 +108,8 @@ TEST_F(WindowProcs, TheDvdHostOpensWhatIsDroppedOnIt) {
     gDvdOldWndProc = SetWindowProc(h, DvdWndProc);
     const int before = OpenDropCount();
     EXPECT_EQ(SendMessage(h, WM_DROPFILES, MakeDrop({clip}), 0), 0);
-    EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusLoading + "drop.mp3");
+    EXPECT_EQ(gMediaPath, clip) << "the dropped file was opened";
+    EXPECT_TRUE(kForm->LabPlayInfo.Caption().endsWith("drop.mp3"));
     EXPECT_EQ(OpenDropCount(), before) << "the drop is finished";
     SetWindowProcId(h, gDvdOldWndProc);
 }
