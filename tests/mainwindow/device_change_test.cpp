@@ -16,6 +16,7 @@
 #include "platform/forms/form.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -244,6 +245,22 @@ TEST_F(DeviceChange, AnOpenDuringADialogWaitsUntilItsOpenerHasFinished) {
     EXPECT_EQ(loopSeen, 1);
     EXPECT_EQ(gListPlay, ListModeSingle) << "and the open's mode stays";
     EXPECT_FALSE(kForm->TimerAfterDialog.Enabled());
+
+    // A file handed over by a second start while a dialog is up opens once
+    // the dialog's opener has put the modes back: the open's single-file
+    // mode stays.
+    const QString clip = test::MakeFile(disc_.path(), "handed.mp4");
+    gListPlay = ListModeList;
+    ParkingOpener handOver([&] {
+        std::int16_t cancel = 0;
+        kForm->LinkExecute(clip, cancel);
+        EXPECT_NE(gMediaPath, clip) << "not opened inside the dialog";
+    });
+    handOver.Run();
+    kForm->TimerAfterDialog.Tick();
+    EXPECT_EQ(gMediaPath, clip);
+    EXPECT_EQ(gListPlay, ListModeSingle);
+    EXPECT_EQ(gLoopPlay, 1) << "the parked loop mode is back";
 
     // With no dialog up it runs at once.
     ran = false;

@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/component_readiness.h"
 #include "core/playback_state.h"
@@ -235,8 +235,10 @@ TEST_F(MainForm, PlacementKeepsAPositionOnTheScreen) {
         EXPECT_EQ(form.Left(), limitX(c.expectLeft)) << c.left.toStdString();
         EXPECT_EQ(form.Top(), limitY(c.expectTop)) << c.top.toStdString();
         // Written back at once as plain decimal twips.
-        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), limitX(c.expectLeft)) << c.left.toStdString();
-        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), limitY(c.expectTop)) << c.top.toStdString();
+        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), limitX(c.expectLeft))
+            << c.left.toStdString();
+        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), limitY(c.expectTop))
+            << c.top.toStdString();
     }
 }
 
@@ -288,7 +290,7 @@ TEST_F(MainForm, DropsOnTheFaceOpenTheFirstPlayableFile) {
     const Case cases[] = {
         {{clip, txt}, "无法播放 片 1.mp4"},
         {{ifo}, "无法构建MSVidWebDVD"},  // the DVD entry opens from a drop
-        {{txt, clip}, ""},                 // only the first file counts
+        {{txt, clip}, ""},               // only the first file counts
         {{dir_.path() + "/gone.mp4"}, ""},
         {{dir_.path()}, ""},
         {{}, ""},
@@ -332,8 +334,8 @@ TEST_F(MainForm, HandOverFromASecondProcess) {
     };
     const Case cases[] = {
         {clip, true, "无法播放 handed over.mkv"},  // opened: a one-byte file does not play
-        {dir_.path() + "/gone.mp4", true, ""},  // acknowledged, changes nothing
-        {"handed over.mkv", false, ""},         // relative: refused by the source
+        {dir_.path() + "/gone.mp4", true, ""},     // acknowledged, changes nothing
+        {"handed over.mkv", false, ""},            // relative: refused by the source
     };
     for (const Case& c : cases) {
         form.LabPlayInfo.SetCaption(gIdleInfoText);

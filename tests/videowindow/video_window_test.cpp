@@ -150,7 +150,16 @@ TEST_F(VideoWindowTest, PictureMouseRules) {
     // The right button never reaches the previous procedure.
     {
         test::VideoWindowTest::Recorder passedOn(gPicVideoOldWndProc);
+        // The release pops up the player's menu at the pointer; close it.
+        QString popped;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                popped = menu->objectName();
+                menu->close();
+            }
+        });
         test::Click(picture, {50, 50}, Qt::RightButton);
+        EXPECT_EQ(popped, "zqMenu");
         EXPECT_FALSE(passedOn.Saw(win::WM_RBUTTONDOWN));
         EXPECT_FALSE(passedOn.Saw(win::WM_RBUTTONUP));
         test::Click(picture, {50, 50}, Qt::LeftButton);
