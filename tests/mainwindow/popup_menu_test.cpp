@@ -307,7 +307,10 @@ TEST_F(PopupMenu, UnloadingTheDialogDiscardsTheLoadedItems) {
 TEST_F(PopupMenu, PopsUpAtThePointerAndRunsTheChosenItem) {
     Prepare();
     QString shown;
-    QTimer::singleShot(0, [&] {
+    // Once the menu is up: note it and choose 退出.
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
         QMenu* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (popup == nullptr) return;
         shown = popup->objectName();
@@ -315,7 +318,9 @@ TEST_F(PopupMenu, PopsUpAtThePointerAndRunsTheChosenItem) {
             if (a->objectName() == "zqUnload") a->trigger();
         popup->close();
     });
+    chooser.start();
     rForm->zqControlMenu();
+    chooser.stop();
     EXPECT_EQ(shown, "zqMenu");
     EXPECT_FALSE(kForm.IsLoaded()) << "退出 ran";
 }
