@@ -115,9 +115,9 @@ void ImportPlayList() {
     request.filters = {{kListFilter, kListPattern}};
     request.filterIndex = 1;
     request.initialFolder = GetMyListDir();
-    request.okCaption = OpenDialogOkCaption(DialogImport);
     request.owner = form.hWnd();
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
+    // The hook names the OK button after the kind.
     gOpenDialogKind = DialogImport;
     DisableMainForms();
     platform::forms::FileDialogAnswer answer;
@@ -397,19 +397,6 @@ void RestoreAfterFileDialog() {
         }
     });
     EnableMainForms();
-}
-
-QString OpenDialogOkCaption(std::int16_t kind) {
-    switch (kind) {
-        case DialogImport:
-            return QStringLiteral("导入(&L)");
-        case DialogInsert:
-            return QStringLiteral("插入(&S)");
-        case DialogAppend:
-            return QStringLiteral("添加(&A)");
-        default:
-            return {};
-    }
 }
 
 QString PlayListFileText(const QStringList& paths) {

@@ -32,9 +32,6 @@ bool PlayListFull();
 // After a play-list file dialog returns: no common dialog is up any more,
 // the windows are repainted and enabled again.
 void RestoreAfterFileDialog();
-// The OK caption of the open dialog of the kind (an OpenDialogKind); empty
-// for DialogOpen, which keeps the dialog's own.
-QString OpenDialogOkCaption(std::int16_t kind);
 
 // The text of a list file for these paths: each followed by CR LF.
 QString PlayListFileText(const QStringList& paths);

@@ -66,11 +66,10 @@ void AddFilesToPlayList(std::int16_t mode) {
     request.filterIndex = 1;
     request.initialFolder = !ExistingFolder(gLastOpenDir).isEmpty() ? gLastOpenDir : gAppDir;
     request.multiSelect = true;
-    const std::int16_t kind = append ? DialogAppend : DialogInsert;
-    request.okCaption = OpenDialogOkCaption(kind);
     request.owner = form.hWnd();
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
-    gOpenDialogKind = kind;
+    // The hook names the OK button after the kind.
+    gOpenDialogKind = append ? DialogAppend : DialogInsert;
     DisableMainForms();
     platform::forms::FileDialogAnswer answer;
     try {
