@@ -263,6 +263,27 @@ TEST_F(VideoWindowTest, FormMessages) {
     gTopmost = 0;
 }
 
+TEST_F(VideoWindowTest, KeysGoToTheKeyTables) {
+    VForm& form = *vForm;
+    gVideoShown = 1;
+    form.Show();
+    // Ctrl+F: full screen and back; Ctrl+H hides the window.
+    test::Key(form.widget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(gFullScreen, 1);
+    test::Key(form.CommGetFocus.widget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(gFullScreen, 0);
+    // Ctrl with Shift is in no table; nothing while a dialog is up.
+    test::Key(form.widget(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(gFullScreen, 0);
+    gDialogWnd = kForm->hWnd();
+    test::Key(form.widget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(gFullScreen, 0);
+    gDialogWnd = 0;
+    test::Key(form.widget(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(gVideoHide, 1);
+    EXPECT_FALSE(form.Visible());
+}
+
 TEST_F(VideoWindowTest, EscLeavesFullScreenOnly) {
     VForm& form = *vForm;
     gVideoShown = 1;
