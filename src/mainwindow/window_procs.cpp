@@ -14,7 +14,6 @@
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
-#include "mainwindow/play_list.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/win/win.h"
@@ -316,6 +315,19 @@ void OpenDialogHook(Hwnd dialog) {
     gCommonDialogWnd = dialog;
     const QString caption = OpenDialogOkCaption(gOpenDialogKind);
     if (!caption.isEmpty()) forms::SetFileDialogOkCaption(dialog, caption);
+}
+
+QString OpenDialogOkCaption(std::int16_t kind) {
+    switch (kind) {
+        case DialogImport:
+            return QStringLiteral("导入(&L)");
+        case DialogInsert:
+            return QStringLiteral("插入(&S)");
+        case DialogAppend:
+            return QStringLiteral("添加(&A)");
+        default:
+            return {};
+    }
 }
 
 void HookOpenDialog(forms::FileDialogRequest& request) {

@@ -56,6 +56,8 @@ inline const QString kDriveRemoved = QStringLiteral("-H");
 // for any other notice (other events, devices, flags, or no root).
 QString DescribeDeviceChange(WParam event, LParam record);
 
+// The OK caption of the open dialog for an OpenDialogKind; empty: its own.
+QString OpenDialogOkCaption(std::int16_t kind);
 // Makes a dialog request the player's: centred on the screen, with
 // OpenDialogHook run as the dialog comes up.
 void HookOpenDialog(platform::forms::FileDialogRequest& request);
