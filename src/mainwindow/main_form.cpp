@@ -93,8 +93,6 @@ KForm::KForm() : Form("kForm") {
     TimerHidekFormButtonLine.SetInterval(500);
     TimerFlashLocalColor.SetEnabled(false);
     TimerFlashLocalColor.SetInterval(500);
-    for (std::int16_t i = 0; i <= 9; ++i)
-        LabCtlButton.Design(i, &PicBoxCtlButton, QStringLiteral("LabCtlButton"));
 
     // Never seen: left of the window's visible area.
     PicDDE.Move(-2000, 0, 300, 300);
