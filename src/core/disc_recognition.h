@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,11 @@ extern std::int16_t gDiscFromMenuList;       // DiscList of the current (or last
 extern std::int16_t gDiscMenuFileIndex;      // 1-based
 extern std::int16_t gDiscFileIndex;          // 1-based
 extern std::array<QString, 24> gDiscDrives;  // 1-based; the optical drives
+// The entry file names of the two disc lists, entry 1 at [0]; the pop-up
+// menu's MyDiscFile and MyMenuFile items are drawn from them. Filled by the
+// disc open, emptied with the disc.
+extern QStringList gDiscFileEntries;
+extern QStringList gDiscMenuEntries;
 
 // Fills the drive list and sets the disc state to its start values.
 void InitCompactDisc();

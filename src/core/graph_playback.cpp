@@ -1,27 +1,259 @@
 #include "core/graph_playback.h"
 
+#include <cmath>
+#include <exception>
+
+#include "core/dvd_playback.h"
+#include "core/flash_playback.h"
+#include "core/graph_build.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/status_texts.h"
+#include "core/transport.h"
+#include "core/utilities.h"
+#include "mainwindow/form_helpers.h"
+#include "mainwindow/main_form.h"
+#include "platform/media/filgraph_factory.h"
+#include "platform/win/window_services.h"
+#include "videowindow/frame_modes.h"
+#include "videowindow/video_form.h"
+
 namespace tolvanix {
 
-// The graph engine's bodies come with the open road; nothing builds a graph yet.
-void OpenDirectShowFile(const QString&) {}
-void DirectShowOpenFailed(const QString&) {}
-void InitGraphAudio() {}
-void AttachVideoWindow() {}
-void SeekGraphToPartStart() {}
-void ReadBaseRate() {}
-void RunGraph() {}
-void PauseGraph() {}
-void SeekGraph(std::int32_t) {}
-void ReplayGraphFromPartStart() {}
-void ReleaseGraph() {}
-void ResizeVideoWindow() {}
+namespace {
+
+using platform::Failed;
+
+// A file is accepted only when it lasts more than 0 and less than 1000
+// minutes; up to a second it plays stand-alone.
+constexpr std::int32_t kMaxDurationMs = 60'000'000;
+constexpr std::int32_t kStandaloneMaxMs = 1000;
+
+bool GraphKind() {
+    return gMediaKind == MediaFile || gMediaKind == MediaDisc;
+}
+
+// Whole milliseconds of a duration in seconds. The seconds are first taken
+// to whole microseconds: 1.001 s times 1000 is 1000.9999... in binary
+// floating point and would truncate to a millisecond short.
+std::int32_t DurationToMs(double seconds) {
+    if (!std::isfinite(seconds)) return 0;
+    return TruncToLong(std::nearbyint(seconds * 1e6) / 1000.0);
+}
+
+// PicVideo's size in pixels, each side rounded to a whole number.
+void PictureSize(int* width, int* height) {
+    VForm& form = *vForm;
+    const float perPixel = form.UnitsPerPixel();
+    *width = RoundToLong(form.PicVideo.Width() / perPixel);
+    *height = RoundToLong(form.PicVideo.Height() / perPixel);
+}
+
+void ShowStatus(const QString& text) {
+    kForm->LabPlayInfo.SetCaption(text);
+}
+
+void PlayTickOn() {
+    kForm->TimerUpdatePlayInfo.SetEnabled(true);
+}
+
+// The open of step 4 onwards; false when it failed.
+bool OpenGraph(const QString& path) {
+    if (gAltGraphCapture == 1) {
+        gAltGraph = platform::TryCreateFilgraphManager();
+        if (!gAltGraph) return false;
+        BuildGraph(gAltGraph, path);
+    }
+    gMediaControl = platform::TryCreateFilgraphManager();
+    if (!gMediaControl) return false;
+    BuildGraph(gMediaControl, path);
+    gMediaPosition = gMediaControl;
+
+    auto duration = gMediaPosition->Duration();
+    if (!duration) return false;
+    const std::int32_t ms = DurationToMs(*duration);
+    if (ms <= 0 || ms >= kMaxDurationMs) return false;
+    gDuration = ms;
+
+    InitGraphAudio();
+    AttachVideoWindow();
+
+    auto forward = gMediaPosition->CanSeekForward();
+    auto backward = gMediaPosition->CanSeekBackward();
+    if (!forward || !backward) return false;
+    const bool standalone = *forward == 0 || *backward == 0 || gDuration <= kStandaloneMaxMs;
+    if (!standalone) {
+        SeekGraphToPartStart();
+        ReadBaseRate();
+    }
+    // The file may have gone while the graph was built.
+    if (ExistingFile(path).isEmpty()) return false;
+    if (Failed(gMediaControl->Run())) return false;
+    gOpenMode = standalone ? OpenStandalone : OpenSeekable;
+    gPlayState = PlayPlaying;
+    ShowPauseButton();
+    ShowStatus((standalone ? kStatusStandalone : kStatusPlaying) + gMediaName);
+    PlayTickOn();
+    return true;
+}
+
+}  // namespace
+
+void OpenDirectShowFile(const QString& path) {
+    CloseFlashWindow();
+    UnloadDvdHost();
+    gFlashWnd = 0;
+    gDvdWnd = 0;
+    gMediaPath = path;
+    gMediaName = GetFileName(path);
+    bool opened = false;
+    try {
+        opened = !ExistingFile(path).isEmpty() && !IsFileEmpty(path) && OpenGraph(path);
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (opened) return;
+    DirectShowOpenFailed(path);
+    PlayTickOn();
+}
+
+void DirectShowOpenFailed(const QString& path) {
+    ReleaseGraph();
+    CloseVideoWindows();
+    gOpenMode = OpenNone;
+    gPlayState = PlayStopped;
+    ShowPlayButton();
+    ShowStatus(kStatusFailed + GetFileName(path));
+}
+
+void InitGraphAudio() {
+    if (!gMediaControl) return;
+    gBasicAudio = gMediaControl;
+    // Full level; a graph without sound refuses, which is no error.
+    gBasicAudio->SetVolume(0);
+}
+
+void AttachVideoWindow() {
+    bool shown = false;
+    try {
+        Hwnd renderer = 0;
+        if (gMediaControl) {
+            gVideoWindow = gMediaControl;
+            gBasicVideo = gMediaControl;
+            // A graph without a picture refuses the first of these.
+            if (!Failed(gVideoWindow->SetWindowStyle(0))) {
+                const Hwnd picture = vForm->PicVideo.hWnd();
+                if (!Failed(gVideoWindow->SetOwnerWindow(picture)) &&
+                    !Failed(gVideoWindow->SetMessageDrainWindow(picture))) {
+                    renderer = platform::FindWindowEx(picture, 0, QString(),
+                                                      QString::fromLatin1(platform::kRendererWindowTitle));
+                    gVideoWnd = renderer;
+                }
+            }
+        }
+        if (renderer > 0) {
+            int width = 0;
+            int height = 0;
+            PictureSize(&width, &height);
+            platform::MoveWindow(gVideoWnd, 0, 0, width, height, true);
+            shown = true;
+            // The first picture since the window was closed brings it up;
+            // later ones keep its place, size, frame and full screen.
+            if (gVideoShown == 0) {
+                gVideoShown = 1;
+                ApplyVideoShowMode();
+                if (gVideoHide == 0) {
+                    vForm->SetVisible(true);
+                    if (gTopmost == 1) SetFormTopmost(*vForm, kTrue);
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        shown = false;
+    }
+    // No picture: a video window left up by an earlier file goes.
+    if (!shown && gVideoShown == 1) CloseVideoWindows();
+}
+
+void SeekGraphToPartStart() {
+    if (!gMediaPosition) return;
+    gMediaPosition->SetCurrentPosition(BarToPosition(gPartStart) / 1000.0);
+}
+
+void ReadBaseRate() {
+    gBaseRate = 0;
+    if (!gMediaPosition) return;
+    if (auto rate = gMediaPosition->Rate()) gBaseRate = RoundToLong(*rate);
+}
+
+void RunGraph() {
+    if (!GraphKind() || (gOpenMode != OpenSeekable && gOpenMode != OpenStandalone) || !gMediaControl) return;
+    gMediaControl->Run();
+}
+
+void PauseGraph() {
+    if (!GraphKind() || (gOpenMode != OpenSeekable && gOpenMode != OpenStandalone) || !gMediaControl) return;
+    gMediaControl->Pause();
+}
+
+void SeekGraph(std::int32_t ms) {
+    if (!GraphKind() || gOpenMode != OpenSeekable || !gMediaControl || !gMediaPosition) return;
+    if (gSpeed != 1.0f && SetGraphSpeed(1.0f, 0)) gSpeed = 1.0f;
+    gMediaControl->Pause();
+    gMediaPosition->SetCurrentPosition(ms / 1000.0);
+}
+
+void ReplayGraphFromPartStart() {
+    if (!GraphKind() || gOpenMode != OpenSeekable || !gMediaControl) return;
+    SeekGraph(BarToPosition(gPartStart));
+    gMediaControl->Run();
+}
+
+void ReleaseGraph() {
+    if (gMediaControl) gMediaControl->Stop();
+    gAltGraph.reset();
+    gBasicVideo.reset();
+    gVideoWindow.reset();
+    gBasicAudio.reset();
+    gMediaPosition.reset();
+    gMediaControl.reset();
+}
+
+void ResizeVideoWindow() {
+    try {
+        int width = 0;
+        int height = 0;
+        PictureSize(&width, &height);
+        platform::MoveWindow(gVideoWnd, 0, 0, width, height, true);
+    } catch (const std::exception&) {
+    }
+}
+
 std::int32_t GetGraphPosition() {
-    return 0;
+    if (!gMediaPosition) return 0;
+    auto position = gMediaPosition->CurrentPosition();
+    if (!position || !std::isfinite(*position)) return 0;
+    // Through single precision, as the position has always been read.
+    const float ms = static_cast<float>(*position * 1000.0);
+    return TruncToLong(ms);
 }
-bool SetGraphSpeed(float, std::int16_t) {
-    return false;
+
+bool SetGraphSpeed(float factor, std::int16_t resume) {
+    if (!GraphKind() || gOpenMode != OpenSeekable || gBaseRate <= 0 ||
+        (gPlayState != PlayPlaying && gPlayState != PlayPaused) || !gMediaPosition)
+        return false;
+    if (resume == 1 && gPlayState == PlayPaused) TogglePlayPause();
+    if (!gMediaPosition) return false;
+    return !Failed(gMediaPosition->SetRate(static_cast<double>(factor) * gBaseRate));
 }
-void MuteGraph() {}
-void UnmuteGraph() {}
+
+void MuteGraph() {
+    if (gBasicAudio) gBasicAudio->SetVolume(platform::kVolumeSilent);
+}
+
+void UnmuteGraph() {
+    if (gBasicAudio) gBasicAudio->SetVolume(0);
+}
 
 }  // namespace tolvanix

@@ -2,7 +2,17 @@
 // segment-preview toggle, picture saving and the seven speeds.
 #pragma once
 
+#include <cstdint>
+
 namespace tolvanix {
+
+// The seven play speeds, slowest first.
+enum SpeedLevel : std::int16_t { SpeedM3, SpeedM2, SpeedM1, SpeedMK, SpeedK1, SpeedK2, SpeedK3 };
+
+// The factor of a speed level from the speed step gSpeedStep: computed in
+// single precision and rounded to two decimals (halves away from zero);
+// SpeedMK is exactly 1. The speed marks of the menus compare gSpeed with it.
+float SpeedLevelFactor(std::int16_t level);
 
 void ShowGotoDialog();
 void ToggleLoopPlay();

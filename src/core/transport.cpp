@@ -1,14 +1,318 @@
 #include "core/transport.h"
 
+#include <array>
+
+#include "core/disc_playback.h"
+#include "core/disc_recognition.h"
+#include "core/dvd_playback.h"
+#include "core/flash_playback.h"
+#include "core/graph_playback.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/status_texts.h"
+#include "core/utilities.h"
+#include "mainwindow/main_form.h"
+#include "videowindow/segment_preview.h"
+#include "videowindow/video_form.h"
+
 namespace tolvanix {
 
-// The transport's bodies come with the play tick.
-void TogglePlayPause() {}
-void StepForward() {}
-void StepBackward() {}
-void RestorePlayStart() {}
-void JumpToEnd() {}
-void UpdatePlayTimeLabel() {}
-void SetPlayPosMarker(const std::int32_t&) {}
+namespace {
+
+// The step of the ten-second commands in media units of the open kind.
+std::int32_t StepOfKind() {
+    switch (gMediaKind) {
+        case MediaFlash:
+            return 10 * kFlashFramesPerSecond;
+        case MediaDvd:
+            return 10;
+        default:
+            return 10000;
+    }
+}
+
+bool InSegmentPreview() {
+    return gMediaKind == MediaFile && gViewMode == ViewSegments;
+}
+
+bool PlayingOrPaused() {
+    return gPlayState == PlayPlaying || gPlayState == PlayPaused;
+}
+
+// The selected segment's bounds; the preview keeps gCurSegment within 1..4.
+std::int32_t SelectedSegStart() {
+    return gSegStart.at(static_cast<std::size_t>(gCurSegment));
+}
+std::int32_t SelectedSegEnd() {
+    return gSegEnd.at(static_cast<std::size_t>(gCurSegment));
+}
+
+void SetPlayTick(bool on) {
+    kForm->TimerUpdatePlayInfo.SetEnabled(on);
+}
+
+void ShowInfo(const QString& words) {
+    kForm->LabPlayInfo.SetCaption(words + gMediaName);
+}
+
+// The video bar's thumb always stands where the main one does, scaled.
+void FollowWithVideoMarker() {
+    vForm->LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(kForm->LabPlayPos.Left()))));
+}
+
+// Both thumbs to x, without the range clamp of SetPlayPosMarker.
+void MoveBothMarkers(std::int32_t x) {
+    kForm->LabPlayPos.SetLeft(static_cast<float>(x));
+    FollowWithVideoMarker();
+}
+
+// The current position one step on, never beyond 32 bits.
+std::int32_t Offset(std::int32_t position, std::int32_t step) {
+    const std::int64_t t = static_cast<std::int64_t>(position) + step;
+    if (t > INT32_MAX) return INT32_MAX;
+    if (t < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(t);
+}
+
+}  // namespace
+
+void TogglePlayPause() {
+    if (gOpenMode != OpenSeekable) return;
+    if (gPlayState == PlayPlaying) {
+        switch (gMediaKind) {
+            case MediaFile:
+                if (gViewMode == ViewSegments)
+                    PauseSegmentGraphs();
+                else
+                    PauseGraph();
+                break;
+            case MediaDisc:
+                PauseGraph();
+                break;
+            case MediaFlash:
+                FlashPause();
+                break;
+            case MediaDvd:
+                PauseDvd();
+                break;
+            default:
+                return;
+        }
+        gPlayState = PlayPaused;
+        ShowPlayButton();
+        ShowInfo(kStatusPaused);
+    } else if (gPlayState == PlayPaused) {
+        switch (gMediaKind) {
+            case MediaFile:
+                if (gViewMode == ViewSegments)
+                    RunSegmentGraphs();
+                else
+                    RunGraph();
+                break;
+            case MediaDisc:
+                RunGraph();
+                break;
+            case MediaFlash:
+                FlashPlay();
+                break;
+            case MediaDvd:
+                RunDvd();
+                break;
+            default:
+                return;
+        }
+        gPlayState = PlayPlaying;
+        ShowPauseButton();
+        ShowInfo(kStatusPlaying);
+    }
+}
+
+void StepForward() {
+    if (gOpenMode != OpenSeekable || !PlayingOrPaused()) return;
+    if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
+    SetPlayTick(false);
+    if (InSegmentPreview()) {
+        // The selected segment stands in for the range; its end is never
+        // passed and the preview does not end here.
+        const std::int32_t limit = BarToPosition(SelectedSegEnd());
+        const std::int32_t t = Offset(gPosition, 10000);
+        if (t < limit) {
+            gPosition = t;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(PositionToBar(t)));
+        } else {
+            gPosition = limit;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(SelectedSegEnd()));
+        }
+        FollowWithVideoMarker();
+        SeekSegmentsToTime(gPosition);
+        UpdateSegmentTimeLabel();
+    } else {
+        const std::int32_t end = BarToPosition(gPartEnd);
+        const std::int32_t t = Offset(gPosition, StepOfKind());
+        if (t < end) {
+            gPosition = t;
+            MoveBothMarkers(PositionToBar(t));
+            SeekTo(gPosition);
+            UpdatePlayTimeLabel();
+        } else {
+            JumpToEnd();
+        }
+    }
+    SetPlayTick(true);
+}
+
+void StepBackward() {
+    if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
+    if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
+    SetPlayTick(false);
+    if (InSegmentPreview()) {
+        const std::int32_t limit = BarToPosition(SelectedSegStart());
+        const std::int32_t t = Offset(gPosition, -10000);
+        if (limit < t) {
+            gPosition = t;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(PositionToBar(t)));
+        } else {
+            gPosition = limit;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(SelectedSegStart()));
+        }
+        FollowWithVideoMarker();
+        SeekSegmentsToTime(gPosition);
+        UpdateSegmentTimeLabel();
+    } else {
+        // The play state stays: from the ended state SeekTo sets the media
+        // going and the next tick finds it inside the range again.
+        const std::int32_t start = BarToPosition(gPartStart);
+        const std::int32_t t = Offset(gPosition, -StepOfKind());
+        if (start < t) {
+            gPosition = t;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(PositionToBar(t)));
+        } else {
+            gPosition = start;
+            kForm->LabPlayPos.SetLeft(static_cast<float>(gPartStart));
+        }
+        FollowWithVideoMarker();
+        SeekTo(gPosition);
+        UpdatePlayTimeLabel();
+    }
+    SetPlayTick(true);
+}
+
+void RestorePlayStart() {
+    if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
+    SetPlayTick(false);
+    if (InSegmentPreview()) {
+        MoveBothMarkers(SelectedSegStart());
+        RestartSegments();
+        UpdateSegmentTimeLabel();
+        gPlayState = PlayPlaying;
+        ShowPauseButton();
+        ShowInfo(kStatusPlaying);
+    } else if (gMediaKind == MediaDvd) {
+        if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
+            PlayDvdTitle(GetDvdCurrentTitle());
+        } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
+            ShowDvdMenu();  // the title menu
+        }
+    } else if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
+        MoveBothMarkers(gPartStart);
+        if (gMediaKind == MediaFlash)
+            FlashReplayFromPartStart();
+        else
+            ReplayGraphFromPartStart();
+        UpdatePlayTimeLabel();
+        gPlayState = PlayPlaying;
+        ShowPauseButton();
+        ShowInfo(kStatusPlaying);
+    } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
+        // Stand-alone media cannot seek back: it is opened again. The path
+        // is copied first, as the release may clear what is open.
+        const QString path = gMediaPath;
+        switch (gMediaKind) {
+            case MediaFile:
+                ReleaseGraph();
+                OpenMediaByKind(path);
+                break;
+            case MediaFlash:
+                FlashUnload();
+                OpenMediaByKind(path);
+                break;
+            case MediaDisc: {
+                // Opened again as the disc entry it is, so it keeps its list.
+                ReleaseGraph();
+                const std::int16_t index =
+                    gDiscFromMenuList == DiscListFiles ? gDiscFileIndex : gDiscMenuFileIndex;
+                PlayDiscFile(gDiscFromMenuList, index);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    SetPlayTick(true);
+}
+
+void JumpToEnd() {
+    if (gOpenMode != OpenSeekable || !PlayingOrPaused()) return;
+    if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
+    SetPlayTick(false);
+    if (InSegmentPreview()) {
+        MoveBothMarkers(SelectedSegEnd());
+        ParkSegmentsAtEnd();
+        UpdateSegmentTimeLabel();
+    } else {
+        MoveBothMarkers(gPartEnd);
+        // A seek to the range end halts the media there without restarting it.
+        const std::int32_t end = BarToPosition(gPartEnd);
+        SeekTo(end);
+        switch (gMediaKind) {
+            case MediaDisc:
+                ShowDiscPlayTime();
+                break;
+            case MediaDvd:
+                // The DVD is not asked again: the label shows the end.
+                gPosition = end;
+                WritePlayTimeLabel();
+                break;
+            default:
+                UpdatePlayTimeLabel();
+                break;
+        }
+    }
+    gPlayState = PlayEnded;
+    ShowPlayButton();
+    ShowInfo(kStatusEnded);
+    SetPlayTick(true);
+}
+
+void WritePlayTimeLabel() {
+    QString text = FormatPlayTime(gPosition) + u'/';
+    if (gTotalTimeFlag == QLatin1String(kTimeRemaining)) {
+        // Both times cut to whole seconds first, so the remaining time is
+        // the difference of what the two texts show.
+        const std::int64_t r = static_cast<std::int64_t>(ParsePlayTime(FormatPlayTime(gDuration))) -
+                               ParsePlayTime(FormatPlayTime(gPosition));
+        text += FormatPlayTime(r > 0 ? static_cast<std::int32_t>(r) : 0);
+    } else {
+        text += FormatPlayTime(gDuration);
+    }
+    kForm->LabPlayTime.SetCaption(text);
+}
+
+void UpdatePlayTimeLabel() {
+    if (gMediaKind == MediaFile)
+        gPosition = GetGraphPosition();
+    else if (gMediaKind == MediaFlash)
+        gPosition = GetFlashFrame();
+    WritePlayTimeLabel();
+}
+
+void SetPlayPosMarker(const std::int32_t& x) {
+    if (gBarDragging != 0) return;
+    std::int32_t v = x;
+    if (v < gPartStart) v = gPartStart;
+    if (v > gPartEnd) v = gPartEnd;
+    MoveBothMarkers(v);
+}
 
 }  // namespace tolvanix

@@ -13,6 +13,9 @@ void RestorePlayStart();
 void JumpToEnd();
 // Refreshes gPosition (files, Flash) and the time label.
 void UpdatePlayTimeLabel();
+// Writes the time label from gPosition and gDuration without asking the
+// engine, in total or remaining form as the setting says.
+void WritePlayTimeLabel();
 // Moves the marker of both bars to x (bar units); nothing while a bar is dragged.
 void SetPlayPosMarker(const std::int32_t& x);
 

@@ -129,6 +129,14 @@ class KForm : public platform::forms::Form {
     // The topic this window serves hand-overs on; empty while it serves none.
     QString LinkTopic() const;
 
+    // --- the play-list panel (play_list.cpp) ---
+    // Appends the playable files of a drop on the panel; always finishes it.
+    void DropListFiles(platform::Hdrop drop);
+    // Numbers every row again from 1, keeping the selection.
+    void PlayListReorder();
+    // Unfolds the panel below the strip, or folds it away.
+    void TogglePlayListPanel();
+
   private:
     // Design values and handlers of the face (face.cpp) and of the play-list
     // panel (play_list.cpp).

@@ -26,4 +26,8 @@ LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     return platform::CallWindowProc(gListOldWndProc, h, msg, w, l);
 }
 
+// Will record the dialog, centre it and name its OK button; comes with the
+// window procedures.
+void OpenDialogHook(Hwnd) {}
+
 }  // namespace tolvanix

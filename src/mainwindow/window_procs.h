@@ -16,5 +16,8 @@ using platform::WParam;
 LResult MainWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 LResult FaceWndProc(Hwnd h, Uint msg, WParam w, LParam l);
 LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l);
+// Run by every open and save dialog of the player as it comes up, with the
+// dialog's window.
+void OpenDialogHook(Hwnd dialog);
 
 }  // namespace tolvanix

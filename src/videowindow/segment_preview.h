@@ -4,11 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/win/messages.h"
+
 namespace tolvanix {
 
 extern std::int16_t gCurSegment;               // the selected screen 1..4
 extern std::array<std::int32_t, 5> gSegStart;  // 1-based, main bar units
 extern std::array<std::int32_t, 5> gSegEnd;
+
+// The picture windows of the four preview graphs, 1-based; 0 when absent.
+extern std::array<platform::Hwnd, 5> gPreviewVideoWnds;
 
 // Fills the segment tables with their start values.
 void InitSegmentRanges();
@@ -27,5 +32,12 @@ void ParkSegmentsAtEnd();
 void ReleaseSegmentGraphs();
 // Shows the picture host again and hides the four screens.
 void HideSegmentScreens();
+// Places the four screens over the quarters of the video window's client area.
+void LayoutSegmentScreens();
+// Fits screen i's picture window to the screen.
+void ResizeSegmentVideo(std::int16_t index);
+// The preview screens' window procedure (one for all four).
+platform::LResult SegmentScreenWndProc(platform::Hwnd h, platform::Uint msg, platform::WParam w,
+                                       platform::LParam l);
 
 }  // namespace tolvanix

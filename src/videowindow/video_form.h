@@ -1,13 +1,36 @@
 // The video window vForm: the picture host, the control bar with its own
 // position bar, the four preview screens and the capture boxes.
+//
+// Made on first reference and loaded hidden; only an engine's first show
+// makes it visible. The form and its direct children measure in pixels; its
+// own Left, Top, Width and Height stay twips. Closing it by the user closes
+// the media; the program's own unloads (gVideoCloseStops 0) do not.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/timer.h"
+#include "platform/win/messages.h"
+#include "platform/win/window_proc.h"
 
 namespace tolvanix {
+
+// Procedures the video window's windows had before its load subclassed
+// them; given back at unload. One slot serves the four preview screens.
+extern platform::WndProcId gVideoOldWndProc;
+extern platform::WndProcId gPicVideoOldWndProc;
+extern platform::WndProcId gScreenOldWndProc;
+
+// Registry values of the window's place (twips), section kSectionMain.
+inline constexpr char kVideoLeftValue[] = "VideoLeft";
+inline constexpr char kVideoTopValue[] = "VideoTop";
+
+// Pixels at the top of the picture that move the window in the frame modes
+// without a title bar.
+inline constexpr int kDragBandPixels = 24;
 
 class VForm : public platform::forms::Form {
   public:
@@ -45,8 +68,53 @@ class VForm : public platform::forms::Form {
     Label LabPlayTime{&PicBoxCtlBar, "LabPlayTime"};
     Timer TimerShowButton{this, "TimerShowButton"};
     Timer TimerHidevFormCtlBar{this, "TimerHidevFormCtlBar"};
+
+    // The control bar's band rule, shared by every surface that shows the
+    // picture: with the pointer's height in the form (pixels) at or below the
+    // top of the bar's band, the bar shows and its hide timer runs; above
+    // it both stop.
+    void ApplyCtlBarBand(float heightInForm);
+
+    // --- the control bar (video_bar.cpp) ---
+    void VideoShowPressButton(std::int16_t index);
+    void VideoDownPressButton();
+    void VideoUpPressButton();
+    void VideoHidePressButton();
+
+  private:
+    void Form_Load();
+    void Form_QueryUnload();
+    void Form_Unload();
+    void Form_Resize();
+    void Form_KeyDown(std::int16_t keyCode, std::int16_t shift);
+    void PicVideo_Resize();
+    void PicScreen_Resize(std::int16_t index);
+    void CommNoFullScr_Click();
+
+    // The bar's design values and handlers (video_bar.cpp).
+    void DesignCtlBar();
+    void LabCtlButton_MouseDown(std::int16_t index, std::int16_t button);
+    void LabBackWay_MouseMove(float x);
+    void LabBackWay_DblClick();
+    void LabPlayPos_MouseDown(std::int16_t button, float x);
+    void LabPlayPos_MouseMove(float x);
+    void LabPlayPos_MouseUp();
+    void LabPlayPos_DblClick();
+    void TimerHidevFormCtlBar_Timer();
+    void SeekToVideoBarPoint(double x);
+
+    // Form-level values of the bar (twips, truncated toward zero): the
+    // pointer's last x on the track, and its x inside the thumb when the
+    // left button went down on it.
+    std::int32_t mLastTrackX = 0;
+    std::int32_t mGrabX = 0;
 };
 
 extern platform::forms::FormHolder<VForm> vForm;
+
+// The window procedures of the form's window and of PicVideo.
+platform::LResult VideoWndProc(platform::Hwnd h, platform::Uint msg, platform::WParam w, platform::LParam l);
+platform::LResult PicVideoWndProc(platform::Hwnd h, platform::Uint msg, platform::WParam w,
+                                  platform::LParam l);
 
 }  // namespace tolvanix

@@ -113,11 +113,11 @@ TEST_F(StartUpRoutine, OpensOnlyAnAbsolutePlayableFileFromTheCommandLine) {
     QDir::setCurrent(dir_.path());
     struct Case {
         QString argument;
-        QString caption;  // "" : idle
+        QString caption;  // "" : idle; the one-byte files reach the engine and fail there
     };
     const Case cases[] = {
-        {"\"" + clip + "\"", "正在载入 my clip.mp4"},
-        {lower, "正在载入 song.mp3"},
+        {"\"" + clip + "\"", "无法播放 my clip.mp4"},
+        {lower, "无法播放 song.mp3"},
         {ifo, ""},            // the DVD entry is not opened at start
         {txt, ""},            // not playable
         {"my clip.mp4", ""},  // relative, although it exists here
@@ -146,10 +146,10 @@ TEST_F(StartUpRoutine, AutoPlayTakesTheNewestRecentFile) {
         QString caption;
     };
     const Case cases[] = {
-        {"on", "Y", {newest, older}, "正在载入 newest.mkv"},
+        {"on", "Y", {newest, older}, "无法播放 newest.mkv"},
         {"off", "N", {newest, older}, ""},
         {"on, empty list", "Y", {}, ""},
-        {"on, newest gone", "Y", {dir_.path() + "/gone.mp4", older}, "正在载入 older.mp4"},
+        {"on, newest gone", "Y", {dir_.path() + "/gone.mp4", older}, "无法播放 older.mp4"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -160,6 +160,8 @@ TEST(PlayerShell, SecondStartWithoutFileEndsAtOnce) {
     EXPECT_EQ(Terminate(*first), 0);
 }
 
+char RawHandOver(const QString& socket, const QByteArray& bytes);
+
 TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     PlayerHome home;
     auto first = home.Start({});
@@ -189,6 +191,10 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         // A generous bound: the hand-over itself waits at most half a second.
         EXPECT_LT(ms, 5000) << c.what;
         EXPECT_EQ(first->state(), QProcess::Running) << c.what;
+        // A file handed over is opened, which holds the first player for a
+        // moment: the next start waits until it answers again (a bad
+        // message is answered with a refusal).
+        EXPECT_EQ(RawHandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N') << c.what;
     }
     EXPECT_EQ(Terminate(*first), 0);
 }

@@ -70,6 +70,7 @@ void Form::ApplyGeometry() {
     const int cx = std::max(1, TwipsToPixels(width_)), cy = std::max(1, TwipsToPixels(height_));
     const bool fixed =
         borderStyle_ == vbFixedSingle || borderStyle_ == vbFixedDialog || borderStyle_ == vbFixedToolWindow;
+    const QSize before = w->size();
     applyingGeometry_ = true;
     if (fixed) {  // the program may size a fixed window; the user may not
         w->setMinimumSize(0, 0);
@@ -85,6 +86,10 @@ void Form::ApplyGeometry() {
     if (r.y() != y) top_ = PixelsToTwips(r.y());
     if (r.width() != cx) width_ = PixelsToTwips(r.width());
     if (r.height() != cy) height_ = PixelsToTwips(r.height());
+    // A hidden window gets its resize event only when it shows; the form's
+    // Resize runs now, as it would for a window on the screen.
+    if (loaded_ && onResize && !widget()->isVisible() && widget()->size() != before)
+        Raise("Resize", [&] { onResize(); });
 }
 
 void Form::Load() {
@@ -183,7 +188,8 @@ std::int16_t Form::WindowState() const {
     QWidget* w = widget();
     if (w == nullptr) return vbNormal;
     if (w->isMinimized()) return vbMinimized;
-    if (w->isMaximized()) return vbMaximized;
+    // A window without a title bar is maximized over the whole screen.
+    if (w->isMaximized() || w->isFullScreen()) return vbMaximized;
     return vbNormal;
 }
 
@@ -200,9 +206,16 @@ void Form::SetWindowState(std::int16_t state) {
         case vbMaximized:
             w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
             break;
-        default:
-            w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        default: {
+            // Back to the place and size it had before it was maximized: not
+            // every window system puts them back by itself.
+            const bool zoomed = w->isMaximized() || w->isFullScreen();
+            const QRect normal = w->normalGeometry();
+            w->setWindowState(w->windowState() &
+                              ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+            if (zoomed && normal.isValid()) w->setGeometry(normal);
             break;
+        }
     }
 }
 

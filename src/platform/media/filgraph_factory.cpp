@@ -18,6 +18,11 @@ FilgraphPtr CreateFilgraphManager() {
     return CreateGstFilgraph();
 }
 
+FilgraphPtr TryCreateFilgraphManager() {
+    if (const auto& factory = InstalledFactory()) return factory();
+    return GstEngineReady() ? CreateGstFilgraph() : nullptr;
+}
+
 HResult IVideoWindow::SetOwnerWindow(Hwnd owner) {
     QWidget* widget = WidgetOf(owner);
     if (owner != 0 && !widget) return HResult::InvalidArg;

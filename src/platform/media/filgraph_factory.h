@@ -17,6 +17,15 @@ FilgraphPtr CreateFilgraphManager();
 // A new graph of the GStreamer engine, whatever factory is installed.
 FilgraphPtr CreateGstFilgraph();
 
+// A new, empty graph, or nullptr when the engine cannot make one: the
+// installed factory's answer as it stands, else a GStreamer graph when
+// GStreamer and the elements every graph is made of are there.
+FilgraphPtr TryCreateFilgraphManager();
+
+// GStreamer initialises and has the elements every graph is made of; asked
+// once per process.
+bool GstEngineReady();
+
 // Installs a factory; an empty one brings back the GStreamer engine.
 void SetFilgraphFactory(FilgraphFactory factory);
 

@@ -276,6 +276,25 @@ class GstFilgraph final : public FilgraphManager {
 
 namespace tolvanix::platform {
 
+bool GstEngineReady() {
+    // What is installed does not change while the player runs.
+    static const bool ready = [] {
+        GError* error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error)) {
+            g_clear_error(&error);
+            return false;
+        }
+        for (const char* name : {"filesrc", "parsebin", "queue", "audioconvert", "audioresample",
+                                 "videoconvert", "volume", "appsink", "capsfilter", "fakesink"}) {
+            GstElementFactory* factory = gst_element_factory_find(name);
+            if (factory == nullptr) return false;
+            gst_object_unref(factory);
+        }
+        return true;
+    }();
+    return ready;
+}
+
 FilgraphPtr CreateGstFilgraph() {
     return std::make_shared<gst::GstFilgraph>();
 }

@@ -221,12 +221,14 @@ class SimGraphImpl final : public SimulatedGraph {
     // --- IMediaPosition
     Result<double> Duration() override {
         if (path_.isEmpty()) return HResult::Unexpected;
+        FirstData();
         if (file_.prerollNeverEnds) return HResult::Timeout;
         if (file_.durationFails) return HResult::Fail;
         return file_.duration;
     }
     Result<double> CurrentPosition() override {
         if (path_.isEmpty()) return HResult::Unexpected;
+        FirstData();
         if (file_.prerollNeverEnds) return HResult::Timeout;
         if (file_.positionReadFails) return HResult::Fail;
         if (ended_) return file_.duration;
@@ -370,8 +372,14 @@ class SimGraphImpl final : public SimulatedGraph {
     std::vector<SimFilter> filters_;
 
   private:
+    void FirstData() {
+        if (firstDataDone_) return;
+        firstDataDone_ = true;
+        if (file_.onFirstData) file_.onFirstData();
+    }
     HResult Go(FilterState state) {
         if (path_.isEmpty() || filters_.size() < 2) return HResult::Unexpected;
+        FirstData();
         if (file_.prerollNeverEnds) return HResult::Timeout;
         state_ = state;
         framesPassed_ = true;
@@ -379,6 +387,7 @@ class SimGraphImpl final : public SimulatedGraph {
     }
     Result<std::int32_t> CanSeek() {
         if (path_.isEmpty()) return HResult::Unexpected;
+        FirstData();
         if (file_.prerollNeverEnds) return HResult::Timeout;
         return file_.seekable ? kOaTrue : kOaFalse;
     }
@@ -392,6 +401,7 @@ class SimGraphImpl final : public SimulatedGraph {
     double rate_ = 1.0;
     double stopTime_ = -1.0;
     bool ended_ = false;
+    bool firstDataDone_ = false;
     std::int32_t volume_ = 0;
     std::int32_t style_ = 0;
     QPointer<QWidget> owner_;
@@ -468,6 +478,8 @@ class SimPinInfo : public IPinInfo {
         if (!graph || !Pin()) return HResult::GraphGone;
         const SimFilter* f = graph->Find(filter_);
         if (f->kind == SimKind::Source && graph->File().pinWontRender) return HResult::CannotRender;
+        if (f->kind == SimKind::Source && graph->File().audioPinWontRender && f->pins[pin_].type == "audio")
+            return HResult::CannotRender;
         return graph->RenderPin(filter_, pin_);
     }
 
@@ -561,6 +573,7 @@ void SimulatedMedia::AdvanceMs(int ms) {
 }
 
 std::shared_ptr<FilgraphManager> SimulatedMedia::NewGraph() {
+    if (engineMissing_) return nullptr;
     auto graph = std::make_shared<SimGraphImpl>(weak_from_this());
     graphs_.push_back(graph);
     ++made_;

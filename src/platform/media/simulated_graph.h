@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,11 +36,16 @@ struct SimulatedFile {
     bool openFails = false;             // the source filter cannot be made (AddSourceFilter, RenderFile)
     bool prerollNeverEnds = false;      // everything that needs data fails with Timeout
     bool durationFails = false;
-    bool positionReadFails = false;  // CurrentPosition fails (the player reads 0 then)
-    bool seekFails = false;          // claims seeking, then a seek fails
-    bool refuseRate = false;         // SetRate fails
-    bool pinWontRender = false;      // IPinInfo::Render fails; RenderFile still works
-    double endsEarlyAt = -1.0;       // the stream ends here, before the duration
+    bool positionReadFails = false;   // CurrentPosition fails (the player reads 0 then)
+    bool seekFails = false;           // claims seeking, then a seek fails
+    bool refuseRate = false;          // SetRate fails
+    bool pinWontRender = false;       // IPinInfo::Render fails; RenderFile still works
+    bool audioPinWontRender = false;  // only the audio pin's Render fails (after the video pin's)
+    double endsEarlyAt = -1.0;        // the stream ends here, before the duration
+    // Runs once, when the graph is first asked for something that needs data
+    // (Duration, CurrentPosition, Run, Pause, CanSeek*): the moment a real
+    // graph prerolls.
+    std::function<void()> onFirstData = nullptr;
 };
 
 class SimulatedGraph;
@@ -52,6 +58,8 @@ class SimulatedMedia : public std::enable_shared_from_this<SimulatedMedia> {
     // A filter that can be added by name: accepts "video" or "audio" streams
     // as they come from the source, or nothing ("").
     void AddRegisteredFilter(const QString& name, const QString& accepts);
+    // No graph can be made while set: the factory answers nullptr.
+    void SetEngineMissing(bool missing) { engineMissing_ = missing; }
 
     // The manual clock: every running graph plays on by ms times its rate.
     void AdvanceMs(int ms);
@@ -79,6 +87,7 @@ class SimulatedMedia : public std::enable_shared_from_this<SimulatedMedia> {
     std::vector<std::weak_ptr<SimulatedGraph>> graphs_;
     std::int64_t nowMs_ = 0;
     int made_ = 0;
+    bool engineMissing_ = false;
 };
 
 // What a test can read back from a graph besides its interfaces.

@@ -294,12 +294,23 @@ LResult DefaultSysCommand(Hwnd h, WParam command, LParam l) {
         }
         case SC_MAXIMIZE: {
             ToolkitAction action;
-            top->showMaximized();
+            // Without a title bar a maximized window covers the whole screen.
+            if (IsCaptionless(HandleOf(top)))
+                top->showFullScreen();
+            else
+                top->showMaximized();
             return 0;
         }
         case SC_RESTORE: {
             ToolkitAction action;
-            if (top->isMinimized() || top->isMaximized()) top->showNormal();
+            if (top->isMinimized()) {
+                top->showNormal();
+            } else if (top->isMaximized() || top->isFullScreen()) {
+                // Not every window system puts the place and size back.
+                const QRect normal = top->normalGeometry();
+                top->showNormal();
+                if (normal.isValid()) top->setGeometry(normal);
+            }
             return 0;
         }
         case SC_MOVE:

@@ -21,6 +21,7 @@ struct WindowEntry {
     bool acceptsFiles = false;
     bool translating = false;             // the message translator is installed
     std::int32_t style = 0;               // GWL_STYLE as last written
+    bool styleWritten = false;            // false: the style is read from the widget's frame
     QPoint lastSetPos{INT_MIN, INT_MIN};  // where the toolkit last moved it
 };
 
@@ -30,6 +31,10 @@ WindowEntry* EntryOf(Hwnd h);
 
 // Installs the translator of Qt events into messages (message_events.cpp).
 void InstallMessageTranslator(QObject* widget);
+
+// True when a style without WS_CAPTION was written for the window: its
+// maximized state covers the whole screen.
+bool IsCaptionless(Hwnd h);
 
 // Default actions that need the window services (window_services.cpp,
 // system_menu.cpp, caption_drag.cpp).

@@ -57,6 +57,50 @@ QScreen* ScreenOf(const QWidget* w) {
     return s != nullptr ? s : QGuiApplication::primaryScreen();
 }
 
+constexpr Qt::WindowFlags kFrameFlags =
+    Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+std::int32_t StyleFromFrame(const QWidget* w) {
+    const Qt::WindowFlags f = w->windowFlags();
+    std::int32_t style = 0;
+    if (f.testFlag(Qt::FramelessWindowHint)) return style;
+    const bool customized = f.testFlag(Qt::CustomizeWindowHint);
+    if (!customized || f.testFlag(Qt::WindowTitleHint)) style |= WS_CAPTION;
+    if (w->minimumSize() != w->maximumSize()) style |= WS_THICKFRAME;
+    if (!customized || f.testFlag(Qt::WindowSystemMenuHint)) style |= WS_SYSMENU;
+    if (!customized || f.testFlag(Qt::WindowMinimizeButtonHint)) style |= WS_MINIMIZEBOX;
+    if (!customized || f.testFlag(Qt::WindowMaximizeButtonHint)) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+// Gives a top-level window the frame its written style asks for. Changing
+// the flags re-creates the native window and hides it: its place and
+// whether it showed are put back.
+void ApplyFrameStyle(QWidget* w, std::int32_t style) {
+    Qt::WindowFlags f = w->windowFlags() & ~kFrameFlags;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
+    } else if (style & WS_THICKFRAME) {
+        f |= Qt::CustomizeWindowHint;  // a frame without a title bar
+    } else {
+        f |= Qt::FramelessWindowHint;
+    }
+    if (f == w->windowFlags()) return;
+    const QPoint at = w->frameGeometry().topLeft();
+    const QSize size = w->size();
+    const bool shown = w->isVisible();
+    const Qt::WindowStates states = w->windowState();
+    w->setWindowFlags(f);
+    w->resize(size);
+    w->move(at);
+    if (states != Qt::WindowNoState) w->setWindowState(states);
+    if (shown) w->show();
+}
+
 Hwnd HandleUnder(QWidget* w) {
     for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {
         if (Hwnd h = ExistingHandleOf(p)) return h;
@@ -116,7 +160,7 @@ bool IsIconic(Hwnd h) {
 
 bool IsZoomed(Hwnd h) {
     QWidget* w = WidgetOf(h);
-    return w != nullptr && w->window()->isMaximized();
+    return w != nullptr && (w->window()->isMaximized() || w->window()->isFullScreen());
 }
 
 bool ShowWindow(Hwnd h, int command) {
@@ -137,7 +181,7 @@ bool ShowWindow(Hwnd h, int command) {
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
-            if (w->isWindow() && (w->isMinimized() || w->isMaximized()))
+            if (w->isWindow() && (w->isMinimized() || w->isMaximized() || w->isFullScreen()))
                 w->showNormal();
             else
                 w->show();
@@ -203,6 +247,10 @@ bool SetWindowPos(Hwnd h, Hwnd insertAfter, int x, int y, int cx, int cy, Uint f
         if (!(flags & SWP_NOMOVE)) {
             if (detail::WindowEntry* e = detail::EntryOf(h)) e->lastSetPos = QPoint(wp.x, wp.y);
             w->move(wp.x, wp.y);
+        }
+        if ((flags & SWP_FRAMECHANGED) && w->isWindow()) {
+            if (detail::WindowEntry* e = detail::EntryOf(h); e != nullptr && e->styleWritten)
+                ApplyFrameStyle(w, e->style);
         }
         if (flags & SWP_SHOWWINDOW) w->show();
         if (flags & SWP_HIDEWINDOW) w->hide();
@@ -503,15 +551,27 @@ Hwnd FindWindow(const QString& className, const QString& title) {
 std::int32_t GetWindowLong(Hwnd h, int index) {
     detail::WindowEntry* e = detail::EntryOf(h);
     if (e == nullptr || index != GWL_STYLE) return 0;
-    return e->style;
+    if (e->styleWritten) return e->style;
+    QWidget* w = WidgetOf(h);
+    return w != nullptr && w->isWindow() ? StyleFromFrame(w) : e->style;
 }
 
 std::int32_t SetWindowLong(Hwnd h, int index, std::int32_t value) {
     detail::WindowEntry* e = detail::EntryOf(h);
     if (e == nullptr || index != GWL_STYLE) return 0;
-    const std::int32_t previous = e->style;
+    const std::int32_t previous = GetWindowLong(h, index);
     e->style = value;
+    e->styleWritten = true;
     return previous;
 }
+
+namespace detail {
+
+bool IsCaptionless(Hwnd h) {
+    WindowEntry* e = EntryOf(h);
+    return e != nullptr && e->styleWritten && (e->style & WS_CAPTION) != WS_CAPTION;
+}
+
+}  // namespace detail
 
 }  // namespace tolvanix::platform

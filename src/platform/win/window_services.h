@@ -121,9 +121,21 @@ Hwnd FindWindowEx(Hwnd parent, Hwnd childAfter, const QString& className, const 
 Hwnd FindWindow(const QString& className, const QString& title);
 
 // --- window styles (kept per window; the toolkit reads only what it uses) -------------
+// Until a style is written, a top-level window's style is read from its
+// frame: WS_CAPTION with a title bar, WS_THICKFRAME when it has a frame the
+// user can size, WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX with those
+// buttons. A written style takes effect on the frame with the next
+// SetWindowPos that has SWP_FRAMECHANGED: WS_CAPTION gives a title bar,
+// WS_THICKFRAME alone a frame without title bar, neither no frame at all.
+// A top-level window without WS_CAPTION that is maximized (SC_MAXIMIZE)
+// covers the whole screen, panels included, as a window without a title
+// bar does when maximized.
 inline constexpr int GWL_STYLE = -16;
+inline constexpr std::int32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::int32_t WS_MINIMIZEBOX = 0x00020000;
+inline constexpr std::int32_t WS_THICKFRAME = 0x00040000;
 inline constexpr std::int32_t WS_SYSMENU = 0x00080000;
+inline constexpr std::int32_t WS_CAPTION = 0x00C00000;
 std::int32_t GetWindowLong(Hwnd h, int index);
 std::int32_t SetWindowLong(Hwnd h, int index, std::int32_t value);
 

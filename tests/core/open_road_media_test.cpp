@@ -1,0 +1,154 @@
+// The open road on the real engine: every built-in type the fixtures make
+// opens with sound and, for video, a picture in the video window; the two
+// exact-length clips fall on either side of the stand-alone limit; bad
+// files end in "无法播放 " without holding the player up.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
+#include "core/graph_build.h"
+#include "core/graph_playback.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/utilities.h"
+#include "mainwindow/main_form.h"
+#include "platform/registry/registry_store.h"
+#include "support/test_env.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+class OpenRoadMedia : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Unload();
+        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
+        (void)*kForm;
+    }
+    void TearDown() override {
+        CloseMediaCommand();
+        Unload();
+    }
+    static void Unload() {
+        vForm.Unload();
+        kForm.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QString Status() { return kForm->LabPlayInfo.Caption(); }
+};
+
+TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
+    struct Case {
+        const char* name;
+        const char* status;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"clip.mp3", "正在播放 ", false},
+        {"clip.wav", "正在播放 ", false},
+        {"clip.wma", "正在播放 ", false},
+        {"clip.mid", "正在播放 ", false},
+        {"clip.asf", "正在播放 ", true},
+        {"clip.wmv", "正在播放 ", true},
+        {"clip.avi", "正在播放 ", true},
+        {"clip.dat", "正在播放 ", true},
+        {"clip.flv", "正在播放 ", true},
+        {"clip.mkv", "正在播放 ", true},
+        {"clip.mp4", "正在播放 ", true},
+        {"clip.mpg", "正在播放 ", true},
+        // The RealMedia demuxer claims seeking but refuses the trial seek.
+        {"clip.rm", "独立播放 ", true},
+        {"clip.rmvb", "独立播放 ", true},
+        {"exact_1000ms.mp4", "独立播放 ", true},
+        {"exact_1001ms.mp4", "正在播放 ", true},
+        {"silent_video.mp4", "正在播放 ", true},
+        {"odd name 'q' ;$(touch PWNED) 中文.mp4", "正在播放 ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = test::FixturePath(QString::fromUtf8(c.name));
+        OpenMediaFile(path);
+        ASSERT_EQ(Status(), QString::fromUtf8(c.status) + GetFileName(path));
+        EXPECT_EQ(gPlayState, PlayPlaying);
+        EXPECT_GT(gDuration, 0);
+        // The picture sits in the video window, which is up; sound files
+        // leave it down.
+        EXPECT_EQ(gVideoShown, c.picture ? 1 : 0);
+        if (c.picture) {
+            EXPECT_GT(gVideoWnd, 0);
+            EXPECT_TRUE(vForm->Visible());
+            EXPECT_EQ(gBasicVideo->VideoWidth().value_or(0), 160);
+        }
+        // Sound goes through the graph's own level, full at the open.
+        if (QString(c.name) != "silent_video.mp4") {
+            EXPECT_EQ(gBasicAudio->Volume().value_or(-1), 0);
+        }
+        // And it plays: the position moves on.
+        EXPECT_TRUE(WaitFor([] { return GetGraphPosition() > 0; }, 5000));
+    }
+    EXPECT_FALSE(QDir(test::FixtureDir()).exists("PWNED"));
+}
+
+TEST_F(OpenRoadMedia, BadFilesShowCannotPlay) {
+    const char* const names[] = {"empty.mp4", "text.mp4", "truncated.mp4",
+                                 "dir.mp4",   "fifo.mp3", "missing.mp4"};
+    OpenMediaFile(test::FixturePath("clip.mp4"));
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const QString path = test::FixturePath(name);
+        OpenMediaFile(path);
+        if (gOpenMode != OpenNone) {
+            // A cut file may still play what it holds; it never blocks.
+            EXPECT_STREQ(name, "truncated.mp4");
+            continue;
+        }
+        EXPECT_EQ(Status(), "无法播放 " + QString::fromLatin1(name));
+        EXPECT_EQ(gPlayState, PlayStopped);
+        EXPECT_EQ(gMediaControl, nullptr);
+        EXPECT_EQ(gVideoShown, 0);
+        EXPECT_TRUE(kForm->TimerUpdatePlayInfo.Enabled());
+    }
+}
+
+TEST_F(OpenRoadMedia, PartPlayAtHalfTheBarStartsANewFileAtHalfItsLength) {
+    gPartPlay = 1;
+    gPartStart = gBarWidth / 2;
+    gPartEnd = gBarWidth;
+    OpenMediaFile(test::FixturePath("colors.mp4"));
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    const std::int32_t half = gDuration / 2;
+    const std::int32_t at = GetGraphPosition();
+    EXPECT_GE(at, half - 40);
+    EXPECT_LT(at, half + 400);
+    // The second of the three colours is green.
+    std::int32_t size = 0;
+    ASSERT_TRUE(platform::Succeeded(gBasicVideo->GetCurrentImage(size, nullptr)));
+    std::vector<std::int32_t> dib(static_cast<std::size_t>(size + 3) / 4);
+    ASSERT_TRUE(platform::Succeeded(gBasicVideo->GetCurrentImage(size, dib.data())));
+    const auto* pixel = reinterpret_cast<const std::uint8_t*>(dib.data()) + 40 + (60 * 160 + 80) * 4;
+    EXPECT_LT(pixel[2], 40);   // red
+    EXPECT_GT(pixel[1], 200);  // green
+    EXPECT_LT(pixel[0], 40);   // blue
+}
+
+}  // namespace
+}  // namespace tolvanix
