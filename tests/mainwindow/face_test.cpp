@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "core/disc_recognition.h"
 #include "core/playback_state.h"
 #include "mainwindow/main_form.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/units.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
@@ -210,7 +212,17 @@ TEST_F(Face, RealPointerMovesReachTheButtons) {
 
 TEST_F(Face, TheExitButtonClosesTheWindowAndTheOpenButtonDropsTheFrameFirst) {
     MoveOver(form_->LabCtlButton(0));
+    // The open dialog comes up with the frame gone already.
+    bool shown = false, frameWhileUp = true;
+    platform::forms::SetFileDialogScript([&](QFileDialog* d) {
+        shown = true;
+        frameWhileUp = FrameShown();
+        d->reject();
+    });
     form_->LabCtlButton(0).onMouseDown(vbLeftButton, 0, 30, 30);
+    platform::forms::SetFileDialogScript({});
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frameWhileUp);
     EXPECT_FALSE(FrameShown());
     EXPECT_FALSE(form_->TimerHidekFormButtonLine.Enabled());
     EXPECT_TRUE(form_->TimerShowButton.Enabled());

@@ -277,7 +277,7 @@ TEST_F(MainForm, DropsOnTheFaceOpenTheFirstPlayableFile) {
     const Case cases[] = {
         {{clip, txt}, "无法播放 片 1.mp4"},
         {{ifo}, "无法构建MSVidWebDVD"},  // the DVD entry opens from a drop
-        {{txt, clip}, ""},                 // only the first file counts
+        {{txt, clip}, ""},               // only the first file counts
         {{dir_.path() + "/gone.mp4"}, ""},
         {{dir_.path()}, ""},
         {{}, ""},
@@ -321,8 +321,8 @@ TEST_F(MainForm, HandOverFromASecondProcess) {
     };
     const Case cases[] = {
         {clip, true, "无法播放 handed over.mkv"},  // opened: a one-byte file does not play
-        {dir_.path() + "/gone.mp4", true, ""},  // acknowledged, changes nothing
-        {"handed over.mkv", false, ""},         // relative: refused by the source
+        {dir_.path() + "/gone.mp4", true, ""},     // acknowledged, changes nothing
+        {"handed over.mkv", false, ""},            // relative: refused by the source
     };
     for (const Case& c : cases) {
         form.LabPlayInfo.SetCaption(gIdleInfoText);

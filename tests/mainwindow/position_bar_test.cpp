@@ -31,14 +31,16 @@ class PositionBar : public ::testing::Test {
     void SetUp() override {
         Unload();
         form_ = &*kForm;
-        // A seekable file of ten seconds, playing; the video bar is wider.
+        // A seekable file of ten seconds, playing.
         gMediaKind = MediaFile;
         gOpenMode = OpenSeekable;
         gPlayState = PlayPlaying;
         gDuration = 10000;
         gPosition = 0;
-        gVideoBarWidth = 4200;
         gTotalTimeFlag = kTimeTotal;
+        // The video window's bar has a width of its own, set by its layout.
+        vForm->Refresh();
+        ASSERT_NE(gVideoBarWidth, gBarWidth);
     }
     void TearDown() override {
         ResetPlayState(CloseIdle);
@@ -53,6 +55,10 @@ class PositionBar : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Label& Thumb() { return form_->LabPlayPos; }
+    // A main-bar place on the video window's bar, truncated.
+    static float Video(double x) {
+        return static_cast<float>(static_cast<std::int64_t>(x) * gVideoBarWidth / gBarWidth);
+    }
     Label& Track() { return form_->LabBackWay; }
     void SetRange(std::int32_t start, std::int32_t end) {
         gPartStart = start;
@@ -71,8 +77,8 @@ class PositionBar : public ::testing::Test {
     void ExpectRangeShown() {
         EXPECT_EQ(form_->ShapePlayWay.Left(), gPartStart + 60);
         EXPECT_EQ(form_->ShapePlayWay.Width(), gPartEnd - gPartStart);
-        EXPECT_EQ(vForm->ShapePlayWay.Left(), gPartStart * 14 / 10 + 60);
-        EXPECT_EQ(vForm->ShapePlayWay.Width(), (gPartEnd - gPartStart) * 14 / 10);
+        EXPECT_EQ(vForm->ShapePlayWay.Left(), Video(gPartStart) + 60);
+        EXPECT_EQ(vForm->ShapePlayWay.Width(), Video(gPartEnd - gPartStart));
     }
 
     KForm* form_ = nullptr;
@@ -104,7 +110,7 @@ TEST_F(PositionBar, TheDraggedThumbStaysInTheRangeAndShowsItsTime) {
         EXPECT_EQ(gPosition, s.position) << s.x;
         EXPECT_EQ(form_->LabPlayTime.Caption(), s.time) << s.x;
         EXPECT_EQ(vForm->LabPlayTime.Caption(), s.time) << "the video window's label copies it";
-        EXPECT_EQ(vForm->LabPlayPos.Left(), static_cast<float>(std::nearbyint(s.left) * 14 / 10));
+        EXPECT_EQ(vForm->LabPlayPos.Left(), Video(std::nearbyint(s.left)));
     }
     Release(Thumb(), 0);
     EXPECT_EQ(gBarDragging, kFalse);
@@ -215,7 +221,7 @@ TEST_F(PositionBar, DoubleClicksJumpInsideTheRange) {
         Track().onDblClick();
         EXPECT_EQ(Thumb().Left(), c.left) << c.trackX;
         EXPECT_EQ(gPosition, c.position) << c.trackX;
-        EXPECT_EQ(vForm->LabPlayPos.Left(), c.left * 14 / 10);
+        EXPECT_EQ(vForm->LabPlayPos.Left(), Video(c.left));
         EXPECT_EQ(form_->LabPlayTime.Caption(), FormatPlayTime(c.position) + "/0:10");
         EXPECT_EQ(gBarDragging, kFalse);
     }
