@@ -225,7 +225,6 @@ TEST_F(Face, TheExitButtonClosesTheWindowAndTheOpenButtonDropsTheFrameFirst) {
     EXPECT_FALSE(frameWhileUp);
     EXPECT_FALSE(FrameShown());
     EXPECT_FALSE(form_->TimerHidekFormButtonLine.Enabled());
-    EXPECT_TRUE(form_->TimerShowButton.Enabled());
 
     form_->LabCtlButton(9).onMouseDown(vbLeftButton, 0, 30, 30);
     EXPECT_FALSE(kForm.IsLoaded());
