@@ -89,6 +89,7 @@ FileDialogAnswer Run(const FileDialogRequest& request, bool save) {
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (!request.okCaption.isEmpty()) dialog.setLabelText(QFileDialog::Accept, request.okCaption);
     if (save && !request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
+    if (save && !request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
 
     StartWatcher watcher(&dialog, request);
     dialog.installEventFilter(&watcher);

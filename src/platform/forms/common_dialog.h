@@ -36,6 +36,7 @@ struct FileDialogRequest {
     QString fileName;    // the name offered at first (save dialogs)
     QString okCaption;   // empty: the dialog's own caption
     QString defaultExt;  // save: appended when the typed name has no extension
+    bool confirmOverwrite = true;  // save: ask before an existing file is replaced
     bool multiSelect = false;
     bool centre = true;
     Hwnd owner = 0;
