@@ -122,6 +122,13 @@ Hwnd ActiveFileDialog() {
     return IsWindow(g_activeDialog) ? g_activeDialog : 0;
 }
 
+bool SetFileDialogOkCaption(Hwnd h, const QString& caption) {
+    auto* dialog = qobject_cast<QFileDialog*>(WidgetOf(h));
+    if (dialog == nullptr) return false;
+    dialog->setLabelText(QFileDialog::Accept, caption);
+    return true;
+}
+
 void SetFileDialogScript(std::function<void(QFileDialog*)> script) {
     Script() = std::move(script);
 }
