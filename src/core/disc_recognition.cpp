@@ -14,5 +14,9 @@ QStringList gDiscMenuEntries;
 
 // Will fill the drive list and reset the disc state; comes with disc recognition.
 void InitCompactDisc() {}
+// Will recognise and open a disc, and rebuild the disc submenu; come with
+// disc recognition.
+void OpenCompactDisc(const QString&) {}
+void UpdateOpenDiscMenu() {}
 
 }  // namespace tolvanix

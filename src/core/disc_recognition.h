@@ -27,5 +27,9 @@ extern QStringList gDiscMenuEntries;
 
 // Fills the drive list and sets the disc state to its start values.
 void InitCompactDisc();
+// Recognises the disc mounted at the drive root and opens it.
+void OpenCompactDisc(const QString& drive);
+// Brings the pop-up menu's disc submenu up to date before it opens.
+void UpdateOpenDiscMenu();
 
 }  // namespace tolvanix

@@ -3,9 +3,22 @@
 #include <exception>
 
 #include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/startup.h"
+#include "core/string_table.h"
+#include "core/utilities.h"
+#include "dialogs/about_box.h"
+#include "dialogs/associations_dialog.h"
+#include "dialogs/custom_types_dialog.h"
+#include "dialogs/properties_dialog.h"
+#include "dialogs/regist_form.h"
+#include "dialogs/settings_dialog.h"
 #include "mainwindow/main_form.h"
 #include "platform/forms/picture.h"
+#include "platform/shell/process.h"
+#include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
+#include "videowindow/video_form.h"
 
 namespace tolvanix {
 
@@ -43,20 +56,144 @@ void SetCustomPicture(CustomPicture which, const QString& path) {
     image.SetPicture(platform::forms::LoadPicture(path));
 }
 
-// The dialog wrapper, the openers and the help come with the play-list work.
-bool IsCursorOverForm(platform::forms::Form&) {
+bool IsCursorOverForm(platform::forms::Form& form) {
+    try {
+        return platform::IsCursorOverWindow(form.hWnd());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// Neither window is made here for this: one that is not loaded takes no
+// input anyway.
+void EnableMainForm(platform::forms::Form* form, bool enable) {
+    try {
+        if (form != nullptr) form->SetEnabled(enable);
+    } catch (const std::exception&) {
+    }
+}
+
+template <typename Step>
+void Attempt(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The folders xdg-open is looked for in; never the caller's PATH.
+constexpr const char* kDocumentOpeners[] = {"/usr/bin/xdg-open", "/bin/xdg-open", "/usr/local/bin/xdg-open"};
+
+DocumentOpener& Opener() {
+    static DocumentOpener opener = OpenDocument;
+    return opener;
+}
+
+}  // namespace
+
+void DisableMainForms() {
+    EnableMainForm(kForm.IfLoaded(), false);
+    EnableMainForm(vForm.IfLoaded(), false);
+}
+
+void EnableMainForms() {
+    EnableMainForm(kForm.IfLoaded(), true);
+    EnableMainForm(vForm.IfLoaded(), true);
+}
+
+void ToggleTopmost() {
+    std::int16_t flag = kFalse;
+    if (gTopmost == 0) {
+        gTopmost = 1;
+        flag = kTrue;
+    } else {
+        gTopmost = 0;
+    }
+    SetFormTopmost(*kForm, flag);
+    if (gVideoShown == 1 && gVideoHide == 0) {
+        // The list is hidden while the video window changes its layer.
+        KForm& form = *kForm;
+        Attempt([&] { form.ListJustFile.SetVisible(false); });
+        SetFormTopmost(*vForm, flag);
+        Attempt([&] { form.ListJustFile.SetVisible(true); });
+    }
+}
+
+void ShowModalDialog(platform::forms::Form& dialog) {
+    // Which window owns the dialog is read before both are disabled.
+    platform::Hwnd active = 0;
+    Attempt([&] { active = platform::GetActiveWindow(); });
+    DisableMainForms();
+    Attempt([] { SuspendPlayModes(); });
+    Attempt([&] {
+        if (active == 0) return;
+        KForm* main = kForm.IfLoaded();
+        VForm* video = vForm.IfLoaded();
+        if (main != nullptr && active == main->hWnd())
+            dialog.Show(platform::forms::vbModal, main);
+        else if (video != nullptr && active == video->hWnd())
+            dialog.Show(platform::forms::vbModal, video);
+    });
+    gDialogWnd = 0;
+    Attempt([] { ResumePlayModes(); });
+    EnableMainForms();
+}
+
+void ShowMediaProperties() {
+    if (ExistingFile(gMediaPath).isEmpty()) return;
+    if (gMediaKind != MediaFile && gMediaKind != MediaFlash && gMediaKind != MediaDisc) return;
+    ShowModalDialog(*aForm);
+}
+
+void ShowSetupDialog() {
+    ShowModalDialog(*sForm);
+}
+
+void ShowConnectDialog() {
+    ShowModalDialog(*cForm);
+}
+
+void ShowExtendDialog() {
+    ShowModalDialog(*eForm);
+}
+
+void ShowRegistDialog() {
+    ShowModalDialog(*rForm);
+}
+
+void ShowAboutDialog() {
+    ShowModalDialog(*bForm);
+}
+
+void ShowHelp() {
+    Attempt([] {
+        const QString title =
+            LoadResString(kStrChineseName) + LoadResString(kStrVersion) + QStringLiteral(" 帮助");
+        if (const platform::Hwnd viewer = platform::FindWindow(QString(), title); viewer != 0) {
+            platform::SendMessage(viewer, platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
+            platform::BringWindowToTop(viewer);
+            return;
+        }
+        const QString help = ExistingFile(gAppDir + QStringLiteral("zqHelp.chm"));
+        if (help.isEmpty()) return;
+        Opener()(help);
+    });
+}
+
+bool OpenDocument(const QString& path) {
+    for (const char* program : kDocumentOpeners) {
+        const QString opener = QString::fromLatin1(program);
+        if (!platform::IsStartableProgram(opener)) continue;
+        // The path is one argument: no shell ever sees it.
+        return platform::StartDetachedProcess(opener, {path});
+    }
     return false;
 }
-void DisableMainForms() {}
-void EnableMainForms() {}
-void ToggleTopmost() {}
-void ShowModalDialog(platform::forms::Form&) {}
-void ShowMediaProperties() {}
-void ShowSetupDialog() {}
-void ShowConnectDialog() {}
-void ShowExtendDialog() {}
-void ShowRegistDialog() {}
-void ShowAboutDialog() {}
-void ShowHelp() {}
+
+void SetDocumentOpener(DocumentOpener opener) {
+    Opener() = opener ? std::move(opener) : DocumentOpener(OpenDocument);
+}
 
 }  // namespace tolvanix

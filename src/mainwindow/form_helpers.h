@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/forms/form.h"
 
@@ -32,6 +34,15 @@ void ShowExtendDialog();
 void ShowRegistDialog();
 void ShowAboutDialog();
 void ShowHelp();
+
+// Hands a document to the desktop: xdg-open from the system's own folders
+// (never looked up in PATH), started with the path as its one argument and
+// not waited for. False when there is none or it does not start.
+bool OpenDocument(const QString& path);
+// The way the help hands its file on: OpenDocument, or what a test puts in
+// its place; an empty function brings OpenDocument back.
+using DocumentOpener = std::function<bool(const QString& path)>;
+void SetDocumentOpener(DocumentOpener opener);
 
 // Handle of the file loaded as a 16 x 16 icon; 0 when it is no icon file
 // or does not load.

@@ -13,4 +13,9 @@ void DiscMenuKeyShortcut(std::int32_t keyCode);
 // go to their tables.
 void DispatchKeyDown(std::int16_t keyCode, std::int16_t shift);
 
+// The picture of the open media can be saved: a seekable graph (or a
+// stand-alone one with a ready frame grabber), or an open Flash movie or
+// DVD; and its picture is shown.
+bool PictureSavingAllowed();
+
 }  // namespace tolvanix

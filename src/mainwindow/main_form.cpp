@@ -28,8 +28,10 @@
 #include "dialogs/regist_form.h"
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/form_helpers.h"
+#include "mainwindow/key_tables.h"
 #include "mainwindow/system_menu.h"
 #include "mainwindow/window_procs.h"
+#include "platform/devices/devices.h"
 #include "platform/ipc/ipc.h"
 #include "platform/text/number_text.h"
 #include "platform/text/val.h"
@@ -93,6 +95,11 @@ KForm::KForm() : Form("kForm") {
     TimerHidekFormButtonLine.SetInterval(500);
     TimerFlashLocalColor.SetEnabled(false);
     TimerFlashLocalColor.SetInterval(500);
+    TimerAfterDialog.SetEnabled(false);
+    TimerAfterDialog.SetInterval(50);
+    // Keys go to the shortcut tables before the control with the focus
+    // gets them too.
+    onKeyDown = [](std::int16_t& code, std::int16_t shift) { DispatchKeyDown(code, shift); };
     for (std::int16_t i = 0; i <= 9; ++i)
         LabCtlButton.Design(i, &PicBoxCtlButton, QStringLiteral("LabCtlButton"));
 
@@ -179,9 +186,14 @@ void KForm::LinkExecute(const QString& command, std::int16_t&) {
     // Acknowledged in every case (the server has done so already); a missing
     // file changes nothing. The window is not brought to the front.
     if (ExistingFile(command).isEmpty()) return;
-    LabPlayInfo.SetCaption(kStatusLoading + GetFileName(command));
-    LabPlayInfo.SetLeft(0);
-    OpenMediaFile(command);
+    // While a dialog is up its opener has parked the play modes and puts
+    // them back when it closes: open after that, not inside the dialog, so
+    // that the modes stay the ones this open sets.
+    RunWhenNoDialog([this, command] {
+        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(command));
+        LabPlayInfo.SetLeft(0);
+        OpenMediaFile(command);
+    });
 }
 
 void KForm::DropFaceFiles(platform::Hdrop drop) {
@@ -257,7 +269,10 @@ void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
 }
 
 void KForm::Form_Unload(std::int16_t&) {
-    Guarded([this] { deviceNotify_ = 0; });
+    Guarded([this] {
+        if (deviceNotify_ != 0) platform::UnregisterDeviceNotification(deviceNotify_);
+        deviceNotify_ = 0;
+    });
     Guarded([this] {
         if (gMainOldWndProc) platform::SetWindowProcId(hWnd(), gMainOldWndProc);
         if (gFaceOldWndProc) platform::SetWindowProcId(PicPlayFace.hWnd(), gFaceOldWndProc);
@@ -274,8 +289,9 @@ void ExitPlayer() {
 }
 
 void RegistDeviceNotify() {
-    // Device notices reach MainWndProc once the devices module delivers
-    // them; until then there is nothing to register with.
+    // Drives mounted and unmounted reach MainWndProc as WM_DEVICECHANGE.
+    KForm& form = *kForm;
+    if (form.deviceNotify_ == 0) form.deviceNotify_ = platform::RegisterDeviceNotification(form.hWnd());
 }
 
 bool SendDDECommand(const QString& text) {

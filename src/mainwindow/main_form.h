@@ -98,6 +98,8 @@ class KForm : public platform::forms::Form {
     Timer TimerShowButton{this, "TimerShowButton"};
     Timer TimerHidekFormButtonLine{this, "TimerHidekFormButtonLine"};
     Timer TimerFlashLocalColor{this, "TimerFlashLocalColor"};
+    // Runs what waits for the modal dialogs to close (RunWhenNoDialog).
+    Timer TimerAfterDialog{this, "TimerAfterDialog"};
 
     // --- the face's button frame ---
     void HidePressButton();
@@ -141,6 +143,8 @@ class KForm : public platform::forms::Form {
     void StopLinkSource();
 
     std::unique_ptr<platform::DdeServer> linkSource_;
+    // The registration of the device notices, released at unload.
+    friend void RegistDeviceNotify();
     std::int32_t deviceNotify_ = 0;
 };
 

@@ -1,33 +1,424 @@
 #include "mainwindow/play_list.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include <exception>
+#include <optional>
+
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/status_texts.h"
+#include "core/utilities.h"
+#include "dialogs/about_box.h"
+#include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/window_procs.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/text/ansi.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/window_proc.h"
+#include "platform/win/window_services.h"
+#include "videowindow/segment_preview.h"
+#include "videowindow/video_form.h"
 
 namespace tolvanix {
 
-// The panel's design and handlers come with the play list.
-void KForm::DesignPlayList() {}
-void KForm::DropListFiles(platform::Hdrop drop) {
-    platform::DragFinish(drop);
-}
-void KForm::PlayListReorder() {}
-void KForm::TogglePlayListPanel() {}
+namespace {
 
-QString PlayListRowText(int, const QString&) {
-    return {};
+using platform::forms::RGB;
+using platform::forms::vbLeftButton;
+using platform::forms::vbRightButton;
+
+const QString kListFilter = QStringLiteral("列表文件");
+const QString kListPattern = QStringLiteral("*.LST");
+
+// Runs one step; a failure ends that step only.
+template <typename Step>
+void Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
 }
-void AppendPlayListPath(const QString&) {}
-bool PlayListHasPath(const QString&) {
-    return false;
+
+// The list file's text, or nothing when it cannot be read. Unlike the
+// program's whole-file reader this tells an unreadable file from an empty
+// one, so that a failed import leaves the list as it was.
+std::optional<QString> ReadListFile(const QString& path) {
+    struct stat st {};
+    // Only regular files: a FIFO or a device would block or never end.
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return platform::DecodeTextFile(bytes);
 }
-QString PlayListFileText(const QStringList&) {
-    return {};
+
+// Paths from outside (list files, drops) reach the list only when absolute:
+// a relative one would name another file for every working folder.
+bool IsAbsolutePath(const QString& path) {
+    return path.startsWith(u'/');
 }
-QStringList PlayListFileLines(const QString&) {
-    return {};
+
+// Empties both lists.
+void EmptyPlayList() {
+    KForm& form = *kForm;
+    form.ListJustFile.Clear();
+    form.ListFullFile.Clear();
 }
+
+// Starts row r of the list: marks it, stops what is open and opens the
+// row's file.
+void StartPlayListRow(int r) {
+    KForm& form = *kForm;
+    MarkPlayListItem(r);
+    if (gOpenMode > OpenNone) StopCurrentMedia();
+    const QString path = form.ListFullFile.List(r);
+    form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
+    form.LabPlayInfo.SetLeft(0);
+    OpenMediaByKind(path);
+    AddRecentFile(path);
+}
+
+// Moves row `from` of both lists to stand before row `to` (an index of the
+// lists before the move), keeping its text and mark.
+void CopyRow(int from, int to) {
+    KForm& form = *kForm;
+    const std::int32_t mark = form.ListJustFile.ItemData(from);
+    form.ListJustFile.AddItem(form.ListJustFile.List(from), to);
+    form.ListJustFile.SetItemData(to, mark);
+    form.ListFullFile.AddItem(form.ListFullFile.List(from), to);
+}
+
+void RemoveRow(int row) {
+    KForm& form = *kForm;
+    form.ListJustFile.RemoveItem(row);
+    form.ListFullFile.RemoveItem(row);
+}
+
+// Page Up, Page Down, End, Home and the arrows move the focus row with any
+// shift state; digits (and the keypad's) only without Shift, Ctrl or Alt.
+bool IsTrackingKey(std::int16_t code, std::int16_t shift) {
+    if (code >= 33 && code <= 40) return true;
+    const bool digit = (code >= 48 && code <= 57) || (code >= 96 && code <= 105);
+    return digit && shift == 0;
+}
+
+void ImportPlayList() {
+    KForm& form = *kForm;
+    platform::forms::FileDialogRequest request;
+    request.title = QStringLiteral("导入列表文件");
+    request.filters = {{kListFilter, kListPattern}};
+    request.filterIndex = 1;
+    request.initialFolder = GetMyListDir();
+    request.owner = form.hWnd();
+    request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
+    // The hook names the OK button after the kind.
+    gOpenDialogKind = DialogImport;
+    DisableMainForms();
+    platform::forms::FileDialogAnswer answer;
+    Guarded([&] { answer = platform::forms::ShowOpenFileDialog(request); });
+    RestoreAfterFileDialog();
+    gOpenDialogKind = DialogOpen;
+    if (!answer.ok || answer.files.isEmpty()) return;
+
+    const QString path = answer.files.first();
+    // The file is read before anything changes: a file that cannot be read
+    // leaves the list as it was.
+    const std::optional<QString> text = ExistingFile(path).isEmpty() ? std::nullopt : ReadListFile(path);
+    if (!text) {
+        form.Refresh();
+        return;
+    }
+    if (form.ListJustFile.ListCount() > 0) {
+        EmptyPlayList();
+        SetSinglePlayMode();
+        ClearPlayListMarks();
+    }
+    for (const QString& line : PlayListFileLines(*text)) {
+        if (PlayListFull()) break;
+        if (!IsAbsolutePath(line) || ExistingFile(line).isEmpty()) continue;
+        if (PlayListHasPath(line) || !IsPlayableInList(line)) continue;
+        AppendPlayListPath(line);
+    }
+    if (form.ListJustFile.ListCount() == 0) {
+        SetSinglePlayMode();
+        ClearPlayListMarks();
+    }
+    form.Refresh();
+}
+
+void ExportPlayList() {
+    KForm& form = *kForm;
+    platform::forms::FileDialogRequest request;
+    request.title = QStringLiteral("保存列表文件");
+    request.filters = {{kListFilter, kListPattern}};
+    request.filterIndex = 1;
+    request.initialFolder = GetMyListDir();
+    request.fileName = DefaultPlayListName();
+    request.defaultExt = QStringLiteral("LST");
+    request.confirmOverwrite = false;
+    request.owner = form.hWnd();
+    request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
+    DisableMainForms();
+    platform::forms::FileDialogAnswer answer;
+    Guarded([&] { answer = platform::forms::ShowSaveFileDialog(request); });
+    RestoreAfterFileDialog();
+    if (!answer.ok || answer.files.isEmpty()) return;
+    // Written whole to a temporary file and renamed: a failed write keeps
+    // the file that was there.
+    WriteWholeFile(PlayListFileText(form.ListFullFile.items()), answer.files.first());
+}
+
+void MoveRowUp() {
+    KForm& form = *kForm;
+    const int i = form.ListJustFile.ListIndex();
+    if (i <= 0) return;
+    CopyRow(i, i - 1);
+    RemoveRow(i + 1);
+    form.ListJustFile.SetListIndex(i - 1);
+    form.PlayListReorder();
+}
+
+void MoveRowDown() {
+    KForm& form = *kForm;
+    const int i = form.ListJustFile.ListIndex();
+    if (i < 0 || i >= form.ListJustFile.ListCount() - 1) return;
+    CopyRow(i, i + 2);
+    RemoveRow(i);
+    form.ListJustFile.SetListIndex(i + 1);
+    form.PlayListReorder();
+}
+
+void PlaySelectedRow() {
+    KForm& form = *kForm;
+    if (form.ListJustFile.ListCount() == 0) return;
+    const int r = form.ListJustFile.ListIndex();
+    if (r < 0) return;
+    StartPlayListRow(r);
+    SetListPlayMode();
+}
+
+void ChooseSingleMode() {
+    if (gListPlay != ListModeList) return;
+    SetSinglePlayMode();
+    ClearPlayListMarks();
+}
+
+void ChooseListMode() {
+    if (gListPlay != ListModeSingle) return;
+    KForm& form = *kForm;
+    if (form.ListJustFile.ListCount() == 0) {
+        SetSinglePlayMode();
+        ClearPlayListMarks();
+        return;
+    }
+    const int playing = ListFindPath(form.ListFullFile.items(), gMediaPath);
+    if (playing >= 0 && (gMediaKind == MediaFile || gMediaKind == MediaFlash)) {
+        // The open file goes on playing as the list's current entry.
+        MarkPlayListItem(playing);
+        if (gMediaKind == MediaFile && gViewMode == ViewSegments) EndSegmentPreview();
+    } else {
+        const int selected = form.ListJustFile.ListIndex();
+        StartPlayListRow(selected >= 0 ? selected : 0);
+    }
+    SetListPlayMode();
+}
+
+void ShowRowPathTip(float x, float y) {
+    KForm& form = *kForm;
+    form.HidePressButton();
+    form.TimerHidekFormButtonLine.SetEnabled(false);
+    const int px = RoundToLong(x / platform::forms::kTwipsPerPixel);
+    const int py = RoundToLong(y / platform::forms::kTwipsPerPixel);
+    const platform::LResult row = platform::SendMessage(form.ListJustFile.hWnd(), platform::LB_ITEMFROMPOINT,
+                                                        0, platform::MakeLParam(px, py));
+    const int count = form.ListJustFile.ListCount();
+    form.ListJustFile.SetToolTipText(row >= 0 && row < count ? form.ListFullFile.List(static_cast<int>(row))
+                                                             : QStringLiteral("播放列表"));
+}
+
+void PanelMouseDown(std::int16_t button) {
+    if (button != vbLeftButton) return;
+    KForm& form = *kForm;
+    const int playing = ListFindPath(form.ListFullFile.items(), gMediaPath);
+    if (playing >= 0) form.ListJustFile.SetListIndex(playing);
+    // Dragged by the panel as by the face.
+    platform::ReleaseCapture();
+    platform::SendMessage(form.hWnd(), platform::WM_NCLBUTTONDOWN, platform::HTCAPTION, 0);
+}
+
+}  // namespace
+
+void KForm::DesignPlayList() {
+    ListJustFile.Move(90, 90, 5010, 1290);
+    ListJustFile.SetBackColor(RGB(255, 192, 255));
+    ListJustFile.SetForeColor(RGB(0, 0, 255));
+    // Rows are drawn by the panel's window procedure: the playing row red.
+    ListJustFile.SetOwnerDrawFixed(true);
+    CommListUp.Move(5190, 285, 255, 420);
+    CommListUp.SetCaption(QStringLiteral("↑"));
+    CommListUp.SetToolTipText(QStringLiteral("上移"));
+    CommListDn.Move(5190, 765, 255, 420);
+    CommListDn.SetCaption(QStringLiteral("↓"));
+    CommListDn.SetToolTipText(QStringLiteral("下移"));
+    CommListLoad.Move(210, 1440, 735, 270);
+    CommListLoad.SetCaption(QStringLiteral("导入"));
+    CommListSave.Move(1200, 1440, 735, 270);
+    CommListSave.SetCaption(QStringLiteral("保存"));
+    for (OptionButton* option : {&Option1, &Option2}) {
+        option->SetBackColor(RGB(0, 192, 192));
+        option->SetForeColor(RGB(255, 255, 0));
+    }
+    Option1.Move(2670, 1485, 1020, 180);
+    Option1.SetCaption(QStringLiteral("播放单曲"));
+    Option2.Move(3960, 1485, 1020, 180);
+    Option2.SetCaption(QStringLiteral("播放列表"));
+    Option1.SetValue(true);
+    LabListClose.Move(5265, 0, 180, 180);
+    LabListClose.SetCaption(QStringLiteral("×"));
+    LabListClose.SetAlignment(platform::forms::vbCenter);
+    LabListClose.SetBackColor(RGB(0, 128, 128));
+    LabListClose.SetForeColor(RGB(255, 255, 192));
+
+    CommListLoad.onClick = [] { ImportPlayList(); };
+    CommListSave.onClick = [] { ExportPlayList(); };
+    CommListUp.onClick = [] { MoveRowUp(); };
+    CommListDn.onClick = [] { MoveRowDown(); };
+    ListJustFile.onDblClick = [] { PlaySelectedRow(); };
+    ListJustFile.onMouseDown = [this](std::int16_t button, std::int16_t, float, float) {
+        if (button != vbLeftButton) return;
+        gListTracking = kTrue;
+        ListJustFile.Refresh();
+    };
+    ListJustFile.onMouseUp = [](std::int16_t button, std::int16_t, float, float) {
+        if (button == vbLeftButton) gListTracking = kFalse;
+        if (button == vbRightButton) bForm->List_Menu();
+    };
+    ListJustFile.onMouseMove = [](std::int16_t, std::int16_t, float x, float y) { ShowRowPathTip(x, y); };
+    ListJustFile.onKeyDown = [this](std::int16_t& code, std::int16_t shift) {
+        if (!IsTrackingKey(code, shift)) return;
+        gListTracking = kTrue;
+        ListJustFile.Refresh();
+    };
+    ListJustFile.onKeyUp = [](std::int16_t&, std::int16_t) { gListTracking = kFalse; };
+    Option1.onClick = [] { ChooseSingleMode(); };
+    Option2.onClick = [] { ChooseListMode(); };
+    LabListClose.onClick = [] {
+        gListPanelShown = 0;
+        SetCompactRegion();
+    };
+    PicPlayList.onMouseDown = [](std::int16_t button, std::int16_t, float, float) { PanelMouseDown(button); };
+    PicPlayList.onMouseUp = [](std::int16_t button, std::int16_t, float, float) {
+        if (button == vbRightButton) bForm->List_Menu();
+    };
+}
+
+void KForm::DropListFiles(platform::Hdrop drop) {
+    Guarded([&] {
+        const platform::Uint n = platform::DragQueryFile(drop, platform::kDragQueryCount, nullptr);
+        for (platform::Uint i = 0; i < n; ++i) {
+            if (PlayListFull()) break;
+            QString path;
+            platform::DragQueryFile(drop, i, &path);
+            const qsizetype nul = path.indexOf(QChar(0));
+            if (nul >= 0) path.truncate(nul);
+            if (!IsAbsolutePath(path) || !IsPlayableInList(path) || PlayListHasPath(path)) continue;
+            AppendPlayListPath(path);
+        }
+    });
+    platform::DragFinish(drop);
+    Refresh();
+}
+
+void KForm::PlayListReorder() {
+    const int count = ListJustFile.ListCount();
+    if (count == 0) return;
+    const int selected = ListJustFile.ListIndex();
+    for (int n = 1; n <= count; ++n) {
+        const QString old = ListJustFile.List(n - 1);
+        // The old number goes; the point's blank and the name stay.
+        ListJustFile.SetList(n - 1, QString::number(n) + u'.' + old.mid(old.indexOf(u'.') + 1));
+    }
+    ListJustFile.SetListIndex(selected);
+}
+
+void KForm::TogglePlayListPanel() {
+    Guarded([this] {
+        if (platform::IsIconic(hWnd()))
+            platform::SendMessage(hWnd(), platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+    });
+    if (gListPanelShown == 1) {
+        gListPanelShown = 0;
+        Guarded([] { SetCompactRegion(); });
+        return;
+    }
+    gListPanelShown = 1;
+    Guarded([] { SetFullRegion(); });
+    Guarded([this] { platform::SetActiveWindow(hWnd()); });
+}
+
+QString PlayListRowText(int row, const QString& path) {
+    return QString::number(row + 1) + QStringLiteral(". ") + GetFileName(path);
+}
+
+void AppendPlayListPath(const QString& path) {
+    KForm& form = *kForm;
+    form.ListFullFile.AddItem(path);
+    form.ListJustFile.AddItem(PlayListRowText(form.ListJustFile.ListCount(), path));
+    form.ListJustFile.SetListIndex(form.ListJustFile.NewIndex());
+}
+
+void InsertPlayListPath(int row, const QString& path) {
+    KForm& form = *kForm;
+    form.ListFullFile.AddItem(path, row);
+    form.ListJustFile.AddItem(PlayListRowText(row, path), row);
+    form.ListJustFile.SetListIndex(row);
+}
+
+bool PlayListHasPath(const QString& path) {
+    return ListFindPath(kForm->ListFullFile.items(), path) >= 0;
+}
+
+bool PlayListFull() {
+    return kForm->ListFullFile.ListCount() >= kMaxPlayListRows;
+}
+
+void RestoreAfterFileDialog() {
+    gCommonDialogWnd = 0;
+    Guarded([] { kForm->Refresh(); });
+    Guarded([] {
+        if (gVideoShown == 1 && gVideoHide == 0) {
+            if (VForm* video = vForm.IfLoaded()) video->Refresh();
+        }
+    });
+    EnableMainForms();
+}
+
+QString PlayListFileText(const QStringList& paths) {
+    QString text;
+    for (const QString& p : paths) text += p + QStringLiteral("\r\n");
+    return text;
+}
+
+QStringList PlayListFileLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        if (end < 0) break;
+        lines << text.mid(start, end - start);
+        start = end + 2;
+    }
+    return lines;
+}
+
 QString DefaultPlayListName() {
-    return {};
+    return QStringLiteral("zqList") + GetTimeStamp() + QStringLiteral(".LST");
 }
 
 }  // namespace tolvanix

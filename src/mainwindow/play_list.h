@@ -15,12 +15,23 @@
 
 namespace tolvanix {
 
-// The row text of the entry that stands at 0-based row `row`.
+// Row indexes are 16-bit: the list takes no more rows than that.
+inline constexpr int kMaxPlayListRows = 32767;
+
+// The row text of the entry that stands at 0-based row `row`: "n. name".
 QString PlayListRowText(int row, const QString& path);
 // Appends the path as a new last row of both lists and selects it.
 void AppendPlayListPath(const QString& path);
-// True when the path is in the play list already.
+// Inserts the path at `row` of both lists (numbered row + 1) and selects it.
+void InsertPlayListPath(int row, const QString& path);
+// True when the path is in the play list already (paths compare exactly).
 bool PlayListHasPath(const QString& path);
+// True when the list holds kMaxPlayListRows rows.
+bool PlayListFull();
+
+// After a play-list file dialog returns: no common dialog is up any more,
+// the windows are repainted and enabled again.
+void RestoreAfterFileDialog();
 
 // The text of a list file for these paths: each followed by CR LF.
 QString PlayListFileText(const QStringList& paths);

@@ -1,33 +1,350 @@
 #include "mainwindow/window_procs.h"
 
+#include <QColor>
+#include <QPainter>
+#include <deque>
+#include <exception>
+
+#include "core/disc_recognition.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/utilities.h"
+#include "dialogs/regist_form.h"
+#include "mainwindow/form_helpers.h"
+#include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
-#include "platform/win/window_proc.h"
+#include "mainwindow/system_menu.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/win/win.h"
+#include "videowindow/video_form.h"
 
 namespace tolvanix {
 
-// Will keep the window on the screen, run the system-menu commands and act
-// on device notices; for now every message goes on unchanged.
+platform::WndProcId gFlashOldWndProc = 0;
+platform::WndProcId gDvdOldWndProc = 0;
+platform::WndProcId gTextOldWndProc = 0;
+
+namespace {
+
+using namespace platform;
+
+// Keeps the main window 10 pixels from the left, top and right edges of the
+// screen it is moving to and its lower edge on the work area; when it is
+// too wide for both, the right-edge limit wins.
+void ClampMainWindowMove(WindowPos& wp) {
+    Rect screen, work;
+    if (!GetScreenOfRect(Rect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy}, &screen, &work)) return;
+    if (wp.x < screen.left + 10) wp.x = screen.left + 10;
+    if (wp.y < screen.top + 10) wp.y = screen.top + 10;
+    if (wp.x > screen.right - wp.cx - 10) wp.x = screen.right - wp.cx - 10;
+    if (wp.y > work.bottom - wp.cy) wp.y = work.bottom - wp.cy;
+}
+
+// A path lies on the drive with this root (the root ends with "/").
+bool OnDrive(const QString& path, const QString& root) {
+    return !path.isEmpty() && path.startsWith(u'/') && AddBackslash(path).startsWith(root);
+}
+
+enum class DeviceAction { PassOn, AutoPlay, CloseEjected, CloseRemoved };
+
+DeviceAction ChooseDeviceAction(const QString& d) {
+    const QString event = d.left(2);
+    const QString root = d.mid(2);
+    const bool arrival = d.startsWith(u'+');
+    const DeviceAction arrive =
+        arrival && event == kDiscArrived && !ExistingFolder(root).isEmpty() && gAutoPlayDisc == 1
+            ? DeviceAction::AutoPlay
+            : DeviceAction::PassOn;
+    // A removal of the drive that holds the open media closes it.
+    const auto removal = [&](const QString& path) {
+        if (!OnDrive(path, root)) return DeviceAction::PassOn;
+        if (event == kDiscRemoved) return DeviceAction::CloseEjected;
+        if (event == kDriveRemoved) return DeviceAction::CloseRemoved;
+        return DeviceAction::PassOn;
+    };
+    switch (gMediaKind) {
+        case MediaNone:
+            return arrival ? arrive : DeviceAction::PassOn;
+        case MediaFile:
+        case MediaFlash:
+            if (gOpenMode == OpenNone) return arrival ? arrive : DeviceAction::PassOn;
+            return arrival ? arrive : removal(gMediaPath);
+        case MediaDisc:
+            if (gDiscRoot.isEmpty() || gDiscFilePattern.isEmpty())
+                return arrival ? arrive : DeviceAction::PassOn;
+            // An open disc list is never replaced; only its disc leaving closes it.
+            if (arrival || event != kDiscRemoved) return DeviceAction::PassOn;
+            return OnDrive(gDiscRoot, root) ? DeviceAction::CloseEjected : DeviceAction::PassOn;
+        case MediaDvd:
+            if (gOpenMode == OpenNone) return arrival ? arrive : DeviceAction::PassOn;
+            return arrival ? DeviceAction::PassOn : removal(gMediaPath);
+        default:
+            return DeviceAction::PassOn;
+    }
+}
+
+// True when the notice was acted on (the procedure answers 0).
+bool HandleDeviceChange(WParam event, LParam record) {
+    if (gStartupDone != 1 || gMediaKind < MediaNone || gMediaKind > MediaDvd) return false;
+    const QString d = DescribeDeviceChange(event, record);
+    if (d.isEmpty()) return false;
+    switch (ChooseDeviceAction(d)) {
+        case DeviceAction::AutoPlay: {
+            const QString root = d.mid(2);
+            CloseOpenDialog();
+            // The dialog closes once this procedure has returned; its opener
+            // then puts back the play modes it parked. Open after that, so
+            // that the modes are the ones the disc's open sets.
+            RunWhenNoDialog([root] { OpenCompactDisc(root); });
+            return true;
+        }
+        case DeviceAction::CloseEjected:
+            CloseMediaAndVideo(CloseDiscEjected);
+            return true;
+        case DeviceAction::CloseRemoved:
+            CloseMediaAndVideo(CloseDeviceRemoved);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- actions waiting for the dialogs ---------------------------------------------
+
+std::deque<std::function<void()>>& PendingActions() {
+    static std::deque<std::function<void()>> actions;
+    return actions;
+}
+
+bool DialogUp() {
+    if (forms::ActiveFileDialog() != 0) return true;
+    for (forms::Form* f : forms::LoadedForms())
+        if (f->IsModalUp()) return true;
+    return false;
+}
+
+void RunPendingActions() {
+    if (DialogUp()) return;
+    if (KForm* form = kForm.IfLoaded()) form->TimerAfterDialog.SetEnabled(false);
+    while (!PendingActions().empty() && !DialogUp()) {
+        const std::function<void()> action = std::move(PendingActions().front());
+        PendingActions().pop_front();
+        RunGuarded(QStringLiteral("action after a dialog"), action);
+    }
+}
+
+// --- play-list rows ---------------------------------------------------------------
+
+const QColor kRowHighlight(192, 255, 255);
+const QColor kRowPlain(255, 192, 255);
+const QColor kRowMarkedText(255, 0, 0);
+const QColor kRowText(0, 0, 255);
+
+void DrawPlayListRow(const DrawItemStruct& dis) {
+    ListBox& list = kForm->ListJustFile;
+    QString text = list.List(static_cast<int>(dis.itemId));
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    const bool highlighted = gListTracking == kTrue ? (dis.itemState & ODS_FOCUS) != 0
+                                                    : static_cast<int>(dis.itemId) == list.ListIndex();
+    QPainter* dc = dis.dc;
+    const QRect r(dis.rcItem.left, dis.rcItem.top, dis.rcItem.right - dis.rcItem.left,
+                  dis.rcItem.bottom - dis.rcItem.top);
+    const QColor back = highlighted ? kRowHighlight : kRowPlain;
+    dc->fillRect(r, back);
+    dc->setBackgroundMode(Qt::OpaqueMode);
+    dc->setBackground(back);
+    dc->setPen(dis.itemData == 1 ? kRowMarkedText : kRowText);
+    // The text's top-left corner 4 pixels in and 1 down; no focus frame.
+    const QFontMetrics fm(dc->font());
+    dc->drawText(QPoint(r.left() + 4, r.top() + 1 + fm.ascent()), text);
+}
+
+}  // namespace
+
 LResult MainWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
-    return platform::CallWindowProc(gMainOldWndProc, h, msg, w, l);
+    switch (msg) {
+        case WM_WINDOWPOSCHANGING:
+            if (l != 0) ClampMainWindowMove(*reinterpret_cast<WindowPos*>(l));
+            break;
+        case WM_SYSCOMMAND:
+            if (w == SC_RESTORE && gTopmost == 1) SetFormTopmost(*kForm, kTrue);
+            RunSystemMenuCommand(w);
+            break;  // the system's own commands keep working
+        case WM_INITMENUPOPUP:
+            if (gSysMenu != 0 && w == gSysMenu) UpdateSystemMenu();
+            break;
+        case WM_DEVICECHANGE:
+            if (HandleDeviceChange(w, l)) return 0;
+            break;
+        case WM_ACTIVATE_COMMON_DIALOG:
+            if (gCommonDialogWnd != 0 && !IsIconic(h)) {
+                SetActiveWindow(gCommonDialogWnd);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return CallWindowProc(gMainOldWndProc, h, msg, w, l);
 }
 
 // A file dropped on the face opens; everything else goes on.
 LResult FaceWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
-    if (msg == platform::WM_DROPFILES) {
-        kForm->DropFaceFiles(static_cast<platform::Hdrop>(w));
+    if (msg == WM_DROPFILES) {
+        kForm->DropFaceFiles(static_cast<Hdrop>(w));
         return 0;
     }
-    return platform::CallWindowProc(gFaceOldWndProc, h, msg, w, l);
+    return CallWindowProc(gFaceOldWndProc, h, msg, w, l);
 }
 
-// Will draw the play-list rows and take files dropped on the list; for now
-// every message goes on unchanged.
 LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
-    return platform::CallWindowProc(gListOldWndProc, h, msg, w, l);
+    if (msg == WM_DRAWITEM && l != 0) {
+        const auto* dis = reinterpret_cast<const DrawItemStruct*>(l);
+        if (dis->ctlType == ODT_LISTBOX && dis->hwndItem == kForm->ListJustFile.hWnd() &&
+            dis->dc != nullptr) {
+            DrawPlayListRow(*dis);
+            return 0;
+        }
+    }
+    if (msg == WM_DROPFILES) {
+        kForm->DropListFiles(static_cast<Hdrop>(w));
+        return 0;
+    }
+    return CallWindowProc(gListOldWndProc, h, msg, w, l);
 }
 
-// Will record the dialog, centre it and name its OK button; comes with the
-// window procedures.
-void OpenDialogHook(Hwnd) {}
+LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (GetKeyState(VK_CONTROL) & 0x8000) CtrlKeyShortcut(static_cast<std::int32_t>(w));
+            break;
+        case WM_SYSKEYDOWN:
+            if (l == 0) break;  // not a keystroke
+            AltKeyShortcut(static_cast<std::int32_t>(w));
+            return 0;
+        case WM_MOUSEMOVE:
+            if (gShowCtlBarOnHover == 1 && gOpenMode == OpenSeekable) {
+                if (VForm* video = vForm.IfLoaded()) {
+                    // The pointer's height in the video window, in pixels.
+                    const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
+                    const bool inBand = y >= video->ScaleHeight() / 15 - video->PicBoxCtlBar.Height() / 15;
+                    video->PicBoxCtlBar.SetVisible(inBand);
+                    video->TimerHidevFormCtlBar.SetEnabled(inBand);
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            if (VForm* video = vForm.IfLoaded()) {
+                // Without a caption the top of the picture drags the window.
+                const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
+                if (y <= 24 && gVideoShowMode != QLatin1String(kShowNormal)) {
+                    ReleaseCapture();
+                    SendMessage(video->hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+                }
+            }
+            break;
+        case WM_LBUTTONDBLCLK:
+            if (gDblClickActivatesMain == 1) {
+                const Hwnd main = kForm->hWnd();
+                if (IsIconic(main)) SendMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+                SetActiveWindow(main);
+                return 0;
+            }
+            break;
+        case WM_RBUTTONDOWN:
+            rForm->zqMenu_Click();
+            return 0;
+        case WM_RBUTTONUP:
+            rForm->zqControlMenu();
+            return 0;
+        default:
+            break;
+    }
+    return CallWindowProc(gFlashOldWndProc, h, msg, w, l);
+}
+
+LResult DvdWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    if (msg == WM_DROPFILES) {
+        kForm->DropFaceFiles(static_cast<Hdrop>(w));
+        return 0;
+    }
+    return CallWindowProc(gDvdOldWndProc, h, msg, w, l);
+}
+
+LResult TextBoxWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    switch (msg) {
+        case WM_LBUTTONDBLCLK:
+            SendMessage(h, EM_SETSEL, 0, -1);
+            return 0;  // no word selection
+        case WM_PASTE:
+            return 0;  // nothing is pasted
+        default:
+            return CallWindowProc(gTextOldWndProc, h, msg, w, l);
+    }
+}
+
+QString DescribeDeviceChange(WParam event, LParam record) {
+    try {
+        QString d;
+        if (event == DBT_DEVICEARRIVAL)
+            d = QStringLiteral("+");
+        else if (event == DBT_DEVICEREMOVECOMPLETE)
+            d = QStringLiteral("-");
+        else
+            return {};
+        if (record == 0) return {};
+        const auto* v = reinterpret_cast<const DevBroadcastVolume*>(record);
+        if (v->deviceType != DBT_DEVTYP_VOLUME) return {};
+        if (v->flags == DBTF_MEDIA)
+            d += u'C';
+        else if (v->flags == 0)
+            d += u'H';
+        else
+            return {};  // a network volume, for one
+        if (!v->root.startsWith(u'/')) return {};
+        return d + AddBackslash(v->root);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void OpenDialogHook(Hwnd dialog) {
+    if (!IsWindow(dialog)) return;
+    gCommonDialogWnd = dialog;
+    const QString caption = OpenDialogOkCaption(gOpenDialogKind);
+    if (!caption.isEmpty()) forms::SetFileDialogOkCaption(dialog, caption);
+}
+
+QString OpenDialogOkCaption(std::int16_t kind) {
+    switch (kind) {
+        case DialogImport:
+            return QStringLiteral("导入(&L)");
+        case DialogInsert:
+            return QStringLiteral("插入(&S)");
+        case DialogAppend:
+            return QStringLiteral("添加(&A)");
+        default:
+            return {};
+    }
+}
+
+void HookOpenDialog(forms::FileDialogRequest& request) {
+    request.centre = true;
+    request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
+}
+
+void RunWhenNoDialog(std::function<void()> action) {
+    if (!action) return;
+    PendingActions().push_back(std::move(action));
+    if (!DialogUp()) {
+        RunPendingActions();
+        return;
+    }
+    KForm& form = *kForm;
+    form.TimerAfterDialog.onTimer = [] { RunPendingActions(); };
+    form.TimerAfterDialog.SetEnabled(true);
+}
 
 }  // namespace tolvanix

@@ -143,7 +143,6 @@ void VForm::DesignCtlBar() {
     LabPlayTime.SetAlignment(platform::forms::vbRightJustify);
     LabPlayTime.SetFontName(QStringLiteral("黑体"));
     LabPlayTime.SetFontSize(9);
-    LabPlayTime.SetCaption(QStringLiteral("0:00/0:00"));
 
     for (platform::forms::Control* c : std::initializer_list<platform::forms::Control*>{
              &PicBoxCtlPlay, &PicBoxCtlButton, &LabPlayTime, &LabBackWay, &LabPlayPos})

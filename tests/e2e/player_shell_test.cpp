@@ -138,9 +138,10 @@ TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
     PlayerHome home;
     auto player = home.Start({});
     ASSERT_TRUE(WaitForLoad(home, *player));
-    // Nothing stored: the top-left corner, written back at once.
-    EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "0");
-    EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "0");
+    // Nothing stored: the top-left corner, 10 pixels in as the main
+    // window's procedure keeps it, written back at once.
+    EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "150");
+    EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "150");
     // The first start wrote the settings it had to correct.
     EXPECT_EQ(home.Get("Tolvanix\\MySet", "IcoFlag"), "N");
     EXPECT_EQ(Terminate(*player), 0);

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/component_readiness.h"
 #include "core/playback_state.h"
@@ -217,15 +219,26 @@ TEST_F(MainForm, PlacementKeepsAPositionOnTheScreen) {
         {pastLeft, "0", fallbackLeft, fallbackTop},
         {"left", "&H10", 0, 16},
     };
+    // Then the main window's procedure keeps the window 10 pixels inside the
+    // screen's left, top and right edges and above the work area's bottom.
+    const platform::Rect work = platform::GetWorkArea();
+    const auto limitX = [&](float twips) {
+        return std::min(std::max(twips, 150.0f), static_cast<float>((w - 378) * 15));
+    };
+    const auto limitY = [&](float twips) {
+        return std::min(std::max(twips, 150.0f), static_cast<float>((work.bottom - 40) * 15));
+    };
     for (const Case& c : cases) {
         Store(kSectionMain, "zqLeft", c.left);
         Store(kSectionMain, "zqTop", c.top);
         PlaceMainWindow();
-        EXPECT_EQ(form.Left(), c.expectLeft) << c.left.toStdString();
-        EXPECT_EQ(form.Top(), c.expectTop) << c.top.toStdString();
+        EXPECT_EQ(form.Left(), limitX(c.expectLeft)) << c.left.toStdString();
+        EXPECT_EQ(form.Top(), limitY(c.expectTop)) << c.top.toStdString();
         // Written back at once as plain decimal twips.
-        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), c.expectLeft) << c.left.toStdString();
-        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), c.expectTop) << c.top.toStdString();
+        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqLeft")), limitX(c.expectLeft))
+            << c.left.toStdString();
+        EXPECT_EQ(platform::Val(GetMySetting(kSectionMain, "zqTop")), limitY(c.expectTop))
+            << c.top.toStdString();
     }
 }
 
@@ -277,7 +290,7 @@ TEST_F(MainForm, DropsOnTheFaceOpenTheFirstPlayableFile) {
     const Case cases[] = {
         {{clip, txt}, "无法播放 片 1.mp4"},
         {{ifo}, "无法构建MSVidWebDVD"},  // the DVD entry opens from a drop
-        {{txt, clip}, ""},                 // only the first file counts
+        {{txt, clip}, ""},               // only the first file counts
         {{dir_.path() + "/gone.mp4"}, ""},
         {{dir_.path()}, ""},
         {{}, ""},
@@ -321,8 +334,8 @@ TEST_F(MainForm, HandOverFromASecondProcess) {
     };
     const Case cases[] = {
         {clip, true, "无法播放 handed over.mkv"},  // opened: a one-byte file does not play
-        {dir_.path() + "/gone.mp4", true, ""},  // acknowledged, changes nothing
-        {"handed over.mkv", false, ""},         // relative: refused by the source
+        {dir_.path() + "/gone.mp4", true, ""},     // acknowledged, changes nothing
+        {"handed over.mkv", false, ""},            // relative: refused by the source
     };
     for (const Case& c : cases) {
         form.LabPlayInfo.SetCaption(gIdleInfoText);

@@ -150,7 +150,21 @@ TEST_F(VideoWindowTest, PictureMouseRules) {
     // The right button never reaches the previous procedure.
     {
         test::VideoWindowTest::Recorder passedOn(gPicVideoOldWndProc);
+        // The release pops up the player's menu at the pointer; close it
+        // once it is up.
+        QString popped;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                popped = menu->objectName();
+                menu->close();
+            }
+        });
+        closer.start();
         test::Click(picture, {50, 50}, Qt::RightButton);
+        closer.stop();
+        EXPECT_EQ(popped, "zqMenu");
         EXPECT_FALSE(passedOn.Saw(win::WM_RBUTTONDOWN));
         EXPECT_FALSE(passedOn.Saw(win::WM_RBUTTONUP));
         test::Click(picture, {50, 50}, Qt::LeftButton);

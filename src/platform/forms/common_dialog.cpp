@@ -89,6 +89,7 @@ FileDialogAnswer Run(const FileDialogRequest& request, bool save) {
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (!request.okCaption.isEmpty()) dialog.setLabelText(QFileDialog::Accept, request.okCaption);
     if (save && !request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
+    if (save && !request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
 
     StartWatcher watcher(&dialog, request);
     dialog.installEventFilter(&watcher);
@@ -119,6 +120,13 @@ FileDialogAnswer ShowSaveFileDialog(const FileDialogRequest& request) {
 
 Hwnd ActiveFileDialog() {
     return IsWindow(g_activeDialog) ? g_activeDialog : 0;
+}
+
+bool SetFileDialogOkCaption(Hwnd h, const QString& caption) {
+    auto* dialog = qobject_cast<QFileDialog*>(WidgetOf(h));
+    if (dialog == nullptr) return false;
+    dialog->setLabelText(QFileDialog::Accept, caption);
+    return true;
 }
 
 void SetFileDialogScript(std::function<void(QFileDialog*)> script) {

@@ -36,6 +36,7 @@ struct FileDialogRequest {
     QString fileName;    // the name offered at first (save dialogs)
     QString okCaption;   // empty: the dialog's own caption
     QString defaultExt;  // save: appended when the typed name has no extension
+    bool confirmOverwrite = true;  // save: ask before an existing file is replaced
     bool multiSelect = false;
     bool centre = true;
     Hwnd owner = 0;
@@ -53,6 +54,9 @@ FileDialogAnswer ShowSaveFileDialog(const FileDialogRequest& request);
 
 // The window of the file dialog that is up, 0 when none is.
 Hwnd ActiveFileDialog();
+// Gives the OK button of the file dialog whose window is h the caption;
+// false when h is no file dialog.
+bool SetFileDialogOkCaption(Hwnd h, const QString& caption);
 
 // Tests: called with the dialog once it is up, to answer it (select files,
 // accept or reject). An empty function removes the script.

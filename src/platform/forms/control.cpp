@@ -420,13 +420,22 @@ bool Control::BeforeEvent(QEvent* e) {
         case QEvent::KeyRelease: {
             auto* ke = static_cast<QKeyEvent*>(e);
             // A key the focused control left alone comes on to its parents;
-            // it was raised for that control already.
+            // it was raised for that control already. The next key may be
+            // made at the same address: only the same event reaching a
+            // parent of the control that had it is the one passed on.
             static QEvent* lastKey = nullptr;
+            static QEvent::Type lastType = QEvent::None;
+            static quint64 lastTime = 0;
+            static int lastCode = 0;
             static QPointer<QWidget> lastReceiver;
-            if (e == lastKey && !lastReceiver.isNull() && !widget_.isNull() &&
-                widget_->isAncestorOf(lastReceiver))
+            if (e == lastKey && e->type() == lastType && ke->timestamp() == lastTime &&
+                ke->key() == lastCode && !lastReceiver.isNull() && !widget_.isNull() &&
+                widget_ != lastReceiver && widget_->isAncestorOf(lastReceiver))
                 return false;
             lastKey = e;
+            lastType = e->type();
+            lastTime = ke->timestamp();
+            lastCode = ke->key();
             lastReceiver = widget_;
             const bool down = e->type() == QEvent::KeyPress;
             std::int16_t code = static_cast<std::int16_t>(VirtualKeyFromQt(ke->key(), ke->modifiers()));

@@ -1,5 +1,7 @@
 #include "platform/win/key_codes.h"
 
+#include <QGuiApplication>
+
 #include <array>
 
 namespace tolvanix::platform {
@@ -79,6 +81,15 @@ std::int16_t ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {
     if (modifiers.testFlag(Qt::ControlModifier)) s |= kCtrlMask;
     if (modifiers.testFlag(Qt::AltModifier)) s |= kAltMask;
     return s;
+}
+
+std::int16_t GetKeyState(int vk) {
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    bool down = false;
+    if (vk == VK_SHIFT) down = held.testFlag(Qt::ShiftModifier);
+    if (vk == VK_CONTROL) down = held.testFlag(Qt::ControlModifier);
+    if (vk == VK_MENU) down = held.testFlag(Qt::AltModifier);
+    return down ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 }  // namespace tolvanix::platform

@@ -20,6 +20,9 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 // keypad codes answer the digit with *keypad set). 0 when unknown.
 int QtKeyFromVirtualKey(int vk, bool* keypad = nullptr);
 std::int16_t ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
+// The state of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) now: the high
+// bit is set while it is held down. 0 for other keys.
+std::int16_t GetKeyState(int vk);
 
 // Virtual-key codes the toolkit itself uses.
 inline constexpr int VK_BACK = 0x08;

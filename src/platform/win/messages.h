@@ -4,6 +4,7 @@
 // only the records are our own (pixels, 32-bit fields, a QPainter for drawing).
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "platform/win/window_handle.h"
@@ -201,12 +202,15 @@ struct DrawItemStruct {
 };
 
 // lParam of WM_DEVICECHANGE for volume notices (the devices module posts it).
+// A drive is a mounted volume, named by its root (the mount point with a
+// trailing "/"); there are no drive letters, so the unit mask stays 0.
 struct DevBroadcastVolume {
     std::int32_t size = sizeof(DevBroadcastVolume);
     std::int32_t deviceType = DBT_DEVTYP_VOLUME;
     std::int32_t reserved = 0;
     std::uint32_t unitMask = 0;
     std::uint16_t flags = 0;
+    QString root;
 };
 
 inline constexpr LParam MakeLParam(int lo, int hi) {

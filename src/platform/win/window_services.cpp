@@ -462,6 +462,33 @@ Rect GetWorkArea() {
     return Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
 }
 
+bool GetScreenOfRect(const Rect& rect, Rect* screen, Rect* workArea) {
+    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    QScreen* best = QGuiApplication::screenAt(centre);
+    if (best == nullptr) {
+        // Off every screen: the nearest one.
+        qint64 bestDistance = -1;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->geometry();
+            const qint64 dx = centre.x() < g.left() ? g.left() - centre.x()
+                              : centre.x() > g.right() ? centre.x() - g.right() : 0;
+            const qint64 dy = centre.y() < g.top() ? g.top() - centre.y()
+                              : centre.y() > g.bottom() ? centre.y() - g.bottom() : 0;
+            const qint64 distance = dx * dx + dy * dy;
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                best = s;
+            }
+        }
+    }
+    if (best == nullptr) return false;
+    const QRect g = best->geometry();
+    const QRect a = best->availableGeometry();
+    if (screen != nullptr) *screen = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    if (workArea != nullptr) *workArea = Rect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    return true;
+}
+
 // --- hierarchy, texts, search ---------------------------------------------------------
 
 Hwnd GetParent(Hwnd h) {

@@ -104,6 +104,9 @@ inline constexpr int SM_CYSCREEN = 1;
 int GetSystemMetrics(int index);
 // The primary screen's area without panels and docks.
 Rect GetWorkArea();
+// The screen a window rectangle (screen pixels) is on: the one holding its
+// centre, else the one nearest to it. Its whole area and its work area.
+bool GetScreenOfRect(const Rect& rect, Rect* screen, Rect* workArea);
 
 // --- hierarchy, texts, search ---------------------------------------------------------
 Hwnd GetParent(Hwnd h);

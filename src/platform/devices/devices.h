@@ -1,0 +1,101 @@
+// Drives, volumes and their notices.
+//
+// A drive is a mounted volume; its root is the mount point with a trailing
+// "/". Volumes come from the mount table (/proc/self/mounts): block devices
+// (and bind mounts of folders on them) and network file systems; the kernel's
+// own file systems (proc, sysfs, tmpfs, ...) are no drives. Optical drives
+// come from /sys/block (sr0, sr1, ...), with or without a disc.
+//
+// A window that asks for notices gets WM_DEVICECHANGE when a volume is
+// mounted (DBT_DEVICEARRIVAL) or unmounted (DBT_DEVICEREMOVECOMPLETE), with
+// lParam pointing to a DevBroadcastVolume that names the volume's root:
+// flags DBTF_MEDIA for a disc in an optical drive, DBTF_NET for a network
+// volume, 0 for any other drive. The mount table is watched with poll() from
+// the UI thread's event loop; notices are posted, one per volume, in the
+// order the table changed.
+//
+// Tests put a drive table over folders in place of the mount table
+// (ScopedDriveTable): mounting and unmounting a folder there raises the same
+// notices. UI thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/messages.h"
+
+namespace tolvanix::platform {
+
+// Drive types, as the drive-type query answers them.
+inline constexpr Uint DRIVE_UNKNOWN = 0;
+inline constexpr Uint DRIVE_NO_ROOT_DIR = 1;
+inline constexpr Uint DRIVE_REMOVABLE = 2;
+inline constexpr Uint DRIVE_FIXED = 3;
+inline constexpr Uint DRIVE_REMOTE = 4;
+inline constexpr Uint DRIVE_CDROM = 5;
+
+// DevBroadcastVolume flags besides DBTF_MEDIA.
+inline constexpr std::uint16_t DBTF_NET = 0x0002;
+
+struct Volume {
+    QString root;    // mount point with a trailing "/"
+    QString source;  // what is mounted: "/dev/sr0", "server:/share", a folder
+    QString fsType;  // "iso9660", "ext4", "nfs", ...
+    Uint type = DRIVE_UNKNOWN;
+};
+
+struct OpticalDrive {
+    QString device;  // "/dev/sr0"
+    QString root;    // where its disc is mounted; empty without a mounted disc
+};
+
+// The drives now mounted, in mount order.
+std::vector<Volume> ListVolumes();
+// The optical drives, in the order of their names.
+std::vector<OpticalDrive> ListOpticalDrives();
+// The type of the drive whose root is `root` (a trailing "/" may be left
+// out); DRIVE_NO_ROOT_DIR when no drive is mounted there.
+Uint GetDriveType(const QString& root);
+// The root of the drive that holds an absolute path: the longest mounted
+// root it lies under; empty for a relative path.
+QString VolumeRootOf(const QString& path);
+
+// The drives of a mount table's text (the format of /proc/self/mounts).
+std::vector<Volume> ParseMountTable(const QByteArray& text);
+
+// The flags a notice of this volume carries.
+std::uint16_t NoticeFlags(const Volume& volume);
+
+// Starts notices for window h; answers a registration id (0 when h is not
+// a window or the mount table cannot be watched). Notices stop by id, or by
+// themselves when the window goes.
+std::int32_t RegisterDeviceNotification(Hwnd h);
+bool UnregisterDeviceNotification(std::int32_t id);
+
+// Reads the mount table again now and posts the notices of what changed
+// (the watch does this by itself when poll() reports a change).
+void CheckDrivesNow();
+
+// --- the test double ---------------------------------------------------------
+// While one lives, the drives are its folders instead of the mount table
+// (optical drives included) and the notices follow its Mount and Unmount.
+class ScopedDriveTable {
+  public:
+    ScopedDriveTable();
+    ~ScopedDriveTable();
+    ScopedDriveTable(const ScopedDriveTable&) = delete;
+    ScopedDriveTable& operator=(const ScopedDriveTable&) = delete;
+
+    // Mounts the folder as a drive of the type (DRIVE_CDROM: a disc in an
+    // optical drive; DRIVE_REMOTE: a network volume) and posts its arrival.
+    // Answers its root.
+    QString Mount(const QString& folder, Uint type);
+    // Posts the removal of the drive mounted at the folder; false when none is.
+    bool Unmount(const QString& folder);
+    // An optical drive without a disc.
+    void AddEmptyOpticalDrive(const QString& device);
+};
+
+}  // namespace tolvanix::platform

@@ -1,0 +1,165 @@
+// Play-list files: export through the save dialog, import through the open
+// dialog, their bytes on disk (GB18030, CR LF) and what survives a failed
+// read or write.
+#include <QRegularExpression>
+
+#include "platform/text/ansi.h"
+#include "play_list_fixture.h"
+
+namespace tolvanix {
+namespace {
+
+using test::Contents;
+using test::Put;
+
+class PlayListFile : public test::PlayListFixture {
+  protected:
+    void Export(const QString& typed) {
+        Answer(typed);
+        form_->CommListSave.PerformClick();
+    }
+    void Import(const QString& typed) {
+        Answer(typed);
+        form_->CommListLoad.PerformClick();
+    }
+};
+
+TEST_F(PlayListFile, NamesOfEveryScriptGoOutAndComeBackUnchanged) {
+    // Chinese names, names GBK cannot hold (Hangul, an emoji, an ideograph
+    // beyond the basic plane) and characters with a meaning elsewhere.
+    const QStringList paths = {
+        Media(QStringLiteral("中文歌曲.mp3")),
+        Media(QStringLiteral("한국어 노래.MP3")),
+        Media(QStringLiteral("🎵 夜曲.wav")),
+        Media(QStringLiteral("𠀀𠀁.avi")),
+        Media(QStringLiteral("it's \"$(x)\" ; a.mkv")),
+    };
+    Fill(paths);
+    Export(dir_.filePath("mine"));
+
+    // The dialog offered the default name in the list folder, with no
+    // question before replacing a file, and both windows were disabled.
+    EXPECT_EQ(seen_.title, QStringLiteral("保存列表文件"));
+    EXPECT_EQ(seen_.folder, QDir(GetMyListDir()).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zqList\\d{14}\\.LST$")).match(seen_.fileName).hasMatch())
+        << seen_.fileName.toStdString();
+    EXPECT_FALSE(seen_.confirmsOverwrite);
+    EXPECT_FALSE(seen_.mainEnabled);
+    EXPECT_NE(seen_.commonDialogWnd, 0);
+    EXPECT_TRUE(form_->Enabled());
+    EXPECT_EQ(gCommonDialogWnd, 0);
+
+    // The typed name got the extension; the bytes are GB18030, not UTF-8,
+    // every line ended by CR LF.
+    const QByteArray bytes = Contents(dir_.filePath("mine.LST"));
+    EXPECT_FALSE(platform::IsValidUtf8(bytes));
+    EXPECT_TRUE(bytes.contains("/\xD6\xD0\xCE\xC4\xB8\xE8\xC7\xFA.mp3\r\n")) << "中文歌曲 in GBK bytes";
+    EXPECT_EQ(bytes.count("\r\n"), paths.size());
+    EXPECT_TRUE(bytes.endsWith("a.mkv\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n"));
+
+    // Emptied and read back: the same rows in the same order.
+    const QStringList rows = Rows();
+    form_->ListJustFile.Clear();
+    form_->ListFullFile.Clear();
+    Import(dir_.filePath("mine.LST"));
+    EXPECT_EQ(seen_.title, QStringLiteral("导入列表文件"));
+    EXPECT_EQ(seen_.openDialogKind, DialogImport);
+    EXPECT_EQ(gOpenDialogKind, DialogOpen);
+    EXPECT_EQ(Paths(), paths);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(Rows().at(0), QStringLiteral("1. 中文歌曲.mp3"));
+    EXPECT_EQ(Selected(), paths.size() - 1);
+}
+
+TEST_F(PlayListFile, AListWrittenInGbkWithCrLfImports) {
+    const QString chinese = Media(QStringLiteral("中文歌曲.mp3"));
+    const QString plain = Media("b.avi");
+    // As the Windows player writes it: code page 936 bytes, CR LF.
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    Put(dir_.filePath("old.LST"),
+        folder + "/\xD6\xD0\xCE\xC4\xB8\xE8\xC7\xFA.mp3\r\n" + folder + "/b.avi\r\n");
+    Import(dir_.filePath("old.LST"));
+    EXPECT_EQ(Paths(), (QStringList{chinese, plain}));
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("1. 中文歌曲.mp3"), QStringLiteral("2. b.avi")}));
+}
+
+TEST_F(PlayListFile, ImportTakesOnlyCrLfLinesOfExistingPlayableFilesOnce) {
+    const QString a = Media("a.mp3");
+    const QString b = Media("B.Mp3");  // extensions compare in upper case
+    Media("notes.txt");
+    Media("VIDEO_TS.IFO");
+    QDir(dir_.path()).mkdir("folder.mp3");
+    const QByteArray d = QFile::encodeName(dir_.path());
+    const QByteArray text = d + "/a.mp3\r\n"           // taken
+                            + "\r\n"                   // empty line
+                            + d + "/gone.mp3\r\n"      // no such file
+                            + d + "/folder.mp3\r\n"    // a folder
+                            + d + "/notes.txt\r\n"     // not a playable type
+                            + d + "/VIDEO_TS.IFO\r\n"  // DVD entries never
+                            + d + "/a.mp3 \r\n"        // not trimmed: no such file
+                            + "a.mp3\r\n"              // relative
+                            + d + "/a.mp3\r\n"         // twice
+                            + d + "/B.Mp3\n"           // LF alone ends no line...
+                            + d + "/B.Mp3\r\n"         // ...so this line is "B.Mp3\nB.Mp3"
+                            + d + "/B.Mp3";            // no CR LF: not a line
+    Put(dir_.filePath("mixed.LST"), text);
+    // From the media folder the relative line would name a file there.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    Import(dir_.filePath("mixed.LST"));
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(Paths(), QStringList{a});
+
+    Put(dir_.filePath("b.LST"), d + "/B.Mp3\r\n" + d + "/a.mp3\r\n");
+    Import(dir_.filePath("b.LST"));
+    EXPECT_EQ(Paths(), (QStringList{b, a}));
+    EXPECT_EQ(Rows(), (QStringList{"1. B.Mp3", "2. a.mp3"}));
+}
+
+TEST_F(PlayListFile, AnEmptyListIsAnEmptyFileBothWays) {
+    Export(dir_.filePath("empty.LST"));
+    ASSERT_TRUE(QFileInfo::exists(dir_.filePath("empty.LST")));
+    EXPECT_EQ(QFileInfo(dir_.filePath("empty.LST")).size(), 0);
+
+    Fill({Media("a.mp3")});
+    Import(dir_.filePath("empty.LST"));
+    EXPECT_TRUE(Paths().isEmpty());
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Selected(), -1);
+}
+
+TEST_F(PlayListFile, AFailedReadOrWriteLosesNothing) {
+    const QStringList paths = {Media("a.mp3"), Media("b.mp3")};
+    Fill(paths);
+    const QStringList rows = Rows();
+
+    // Cancelled dialogs change nothing.
+    Import({});
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(Paths(), paths);
+    EXPECT_TRUE(form_->Enabled());
+    EXPECT_EQ(gOpenDialogKind, DialogOpen);
+
+    // A write that fails keeps the old file whole.
+    const QString target = dir_.filePath("kept.LST");
+    const QByteArray old = "/old/one.mp3\r\n/old/two.mp3\r\n";
+    Put(target, old);
+    {
+        test::FileSizeLimit limit(4);
+        Export(target);
+    }
+    EXPECT_EQ(Contents(target), old);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("kept").size(), 1)
+        << "no temporary file left behind";
+
+    // A list file that cannot be read (a regular file whose reading fails,
+    // for every user) leaves the list as it was.
+    Import(QStringLiteral("/proc/self/mem"));
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(Paths(), paths);
+    EXPECT_EQ(Rows(), rows);
+}
+
+}  // namespace
+}  // namespace tolvanix

@@ -1,0 +1,196 @@
+// Drives and their notices: the mount table read as drives, the test
+// table over folders, and a real bind mount watched through poll().
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/devices/devices.h"
+#include "platform/win/win.h"
+
+namespace tolvanix::platform {
+namespace {
+
+struct Notice {
+    WParam event = 0;
+    std::uint16_t flags = 0;
+    QString root;
+};
+
+// A window that records the device notices it gets.
+class NoticeWindow {
+  public:
+    NoticeWindow() : h_(HandleOf(&widget_)) {
+        previous_ = GetWindowProc(h_);
+        SetWindowProcId(h_, RegisterWndProc([this](Hwnd h, Uint m, WParam w, LParam l) -> LResult {
+                            if (m == WM_DEVICECHANGE && l != 0) {
+                                const auto* v = reinterpret_cast<const DevBroadcastVolume*>(l);
+                                notices.push_back({w, v->flags, v->root});
+                            }
+                            return CallWindowProc(previous_, h, m, w, l);
+                        }));
+    }
+    Hwnd hwnd() const { return h_; }
+    std::vector<Notice> notices;
+
+  private:
+    QWidget widget_;
+    Hwnd h_;
+    WndProcId previous_ = 0;
+};
+
+void Drain() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The kernel reports a mount change on its own time; wait a few seconds at
+// most for the notice.
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+TEST(Devices, MountTableLinesBecomeDrives) {
+    const QByteArray table =
+        "proc /proc proc rw 0 0\n"
+        "sysfs /sys sysfs rw 0 0\n"
+        "tmpfs /dev/shm tmpfs rw 0 0\n"
+        "/dev/vda / ext4 rw 0 0\n"
+        "/dev/vda /media/My\\040Disk ext4 rw 0 0\n"
+        "server:/share /net/share nfs4 rw 0 0\n"
+        "//host/music /mnt/music cifs rw 0 0\n"
+        "/dev/vdb /mnt/x ext4 rw 0 0\n"
+        "/dev/vdc /mnt/x xfs rw 0 0\n"
+        "broken-line\n";
+    const std::vector<Volume> v = ParseMountTable(table);
+    ASSERT_EQ(v.size(), 5u) << "the kernel's own file systems are no drives; a mount hides the one below";
+    EXPECT_EQ(v[0].root, "/");
+    EXPECT_EQ(v[0].type, DRIVE_FIXED);
+    EXPECT_EQ(v[1].root, "/media/My Disk/") << "escaped blanks are read back";
+    EXPECT_EQ(v[2].root, "/net/share/");
+    EXPECT_EQ(v[2].type, DRIVE_REMOTE);
+    EXPECT_EQ(NoticeFlags(v[2]), DBTF_NET);
+    EXPECT_EQ(v[3].type, DRIVE_REMOTE);
+    EXPECT_EQ(v[4].root, "/mnt/x/");
+    EXPECT_EQ(v[4].source, "/dev/vdc");
+    EXPECT_EQ(NoticeFlags(v[0]), 0);
+}
+
+TEST(Devices, TheRealMountTableHoldsTheRoot) {
+    const std::vector<Volume> v = ListVolumes();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(VolumeRootOf(QDir::tempPath() + "/x"), VolumeRootOf(QDir::tempPath() + "/y"));
+    EXPECT_FALSE(VolumeRootOf(QStringLiteral("/")).isEmpty());
+    EXPECT_TRUE(VolumeRootOf(QStringLiteral("relative/path")).isEmpty());
+    EXPECT_EQ(GetDriveType(QStringLiteral("/no/such/mount/point")), DRIVE_NO_ROOT_DIR);
+}
+
+TEST(Devices, FolderTableMountsAndUnmountsWithNotices) {
+    QTemporaryDir disc, stick, share;
+    ScopedDriveTable table;
+    NoticeWindow win;
+    const std::int32_t id = RegisterDeviceNotification(win.hwnd());
+    ASSERT_NE(id, 0);
+
+    const QString discRoot = table.Mount(disc.path(), DRIVE_CDROM);
+    const QString stickRoot = table.Mount(stick.path(), DRIVE_REMOVABLE);
+    const QString shareRoot = table.Mount(share.path(), DRIVE_REMOTE);
+    table.AddEmptyOpticalDrive(QStringLiteral("/dev/sr9"));
+    EXPECT_EQ(discRoot, disc.path() + "/");
+    EXPECT_TRUE(win.notices.empty()) << "notices are posted, not sent";
+    Drain();
+    ASSERT_EQ(win.notices.size(), 3u);
+    EXPECT_EQ(win.notices[0].event, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(win.notices[0].flags, DBTF_MEDIA);
+    EXPECT_EQ(win.notices[0].root, discRoot);
+    EXPECT_EQ(win.notices[1].flags, 0);
+    EXPECT_EQ(win.notices[1].root, stickRoot);
+    EXPECT_EQ(win.notices[2].flags, DBTF_NET);
+
+    EXPECT_EQ(GetDriveType(disc.path()), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveType(stickRoot), DRIVE_REMOVABLE);
+    EXPECT_EQ(VolumeRootOf(stick.path() + "/a/b.mp3"), stickRoot);
+    const std::vector<OpticalDrive> drives = ListOpticalDrives();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].root, discRoot);
+    EXPECT_TRUE(drives[1].root.isEmpty()) << "a drive without a disc has no root";
+
+    win.notices.clear();
+    EXPECT_TRUE(table.Unmount(disc.path()));
+    EXPECT_FALSE(table.Unmount(disc.path()));
+    Drain();
+    ASSERT_EQ(win.notices.size(), 1u);
+    EXPECT_EQ(win.notices[0].event, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(win.notices[0].flags, DBTF_MEDIA);
+    EXPECT_EQ(win.notices[0].root, discRoot);
+    EXPECT_EQ(GetDriveType(disc.path()), DRIVE_NO_ROOT_DIR);
+
+    // After unregistering nothing more arrives.
+    EXPECT_TRUE(UnregisterDeviceNotification(id));
+    EXPECT_FALSE(UnregisterDeviceNotification(id));
+    win.notices.clear();
+    table.Unmount(stick.path());
+    Drain();
+    EXPECT_TRUE(win.notices.empty());
+}
+
+TEST(Devices, AWindowThatGoesTakesItsRegistrationWithIt) {
+    QTemporaryDir folder;
+    ScopedDriveTable table;
+    std::int32_t id = 0;
+    {
+        NoticeWindow win;
+        id = RegisterDeviceNotification(win.hwnd());
+        ASSERT_NE(id, 0);
+    }
+    table.Mount(folder.path(), DRIVE_REMOVABLE);  // posts to a dead window: dropped
+    Drain();
+    EXPECT_FALSE(UnregisterDeviceNotification(id));
+    EXPECT_EQ(RegisterDeviceNotification(0), 0);
+}
+
+// A bind mount in a mount namespace of this test's own process: the
+// system's mounts are not touched. Needs the right to make one (root).
+TEST(Devices, ABindMountIsNoticedThroughThePolledMountTable) {
+    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace of our own (not root)";
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    QTemporaryDir from, onto;
+    NoticeWindow win;
+    ASSERT_NE(RegisterDeviceNotification(win.hwnd()), 0);
+    const QByteArray target = QFile::encodeName(onto.path());
+    if (::mount(QFile::encodeName(from.path()).constData(), target.constData(), nullptr, MS_BIND, nullptr) !=
+        0)
+        GTEST_SKIP() << "bind mounts are refused here";
+    const QString root = onto.path() + "/";
+    ASSERT_TRUE(WaitFor([&] { return !win.notices.empty(); })) << "no arrival";
+    EXPECT_EQ(win.notices[0].event, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(win.notices[0].root, root);
+    EXPECT_EQ(win.notices[0].flags, 0) << "a folder on a fixed disk";
+    EXPECT_EQ(VolumeRootOf(root + "clip.mp3"), root);
+
+    win.notices.clear();
+    ASSERT_EQ(::umount(target.constData()), 0);
+    ASSERT_TRUE(WaitFor([&] { return !win.notices.empty(); })) << "no removal";
+    EXPECT_EQ(win.notices[0].event, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(win.notices[0].root, root);
+    EXPECT_EQ(win.notices.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tolvanix::platform
