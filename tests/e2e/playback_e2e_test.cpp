@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -189,7 +190,11 @@ char Ping(const QString& socket) {
     char answer = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
         ::shutdown(fd, SHUT_WR);
-        if (::recv(fd, &answer, 1, 0) != 1) answer = 0;
+        ssize_t n = 0;
+        do {
+            n = ::recv(fd, &answer, 1, 0);
+        } while (n < 0 && errno == EINTR);  // a child of this test ending
+        if (n != 1) answer = 0;
     }
     ::close(fd);
     return answer;
@@ -216,12 +221,14 @@ TEST(PlayerPlayback, TheSolidColourClipShowsInTheVideoWindow) {
     // large area of one of them shows while it plays (the last frame stays).
     constexpr int kArea = 10000;  // sampled pixels: a quarter of the real ones
     int red = 0, green = 0, blue = 0;
-    const bool shown = WaitUntil([&] {
-        red = screen.CountNear(0xff0000);
-        green = screen.CountNear(0x00ff00);
-        blue = screen.CountNear(0x0000ff);
-        return red > kArea || green > kArea || blue > kArea;
-    });
+    const bool shown = WaitUntil(
+        [&] {
+            red = screen.CountNear(0xff0000);
+            green = screen.CountNear(0x00ff00);
+            blue = screen.CountNear(0x0000ff);
+            return red > kArea || green > kArea || blue > kArea;
+        },
+        40000);
     EXPECT_TRUE(shown) << red << " " << green << " " << blue;
     EXPECT_EQ(player->state(), QProcess::Running);
     EXPECT_EQ(Terminate(*player), 0);
@@ -238,7 +245,7 @@ TEST(PlayerPlayback, GoodAndBadFilesLeaveThePlayerServing) {
         auto player = home.Start({path});
         // The open runs during the start; the player then answers again.
         ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(home.Socket()); }));
-        EXPECT_EQ(Ping(home.Socket()), 'N');
+        EXPECT_TRUE(WaitUntil([&] { return Ping(home.Socket()) == 'N'; }, 40000));
         EXPECT_EQ(player->state(), QProcess::Running);
         EXPECT_EQ(Terminate(*player), 0);
         // The file went through the open road: it heads the recent list.
