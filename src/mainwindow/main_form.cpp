@@ -100,8 +100,6 @@ KForm::KForm() : Form("kForm") {
     // Keys go to the shortcut tables before the control with the focus
     // gets them too.
     onKeyDown = [](std::int16_t& code, std::int16_t shift) { DispatchKeyDown(code, shift); };
-    for (std::int16_t i = 0; i <= 9; ++i)
-        LabCtlButton.Design(i, &PicBoxCtlButton, QStringLiteral("LabCtlButton"));
 
     // Never seen: left of the window's visible area.
     PicDDE.Move(-2000, 0, 300, 300);

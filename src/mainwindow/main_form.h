@@ -108,6 +108,14 @@ class KForm : public platform::forms::Form {
     void UpPressButton();
     // The tool tip of PicBoxPlayInfo or LabPlayInfo naming the play mode.
     void SetPlayModeTip(platform::forms::Control& control);
+    // The frame hidden and its hover timer off: what a move over any other
+    // part of the window does.
+    void RemoveButtonFrame();
+    // --- the position bar (position_bar.cpp) ---
+    // Offset inside the thumb where the left button took it, and of the
+    // latest move over the track (twips, truncated).
+    std::int32_t mGrabX = 0;
+    std::int32_t mLastTrackX = 0;
     // --- outside the visible area ---
     PictureBox PicDDE{this, "PicDDE"};                   // carries the hand-over of a second start
     ListBox ListMyRecentFile{this, "ListMyRecentFile"};  // full paths, index 0 newest
@@ -135,6 +143,8 @@ class KForm : public platform::forms::Form {
     // Design values and handlers of the face (face.cpp) and of the play-list
     // panel (play_list.cpp).
     void DesignFace();
+    void DesignPositionBar();
+    void MoveInfoLine();  // one step of the information line's marquee
     void DesignPlayList();
     void Form_Load();
     void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode);

@@ -152,6 +152,8 @@ Control::Control(Container* parent, QWidget* widget, BridgeLink* link, const QSt
             fontBold_ = form_->FontBold();
         }
     }
+    // Moves without a button held raise MouseMove too, as the forms expect.
+    widget->setMouseTracking(true);
     widget->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     // A control made on a form that is up already shows at once, as one made
     // before the form showed does with it.
@@ -375,6 +377,7 @@ bool Control::BeforeEvent(QEvent* e) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto [button, shift, x, y] = mouseArgs(static_cast<QMouseEvent*>(e));
+            heldButtons_ = static_cast<std::int16_t>(heldButtons_ | button);
             if (e->type() == QEvent::MouseButtonDblClick && button == vbLeftButton) {
                 afterDoubleClick_ = true;
                 pressedLeft_ = true;
@@ -392,6 +395,7 @@ bool Control::BeforeEvent(QEvent* e) {
             const auto [button, shift, x, y] = mouseArgs(static_cast<QMouseEvent*>(e));
             const bool wasPressed = pressedLeft_;
             const bool wasDouble = afterDoubleClick_;
+            heldButtons_ = static_cast<std::int16_t>(heldButtons_ & ~button);
             if (button == vbLeftButton) {
                 pressedLeft_ = false;
                 afterDoubleClick_ = false;
@@ -407,6 +411,9 @@ bool Control::BeforeEvent(QEvent* e) {
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
+            // A button held here that is up now was released somewhere else.
+            if ((heldButtons_ & ~ButtonsMask(me->buttons())) != 0) LoseCapture();
+            if (widget_.isNull()) return true;
             const float u = OwnUnitsPerPixel();
             if (onMouseMove)
                 Raise("MouseMove", [&] {
@@ -464,6 +471,13 @@ bool Control::BeforeEvent(QEvent* e) {
             }
             return false;
         }
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+            if (heldButtons_ != 0) LoseCapture();
+            return false;
+        case QEvent::EnabledChange:
+            if (heldButtons_ != 0 && !widget_.isNull() && !widget_->isEnabled()) LoseCapture();
+            return false;
         case QEvent::FocusIn:
             if (onGotFocus) Raise("GotFocus", [&] { onGotFocus(); });
             return false;
@@ -473,6 +487,13 @@ bool Control::BeforeEvent(QEvent* e) {
         default:
             return false;
     }
+}
+
+void Control::LoseCapture() {
+    heldButtons_ = 0;
+    pressedLeft_ = false;
+    afterDoubleClick_ = false;
+    if (onLostCapture) Raise("LostCapture", [&] { onLostCapture(); });
 }
 
 void Control::AfterEvent(QEvent* e) {

@@ -136,6 +136,10 @@ class Control {
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseDown;
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseUp;
+    // A mouse button pressed on this control will bring no MouseUp here: the
+    // release went elsewhere (a move arrives with the button up), the window
+    // lost the activation, or the control was hidden or disabled meanwhile.
+    std::function<void()> onLostCapture;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyUp;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
@@ -172,6 +176,8 @@ class Control {
     virtual bool PaintsBackground() const { return true; }
 
     void SetGeometryValues(float left, float top, float width, float height);
+    // Forgets the buttons held here and raises LostCapture.
+    void LoseCapture();
     // Takes a size the widget got from outside (the user resized a form).
     void AdoptWidgetSize();
 
@@ -194,6 +200,8 @@ class Control {
     // Mouse state for Click and DblClick.
     bool pressedLeft_ = false;
     bool afterDoubleClick_ = false;
+    // Buttons pressed here and not yet released (vbLeftButton | ...).
+    std::int16_t heldButtons_ = 0;
     // Raise Click on a left press and release inside (labels, pictures,
     // forms); buttons raise it from their own signal instead.
     bool clickFromMouse_ = true;

@@ -108,8 +108,10 @@ void Label::Show() {
 }
 
 void Label::SetCaption(const QString& caption) {
+    const bool changed = caption != caption_;
     caption_ = caption;
     Show();
+    if (changed && onChange) Raise("Change", [&] { onChange(); });
 }
 
 void Label::SetAlignment(std::int16_t a) {

@@ -48,6 +48,9 @@ class Label : public Control {
     bool UseMnemonic() const { return useMnemonic_; }
     void SetUseMnemonic(bool on);
 
+    // The caption changed (set to another text).
+    std::function<void()> onChange;
+
   protected:
     bool PaintsBackground() const override { return backStyle_ != 0; }
 
