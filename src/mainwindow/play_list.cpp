@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QListWidget>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
+#include "core/component_readiness.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -84,8 +87,8 @@ void StartPlayListRow(int r) {
     AddRecentFile(path);
 }
 
-// Moves row `from` of both lists to stand before row `to` (an index of the
-// lists before the move), keeping its text and mark.
+// Copies row `from` of both lists to index `to` (counted before the copy),
+// with its text and its mark.
 void CopyRow(int from, int to) {
     KForm& form = *kForm;
     const std::int32_t mark = form.ListJustFile.ItemData(from);
@@ -242,6 +245,22 @@ void ShowRowPathTip(float x, float y) {
                                                              : QStringLiteral("播放列表"));
 }
 
+// The list's rows are as high as its design counts them: GetListRowsByLangDll
+// rows fill its inner height, whatever the height of the font, so that the
+// paging of the playing row into view shows it.
+platform::WndProcId g_designOldProc = 0;
+int g_rowPixels = 0;
+
+platform::LResult MeasureListRows(platform::Hwnd h, platform::Uint msg, platform::WParam w,
+                                  platform::LParam l) {
+    if (msg == platform::WM_MEASUREITEM && l != 0 && g_rowPixels > 0) {
+        reinterpret_cast<platform::MeasureItemStruct*>(l)->itemHeight =
+            static_cast<platform::Uint>(g_rowPixels);
+        return 1;
+    }
+    return platform::CallWindowProc(g_designOldProc, h, msg, w, l);
+}
+
 void PanelMouseDown(std::int16_t button) {
     if (button != vbLeftButton) return;
     KForm& form = *kForm;
@@ -259,7 +278,13 @@ void KForm::DesignPlayList() {
     ListJustFile.SetBackColor(RGB(255, 192, 255));
     ListJustFile.SetForeColor(RGB(0, 0, 255));
     // Rows are drawn by the panel's window procedure: the playing row red.
+    const int inner = RoundToLong(ListJustFile.Height() / platform::forms::kTwipsPerPixel) -
+                      2 * ListJustFile.list()->frameWidth();
+    g_rowPixels = std::max(1, inner / GetListRowsByLangDll());
+    g_designOldProc = platform::SetWindowProc(PicPlayList.hWnd(), MeasureListRows);
     ListJustFile.SetOwnerDrawFixed(true);
+    platform::SetWindowProcId(PicPlayList.hWnd(), g_designOldProc);
+    g_designOldProc = 0;
     CommListUp.Move(5190, 285, 255, 420);
     CommListUp.SetCaption(QStringLiteral("↑"));
     CommListUp.SetToolTipText(QStringLiteral("上移"));

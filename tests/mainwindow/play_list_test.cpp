@@ -3,6 +3,8 @@
 // additions and removals, and the two play modes.
 #include <QListWidget>
 
+#include "core/open_road.h"
+
 #include "mainwindow/play_list_menu.h"
 #include "platform/win/win.h"
 #include "play_list_fixture.h"
@@ -67,6 +69,26 @@ TEST_F(PlayList, ReorderNumbersFromOneAndKeepsTheSelection) {
     form_->PlayListReorder();
     EXPECT_EQ(Rows(), (QStringList{"1. a.mp3", "2. b.mp3", "3. c.mp3"}));
     EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(PlayList, SixRowsShowAndThePlayingRowIsPagedIntoView) {
+    form_->Show();
+    form_->TogglePlayListPanel();
+    QStringList names;
+    for (int i = 0; i < 14; ++i) names << QString("%1.mp3").arg(i);
+    Abc(names);
+    QListWidget* list = form_->ListJustFile.list();
+    const int height = list->viewport()->height();
+    for (int row : {0, 7, 11, 13, 6}) {
+        SCOPED_TRACE(row);
+        MarkPlayListItem(row);
+        QCoreApplication::processEvents();
+        const QRect r = list->visualItemRect(list->item(row));
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.bottom(), height - 1) << "the marked row is seen whole";
+        const int top = form_->ListJustFile.TopIndex();
+        EXPECT_LE(list->visualItemRect(list->item(top + 5)).bottom(), height - 1) << "six rows show";
+    }
 }
 
 TEST_F(PlayList, DropsAppendPlayableFilesOnceAndAlwaysFinish) {
