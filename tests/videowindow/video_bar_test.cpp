@@ -58,6 +58,8 @@ class VideoBar : public test::VideoWindowTest {
         VForm& video = *vForm;
         EXPECT_EQ(video.LabPlayPos.Left(), MainToVideoX(RoundToLong(main.LabPlayPos.Left()))) << row;
         EXPECT_EQ(gPosition, BarToPosition(RoundToLong(main.LabPlayPos.Left()))) << row;
+        // The main window copies every text of its time label into this one.
+        EXPECT_EQ(video.LabPlayTime.Caption(), main.LabPlayTime.Caption()) << row;
     }
     // The thumb's widget, pressed at twips x inside it and moved to twips
     // `to` of the track (the thumb's left edge plus the grab offset).

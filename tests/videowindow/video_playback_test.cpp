@@ -151,6 +151,8 @@ TEST_F(VideoPlayback, ThePlayTickMovesBothThumbs) {
         main.TimerUpdatePlayInfo.Tick();
         EXPECT_EQ(main.LabPlayPos.Left(), PositionToBar(3000 * step)) << step;
         EXPECT_EQ(form.LabPlayPos.Left(), MainToVideoX(RoundToLong(main.LabPlayPos.Left()))) << step;
+        EXPECT_EQ(form.LabPlayTime.Caption(), FormatPlayTime(3000 * step) + "/0:20") << step;
+        EXPECT_EQ(form.LabPlayTime.Caption(), main.LabPlayTime.Caption()) << step;
     }
     // A resize keeps the video thumb where the main one is.
     form.Move(form.Left(), form.Top(), 700 * 15.0f, form.Height());
