@@ -13,7 +13,4 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# One retry: a graph now and then fails to preroll when several start at once
-# under load (a known fault of the engine, being worked on); a test that needs
-# the retry still shows in the output.
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"

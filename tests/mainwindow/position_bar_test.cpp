@@ -8,6 +8,8 @@
 
 #include <random>
 
+#include "core/open_road.h"
+#include "core/play_fixture.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "mainwindow/main_form.h"
@@ -393,6 +395,54 @@ TEST_F(PositionBar, InTheFourScreenPreviewTheDragStaysInTheSegment) {
     gSegStart = starts;
     gSegEnd = ends;
     gCurSegment = 1;
+}
+
+}  // namespace
+}  // namespace tolvanix
+
+namespace tolvanix {
+namespace {
+
+// The bar on a file that really plays (the simulated engine): a drag
+// pauses the graph and seeks it on the release; a lost release still
+// seeks and lets the media run on.
+class PositionBarPlaying : public test::PlayFixture {};
+
+TEST_F(PositionBarPlaying, TheDragPausesTheMediaAndTheReleaseSeeksIt) {
+    OpenMediaFile(File("a.mp4", 60.0));
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    ASSERT_EQ(RunState(), platform::FilterState::Running);
+    Label& thumb = kForm->LabPlayPos;
+    for (bool lost : {false, true}) {
+        const float from = thumb.Left();
+        thumb.onMouseDown(vbLeftButton, 0, 60, 90);
+        EXPECT_EQ(RunState(), platform::FilterState::Paused) << lost;
+        thumb.onMouseMove(vbLeftButton, 0, 60 + 1500 - from, 90);  // the thumb to 1500: 30 s
+        EXPECT_EQ(thumb.Left(), 1500);
+        kForm->TimerUpdatePlayInfo.Tick();  // the tick leaves a dragged thumb alone
+        EXPECT_EQ(thumb.Left(), 1500);
+        if (lost)
+            thumb.onLostCapture();
+        else
+            thumb.onMouseUp(vbLeftButton, 0, 60, 90);
+        EXPECT_EQ(gBarDragging, kFalse);
+        EXPECT_EQ(gPlayState, PlayPlaying);
+        EXPECT_EQ(RunState(), platform::FilterState::Running) << lost;
+        EXPECT_DOUBLE_EQ(GraphSeconds(), 30.0) << lost;
+        thumb.SetLeft(600);
+        SeekTo(BarToPosition(600));
+    }
+}
+
+TEST_F(PositionBarPlaying, WithNothingOpenARangeStartTakesTheThumbAlong) {
+    ASSERT_EQ(gMediaKind, MediaNone);
+    gPartEditable = 1;
+    kForm->LabBackWay.onMouseDown(vbLeftButton, 0, 1000, 60);
+    EXPECT_EQ(gPartStart, 939);
+    EXPECT_EQ(kForm->LabPlayPos.Left(), 939);
+    kForm->LabBackWay.onMouseDown(vbRightButton, 0, 2000, 60);
+    EXPECT_EQ(gPartEnd, 1941);
+    EXPECT_EQ(kForm->LabPlayPos.Left(), 939) << "an end moves only the end";
 }
 
 }  // namespace

@@ -85,7 +85,21 @@ struct SourceHook {
     GstElement* bin;  // the source bin; outlives the signal connection
 };
 
-GstPadProbeReturn OnBlocked(GstPad*, GstPadProbeInfo*, gpointer data) {
+// Until the graph is run nothing may reach what a pin is linked to: the
+// renderers and decoders stand stopped while the graph is built, and a
+// stopped pad answers "flushing", which stops the stream's queue and the
+// demuxer with it, for every stream and without an error. Data waits here.
+// So do the events behind it once the pin is linked: the first buffer on a
+// pin first sends the pin's pending sticky events (media type, segment) on to
+// the peer, before any probe on buffers is asked.
+GstPadProbeReturn OnBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        // Unlinked, an event only settles on the pin, where rendering reads
+        // the media type; out-of-band events never wait.
+        if (!GST_EVENT_IS_SERIALIZED(event) || !gst_pad_is_linked(pad)) return GST_PAD_PROBE_PASS;
+        return GST_PAD_PROBE_OK;
+    }
     auto* streams = static_cast<SourceStreams*>(data);
     streams->dataArrived = true;
     streams->changed.notify_all();
@@ -141,13 +155,13 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     const QByteArray pinName = QByteArray(kind) + "_" + QByteArray::number(streams.counter++);
     PadRef queueSrc = PadRef::Adopt(gst_element_get_static_pad(queue, "src"));
     GstPad* ghost = gst_ghost_pad_new(pinName.constData(), queueSrc.get());  // floating: the bin sinks it
-    // Only data waits; the stream's caps pass and stay on the pin, so that
-    // the pin can be rendered before anything has played.
-    const gulong probe =
-        gst_pad_add_probe(ghost,
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
-                                                       GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                          OnBlocked, &streams, nullptr);
+    // Data waits; the stream's caps pass and stay on the pin, so that the
+    // pin can be rendered before anything has played.
+    const gulong probe = gst_pad_add_probe(
+        ghost,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
+                                     GST_PAD_PROBE_TYPE_BUFFER_LIST | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        OnBlocked, &streams, nullptr);
     gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnPinEvent, &streams, nullptr);
     gst_pad_set_active(ghost, TRUE);
     gst_element_add_pad(hook->bin, ghost);

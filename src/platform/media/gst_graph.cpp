@@ -151,6 +151,15 @@ HResult GraphCore::EnsureReady() {
         pendingPosition_.reset();
     }
     if (Failed(hr)) {
+        // What held the graph up, for whoever asked for the graph dumps
+        // (GST_DEBUG_DUMP_DOT_DIR); nothing is written otherwise.
+        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline_.get()), GST_DEBUG_GRAPH_SHOW_ALL,
+                                          "tolvanix-not-ready");
+        for (const auto& rec : filters_) {
+            if (rec.source)
+                GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(rec.element.get()), GST_DEBUG_GRAPH_SHOW_ALL,
+                                                  "tolvanix-not-ready-source");
+        }
         broken_ = hr;
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return hr;
