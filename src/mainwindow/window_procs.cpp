@@ -117,11 +117,9 @@ std::deque<std::function<void()>>& PendingActions() {
     return actions;
 }
 
+// A modal dialog or a file dialog whose opener has not had it back yet.
 bool DialogUp() {
-    if (forms::ActiveFileDialog() != 0) return true;
-    for (forms::Form* f : forms::LoadedForms())
-        if (f->IsModalUp()) return true;
-    return false;
+    return forms::ActiveFileDialog() != 0 || forms::ModalLoopsRunning() > 0;
 }
 
 void RunPendingActions() {

@@ -12,6 +12,7 @@
 #include "core/play_modes.h"
 #include "core/prev_next.h"
 #include "core/simulated_player.h"
+#include "core/sound_control.h"
 #include "core/transport.h"
 #include "dialogs/regist_form.h"
 #include "mainwindow/key_tables.h"
@@ -129,6 +130,30 @@ TEST_F(Commands, EveryKeyAndSystemCommandRunsItsOperation) {
          [] { return gPosition == 0 && gPlayState == PlayPlaying; }},
         {"previous", {}, 'K', 0, nullptr, [] { PlayNext(); }, [this] { return gMediaPath == clip_; }},
         {"next", {}, 'N', 0, nullptr, nothing, [this] { return gMediaPath == older_; }},
+        {"louder", {}, 'U', 0, &ZqMenu::VolumeUp, nothing, [] { return gVolumeStep == 7; }},
+        {"softer", {}, 'D', 0, &ZqMenu::VolumeDown, nothing, [] { return gVolumeStep == 5; }},
+        {"left channel",
+         {},
+         'L',
+         0,
+         &ZqMenu::ChannelLeft,
+         nothing,
+         [] { return gChannelMode == ChannelModeLeft; }},
+        {"right channel",
+         {},
+         'R',
+         0,
+         &ZqMenu::ChannelRight,
+         nothing,
+         [] { return gChannelMode == ChannelModeRight; }},
+        {"stereo",
+         {},
+         'V',
+         0,
+         &ZqMenu::ChannelStereo,
+         [] { SetChannelLeft(); },
+         [] { return gChannelMode == ChannelModeStereo; }},
+        {"mute", {}, 'M', 0, &ZqMenu::VolumeMute, nothing, [] { return gMuted == 1; }},
         {"exit", {}, 'X', 20100061, &ZqMenu::zqUnload, nothing, [] { return !kForm.IsLoaded(); }},
     };
     for (const Row& r : rows) {
@@ -146,6 +171,9 @@ TEST_F(Commands, EveryKeyAndSystemCommandRunsItsOperation) {
             gVideoHide = 0;
             gTopmost = 0;
             gListPanelShown = 0;
+            gVolumeStep = 6;
+            gChannelMode = ChannelModeStereo;
+            gMuted = 0;
             modal.clear();
             dialogShown = false;
             OpenClip();

@@ -203,6 +203,8 @@ TEST_F(DeviceChange, MountedAndUnmountedDrivesReachTheWindowProcedure) {
 class ParkingOpener {
   public:
     explicit ParkingOpener(std::function<void()> whileUp) : whileUp_(std::move(whileUp)) {}
+    // Whether the dialog was still up after whileUp (the user closes it then).
+    bool stillUp = false;
     void Run() {
         forms::Form dialog(QStringLiteral("testDialog"));
         dialog.Load();
@@ -210,7 +212,8 @@ class ParkingOpener {
         QTimer::singleShot(0, [&] {
             gDialogWnd = dialog.hWnd();
             whileUp_();
-            dialog.Hide();  // the user closes it
+            stillUp = dialog.Visible();
+            dialog.Hide();
         });
         dialog.Show(forms::vbModal);
         gDialogWnd = 0;
@@ -266,6 +269,17 @@ TEST_F(DeviceChange, AnOpenDuringADialogWaitsUntilItsOpenerHasFinished) {
     ran = false;
     RunWhenNoDialog([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+TEST_F(DeviceChange, ADiscArrivingDuringADialogClosesItAndOpensAfterTheOpener) {
+    const QString cd = disc_.path() + "/";
+    gAutoPlayDisc = 1;
+    ParkingOpener opener([&] { EXPECT_EQ(Notify(DBT_DEVICEARRIVAL, DBTF_MEDIA, cd), 0); });
+    opener.Run();
+    EXPECT_FALSE(opener.stillUp) << "the notice closed the dialog";
+    EXPECT_TRUE(kForm->TimerAfterDialog.Enabled()) << "the disc's open waits for the opener";
+    kForm->TimerAfterDialog.Tick();
+    EXPECT_FALSE(kForm->TimerAfterDialog.Enabled());
 }
 
 }  // namespace

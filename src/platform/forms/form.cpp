@@ -16,6 +16,14 @@
 
 namespace tolvanix::platform::forms {
 namespace {
+int g_modalLoops = 0;
+}  // namespace
+
+int ModalLoopsRunning() {
+    return g_modalLoops;
+}
+
+namespace {
 
 std::vector<Form*>& Loaded() {
     static std::vector<Form*> forms;
@@ -132,6 +140,10 @@ void Form::Show(std::int16_t modal, Form* owner) {
     const std::weak_ptr<bool> alive = alive_;
     QEventLoop loop;
     modalLoop_ = &loop;
+    struct Counted {
+        Counted() { ++g_modalLoops; }
+        ~Counted() { --g_modalLoops; }
+    } counted;
     loop.exec();
     if (alive.expired()) return;  // unloaded and freed meanwhile
     modalLoop_ = nullptr;

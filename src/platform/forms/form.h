@@ -194,6 +194,9 @@ class FormHolder {
 
 // Forms loaded now, in the order they were loaded.
 std::vector<Form*> LoadedForms();
+// Modal Show loops that have not returned yet: a form unloaded while its
+// loop runs still counts until its Show has returned to the caller.
+int ModalLoopsRunning();
 
 // The primary screen's size in twips (pixels x 15).
 float ScreenWidth();
