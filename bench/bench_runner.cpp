@@ -12,8 +12,16 @@
 //           seconds of media it played
 //   four    four graphs of one file at once: wall time against the media's
 //           length, frames shown against frames in the file
+//   app     the whole player (the tolvanix program given with --app, its
+//           windows, its play tick and all) against gst-play, both timed
+//           the same way: from the process start to the first element of a
+//           pipeline that completes its change to PLAYING, as GStreamer's
+//           own state log (GST_DEBUG=GST_STATES:4) tells on stderr. CPU is
+//           the whole process's, per second of media; the player, which
+//           does not end by itself, is asked to end (SIGTERM) one second
+//           after its media has played out.
 //
-// Usage: tolvanix_bench [--player PATH] --media DIR [--runs N]
+// Usage: tolvanix_bench [--player PATH] [--app PATH] --media DIR [--runs N]
 // Meant to run under xvfb-run and taskset (bench/run.sh does both).
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -22,6 +30,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +64,10 @@ struct Child {
     Clock::time_point ended;
     double cpu_seconds = 0;
     bool exited_ok = false;
+    // Above 0: SIGTERM this long after playing_at (a program that does not
+    // end at the end of its media).
+    double stop_after_playing = 0;
+    bool stop_sent = false;
 };
 
 struct Markers {
@@ -63,15 +77,19 @@ struct Markers {
 
 constexpr Markers kGstPlayMarkers{"Now playing", "Prerolled."};
 constexpr Markers kOurMarkers{"OPEN", "PLAYING"};
+// From GStreamer's state log: the process itself is the start.
+constexpr Markers kStateLogMarkers{"", "completed state change to PLAYING"};
 
-std::optional<Child> Spawn(const std::vector<std::string>& argv) {
+// The child's stdout is read; with from_stderr its stderr instead (stdout
+// then goes to /dev/null).
+std::optional<Child> Spawn(const std::vector<std::string>& argv, bool from_stderr = false) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], from_stderr ? 2 : 1);
+    posix_spawn_file_actions_addopen(&actions, from_stderr ? 1 : 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -114,8 +132,15 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
             }
             break;
         }
-        if (poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, 1000))) < 0) continue;
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, 100))) < 0) continue;
         const Clock::time_point now = Clock::now();
+        for (Child& c : children) {
+            if (c.stop_after_playing <= 0 || c.stop_sent || !c.playing_at) continue;
+            if (Seconds(now - *c.playing_at) >= c.stop_after_playing) {
+                kill(c.pid, SIGTERM);
+                c.stop_sent = true;
+            }
+        }
         for (const pollfd& p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Child& c = *std::find_if(children.begin(), children.end(),
@@ -128,8 +153,12 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
                 continue;
             }
             c.text.append(buffer, static_cast<size_t>(n));
+            if (!c.open_at && *markers.open == 0) c.open_at = c.started;
             if (!c.open_at && c.text.find(markers.open) != std::string::npos) c.open_at = now;
             if (!c.playing_at && c.text.find(markers.playing) != std::string::npos) c.playing_at = now;
+            // A log grows long: only its tail can still hold a marker.
+            if (*markers.open == 0 && c.playing_at && c.text.size() > (1u << 20))
+                c.text.erase(0, c.text.size() - 4096);
         }
     }
     for (Child& c : children) {
@@ -230,14 +259,68 @@ std::string Fixed(double v, int digits) {
     return text;
 }
 
+// The whole player against gst-play, both timed from the process start by
+// GStreamer's state log. The player gets a private home (settings, data,
+// runtime folder), so it starts as a first player with default settings.
+void AppComparison(const std::string& app, const std::string& media, int runs) {
+    char home[] = "/tmp/tolvanix-bench-XXXXXX";
+    if (!mkdtemp(home)) return;
+    const std::string root = home;
+    for (const char* sub : {"/config", "/data", "/runtime"}) mkdir((root + sub).c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    setenv("GST_DEBUG", "GST_STATES:4", 1);
+    setenv("GST_DEBUG_NO_COLOR", "1", 1);
+
+    std::printf("\nthe whole player, process start to PLAYING (GStreamer's state log)\n");
+    std::printf("%-10s %-9s %14s %14s %8s\n", "file", "player", "open ms (min)", "CPU s per s", "failed");
+    for (const char* name : {"1080p.mp4", "720p.mp4"}) {
+        const std::string file = media + "/" + name;
+        const double seconds = MediaSeconds(file);
+        SideFigures gst_play, ours;
+        for (int run = 0; run < runs; ++run) {
+            for (int side = 0; side < 2; ++side) {
+                const bool is_app = (run + side) % 2 == 1;
+                auto child = is_app ? Spawn({app, file}, true) : Spawn(GstPlayArgs(file), true);
+                if (!child) continue;
+                if (is_app) child->stop_after_playing = seconds + 1.0;
+                std::vector<Child> one{std::move(*child)};
+                Collect(one, kStateLogMarkers, seconds * 3 + 30);
+                std::fprintf(stderr, "%s %s run %d: %s\n", name, is_app ? "tolvanix app" : "gst-play (log)",
+                             run + 1, one[0].exited_ok ? "done" : "FAILED");
+                Record(is_app ? ours : gst_play, one[0], seconds, -1);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const SideFigures& f = side ? ours : gst_play;
+            const std::string open =
+                Fixed(Median(f.open_ms), 0) + " (" +
+                Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
+            std::printf("%-10s %-9s %14s %14s %8d\n", name, side ? "tolvanix" : "gst-play", open.c_str(),
+                        Fixed(Median(f.cpu_per_second), 3).c_str(), f.failures);
+        }
+        if (!ours.open_ms.empty() && !gst_play.open_ms.empty()) {
+            std::printf("%-10s %-9s %13sx %13sx\n", name, "ratio",
+                        Fixed(Median(ours.open_ms) / Median(gst_play.open_ms), 2).c_str(),
+                        Fixed(Median(ours.cpu_per_second) / Median(gst_play.cpu_per_second), 2).c_str());
+        }
+    }
+    unsetenv("GST_DEBUG");
+    unsetenv("GST_DEBUG_NO_COLOR");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string player, media;
+    std::string player, app, media;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--player") player = argv[i + 1];
+        if (flag == "--app") app = argv[i + 1];
         if (flag == "--media") media = argv[i + 1];
         if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -357,6 +440,7 @@ int main(int argc, char** argv) {
         std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
+    if (!app.empty() && access(app.c_str(), X_OK) == 0) AppComparison(app, media, runs);
     std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
     return 0;
 }

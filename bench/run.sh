@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (release, no sanitizers), makes their media and runs
-# gst-play-1.0 and our engine side by side under Xvfb on two cores, then
-# prints the table. Options go to the harness (e.g. --runs 5).
+# gst-play-1.0 against our engine and against the whole player side by side
+# under Xvfb on two cores, then prints the tables. Options go to the harness
+# (e.g. --runs 5).
 # BENCH_CPUS picks the cores (default 0,1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,11 +10,11 @@ scripts/install-deps.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANIX_BUILD_TESTS=OFF \
   -DTOLVANIX_BUILD_BENCH=ON >/dev/null
-targets=(tolvanix_bench)
-player=()
+targets=(tolvanix_bench tolvanix)
+player=(--app "$PWD/$build/tolvanix")
 if [ -f src/platform/media/filgraph_factory.h ]; then
   targets+=(tolvanix_bench_player)
-  player=(--player "$PWD/$build/bench/tolvanix_bench_player")
+  player+=(--player "$PWD/$build/bench/tolvanix_bench_player")
 fi
 cmake --build "$build" --target "${targets[@]}"
 bench/make_bench_media.sh "$build/media"

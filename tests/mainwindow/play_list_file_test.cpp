@@ -65,6 +65,7 @@ TEST_F(PlayListFile, NamesOfEveryScriptGoOutAndComeBackUnchanged) {
     Import(dir_.filePath("mine.LST"));
     EXPECT_EQ(seen_.title, QStringLiteral("导入列表文件"));
     EXPECT_EQ(seen_.openDialogKind, DialogImport);
+    EXPECT_EQ(seen_.okCaption, QStringLiteral("导入(&L)"));
     EXPECT_EQ(gOpenDialogKind, DialogOpen);
     EXPECT_EQ(Paths(), paths);
     EXPECT_EQ(Rows(), rows);

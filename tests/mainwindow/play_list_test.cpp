@@ -210,6 +210,7 @@ TEST_F(PlayList, AppendingTakesChosenFilesInOrderOnce) {
     AddFilesToPlayList(kAddAppend);
     EXPECT_EQ(seen_.title, QStringLiteral("添加媒体文件"));
     EXPECT_EQ(seen_.openDialogKind, DialogAppend);
+    EXPECT_EQ(seen_.okCaption, QStringLiteral("添加(&A)"));
     EXPECT_EQ(seen_.folder, dir_.path());
     EXPECT_TRUE(seen_.multiSelect);
     EXPECT_FALSE(seen_.mainEnabled);
@@ -261,6 +262,7 @@ TEST_F(PlayList, InsertingPutsTheChoiceBeforeTheSelectedRow) {
         AddFilesToPlayList(kAddInsert);
         EXPECT_EQ(seen_.title, QStringLiteral("插入媒体文件"));
         EXPECT_EQ(seen_.openDialogKind, DialogInsert);
+        EXPECT_EQ(seen_.okCaption, QStringLiteral("插入(&S)"));
         EXPECT_EQ(Names(), c.names);
         for (int r = 0; r < c.names.size(); ++r) {
             EXPECT_EQ(Rows().at(r), QString::number(r + 1) + ". " + c.names.at(r));
