@@ -23,6 +23,8 @@ PACKAGES=(
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth
   # window inspection in the end-to-end tests (xwininfo, xprop)
   x11-utils
+  # the help file is opened through xdg-open
+  xdg-utils
 )
 
 missing=()

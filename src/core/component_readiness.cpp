@@ -4,6 +4,7 @@
 
 #include "core/graph_build.h"
 #include "core/startup.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "platform/shell/component_registration.h"
 
@@ -14,15 +15,6 @@ namespace {
 // The player's texts, captions and menus are built in and always Simplified
 // Chinese; there are no other user-interface resources to choose from.
 constexpr bool kUiResourcesSimplifiedChinese = true;
-
-// Runs one step of the registration; a failure ends that step only.
-template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // The component folder's file, or "" when there is no system folder or no
 // such file.

@@ -13,6 +13,7 @@
 #include "core/program_settings.h"
 #include "core/startup.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
@@ -34,15 +35,6 @@ constexpr int kRecentMax = 20;
 constexpr std::int32_t kRangeColour = RGB(255, 128, 255);
 constexpr std::int32_t kLocalFlagColour = RGB(255, 192, 128);
 constexpr float kIdleVideoBarWidth = 4200;
-
-// Runs one step; a failure ends that step only.
-template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 void PlayTick(bool on) {
     kForm->TimerUpdatePlayInfo.SetEnabled(on);
@@ -140,7 +132,7 @@ std::vector<platform::forms::FileFilter> OpenFilters() {
 
 }  // namespace
 
-void OpenMediaFile(const QString& path) {
+void OpenMediaFile(QString path) {
     if (!IsPlayableToOpen(path)) return;
     if (gOpenMode > 0) StopCurrentMedia();
     OpenMediaByKind(path);
@@ -150,14 +142,14 @@ void OpenMediaFile(const QString& path) {
     ClearPlayListMarks();
 }
 
-void OpenMediaFileAnyType(const QString& path) {
+void OpenMediaFileAnyType(QString path) {
     if (gOpenMode > 0) StopCurrentMedia();
     OpenMediaByKind(path);
     SetSinglePlayMode();
     ClearPlayListMarks();
 }
 
-void OpenMediaByKind(const QString& path) {
+void OpenMediaByKind(QString path) {
     // The "正在载入 " a caller has just put up is seen while the open blocks.
     Guarded(RepaintWindows);
     const QString ext = GetFileExt(path);

@@ -9,13 +9,15 @@
 
 namespace tolvanix {
 
+// The opens take their path by value: a caller may hand in gMediaPath,
+// which the stop before the open clears.
 // Opens a playable file: type test, stop what is open, open by kind,
 // recent entry, single-file mode.
-void OpenMediaFile(const QString& path);
+void OpenMediaFile(QString path);
 // The same without the type test and without the recent entry.
-void OpenMediaFileAnyType(const QString& path);
+void OpenMediaFileAnyType(QString path);
 // Chooses the engine by extension and opens, or closes with a component code.
-void OpenMediaByKind(const QString& path);
+void OpenMediaByKind(QString path);
 // Stops and releases the open media before a new open; keeps the windows,
 // the modes and the range.
 void StopCurrentMedia();

@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
 #include "dialogs/about_box.h"
@@ -56,15 +57,6 @@ using platform::forms::RGB;
 [[noreturn]] void EndProcessNow(int code) {
     std::fflush(nullptr);
     ::_exit(code);
-}
-
-// Runs one step; a failure ends that step only.
-template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace

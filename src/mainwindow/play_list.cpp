@@ -14,6 +14,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "dialogs/about_box.h"
 #include "mainwindow/form_helpers.h"
@@ -37,15 +38,6 @@ using platform::forms::vbRightButton;
 
 const QString kListFilter = QStringLiteral("列表文件");
 const QString kListPattern = QStringLiteral("*.LST");
-
-// Runs one step; a failure ends that step only.
-template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // The list file's text, or nothing when it cannot be read. Unlike the
 // program's whole-file reader this tells an unreadable file from an empty

@@ -13,6 +13,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "dialogs/regist_form.h"
 #include "mainwindow/app_icons.h"
@@ -41,15 +42,6 @@ using platform::forms::RGB;
 namespace win = platform;
 
 constexpr std::int32_t kBlack = RGB(0, 0, 0);
-
-// Runs one step of a handler whose steps stand alone.
-template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 }  // namespace
 

@@ -67,6 +67,20 @@ TEST_F(OpenRoad, OpenMediaFileChoosesByExtensionAndKeepsTheRecentList) {
     }
 }
 
+TEST_F(OpenRoad, ReopeningTheOpenFileByItsOwnPathOpensItAgain) {
+    // The stop before the open clears gMediaPath; the open must still have
+    // the path it was handed.
+    const QString path = AddFile("again.mp4");
+    OpenMediaFile(path);
+    ASSERT_EQ(gMediaPath, path);
+    for (auto open : {&OpenMediaFile, &OpenMediaFileAnyType}) {
+        open(gMediaPath);
+        EXPECT_EQ(gMediaPath, path);
+        EXPECT_EQ(gOpenMode, OpenSeekable);
+        EXPECT_EQ(Status(), "正在播放 again.mp4");
+    }
+}
+
 TEST_F(OpenRoad, AMissingEngineClosesWithItsTextAndKeepsTheFile) {
     const QString path = AddFile("a.mp4");
     media_->SetEngineMissing(true);
