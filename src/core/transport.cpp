@@ -79,26 +79,9 @@ std::int32_t Offset(std::int32_t position, std::int32_t step) {
 
 void TogglePlayPause() {
     if (gOpenMode != OpenSeekable) return;
+    if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
     if (gPlayState == PlayPlaying) {
-        switch (gMediaKind) {
-            case MediaFile:
-                if (gViewMode == ViewSegments)
-                    PauseSegmentGraphs();
-                else
-                    PauseGraph();
-                break;
-            case MediaDisc:
-                PauseGraph();
-                break;
-            case MediaFlash:
-                FlashPause();
-                break;
-            case MediaDvd:
-                PauseDvd();
-                break;
-            default:
-                return;
-        }
+        PauseMedia();  // the engine of the open kind
         gPlayState = PlayPaused;
         ShowPlayButton();
         ShowInfo(kStatusPaused);
