@@ -34,14 +34,6 @@ bool GraphKind() {
     return gMediaKind == MediaFile || gMediaKind == MediaDisc;
 }
 
-// Whole milliseconds of a duration in seconds. The seconds are first taken
-// to whole microseconds: 1.001 s times 1000 is 1000.9999... in binary
-// floating point and would truncate to a millisecond short.
-std::int32_t DurationToMs(double seconds) {
-    if (!std::isfinite(seconds)) return 0;
-    return TruncToLong(std::nearbyint(seconds * 1e6) / 1000.0);
-}
-
 // PicVideo's size in pixels, each side rounded to a whole number.
 void PictureSize(int* width, int* height) {
     VForm& form = *vForm;
@@ -72,7 +64,7 @@ bool OpenGraph(const QString& path) {
 
     auto duration = gMediaPosition->Duration();
     if (!duration) return false;
-    const std::int32_t ms = DurationToMs(*duration);
+    const std::int32_t ms = MediaSecondsToMs(*duration);
     if (ms <= 0 || ms >= kMaxDurationMs) return false;
     gDuration = ms;
 
@@ -99,6 +91,11 @@ bool OpenGraph(const QString& path) {
 }
 
 }  // namespace
+
+std::int32_t MediaSecondsToMs(double seconds) {
+    if (!std::isfinite(seconds)) return 0;
+    return TruncToLong(std::nearbyint(seconds * 1e6) / 1000.0);
+}
 
 void OpenDirectShowFile(const QString& path) {
     CloseFlashWindow();
@@ -233,10 +230,10 @@ void ResizeVideoWindow() {
 std::int32_t GetGraphPosition() {
     if (!gMediaPosition) return 0;
     auto position = gMediaPosition->CurrentPosition();
-    if (!position || !std::isfinite(*position)) return 0;
-    // Through single precision, as the position has always been read.
-    const float ms = static_cast<float>(*position * 1000.0);
-    return TruncToLong(ms);
+    if (!position) return 0;
+    // In double precision: a float holds whole milliseconds only up to
+    // 4.66 hours, and a duration beyond that would never be reached.
+    return MediaSecondsToMs(*position);
 }
 
 bool SetGraphSpeed(float factor, std::int16_t resume) {

@@ -26,6 +26,10 @@ void ReleaseGraph();
 void ResizeVideoWindow();
 // The graph's position in whole ms.
 std::int32_t GetGraphPosition();
+// Whole milliseconds of an engine time in seconds. The seconds are first
+// taken to whole microseconds: 1.001 s times 1000 is 1000.9999... in binary
+// floating point and would truncate to a millisecond short.
+std::int32_t MediaSecondsToMs(double seconds);
 // Sets the rate factor x gBaseRate; True when it was set.
 bool SetGraphSpeed(float factor, std::int16_t resume);
 void MuteGraph();

@@ -32,7 +32,7 @@ namespace tolvanix {
 
 platform::WndProcId gVideoOldWndProc = 0;
 platform::WndProcId gPicVideoOldWndProc = 0;
-platform::WndProcId gScreenOldWndProc = 0;
+std::array<platform::WndProcId, 5> gScreenOldWndProcs{};
 
 platform::forms::FormHolder<VForm> vForm;
 
@@ -79,6 +79,8 @@ VForm::VForm() : Form("vForm") {
         screen.SetBackColor(kBlack);
         screen.SetBorderStyle(0);
         screen.SetScaleMode(platform::forms::ScaleMode::kPixels);
+        // The screens' mouse rules need moves without a button held too.
+        screen.widget()->setMouseTracking(true);
         screen.Move(i % 2 == 1 ? 0 : 220, i <= 2 ? 0 : 160, 220, 160);
         screen.onResize = [this, i] { PicScreen_Resize(i); };
     });
@@ -113,7 +115,7 @@ void VForm::Form_Load() {
         gVideoOldWndProc = win::SetWindowProc(hWnd(), VideoWndProc);
         gPicVideoOldWndProc = win::SetWindowProc(PicVideo.hWnd(), PicVideoWndProc);
         for (std::int16_t i = 1; i <= 4; ++i)
-            gScreenOldWndProc = win::SetWindowProc(PicScreen(i).hWnd(), SegmentScreenWndProc);
+            gScreenOldWndProcs[i] = win::SetWindowProc(PicScreen(i).hWnd(), SegmentScreenWndProc);
         win::DragAcceptFiles(hWnd(), true);
         SetWidth(platform::forms::PixelsToTwips(gVideoInitWidth));
         SetHeight(platform::forms::PixelsToTwips(TruncToLong(gVideoInitWidth * 0.8)));
@@ -149,10 +151,11 @@ void VForm::Form_Unload() {
     try {
         if (gVideoOldWndProc != 0) win::SetWindowProcId(hWnd(), gVideoOldWndProc);
         if (gPicVideoOldWndProc != 0) win::SetWindowProcId(PicVideo.hWnd(), gPicVideoOldWndProc);
-        if (gScreenOldWndProc != 0)
-            for (std::int16_t i = 1; i <= 4; ++i)
-                win::SetWindowProcId(PicScreen(i).hWnd(), gScreenOldWndProc);
-        gVideoOldWndProc = gPicVideoOldWndProc = gScreenOldWndProc = 0;
+        for (std::int16_t i = 1; i <= 4; ++i) {
+            if (gScreenOldWndProcs[i] != 0) win::SetWindowProcId(PicScreen(i).hWnd(), gScreenOldWndProcs[i]);
+            gScreenOldWndProcs[i] = 0;
+        }
+        gVideoOldWndProc = gPicVideoOldWndProc = 0;
     } catch (const std::exception&) {
     }
 }

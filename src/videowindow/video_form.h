@@ -7,6 +7,7 @@
 // the media; the program's own unloads (gVideoCloseStops 0) do not.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/forms/control_array.h"
@@ -19,10 +20,10 @@
 namespace tolvanix {
 
 // Procedures the video window's windows had before its load subclassed
-// them; given back at unload. One slot serves the four preview screens.
+// them; given back at unload. Each preview screen keeps its own (1-based).
 extern platform::WndProcId gVideoOldWndProc;
 extern platform::WndProcId gPicVideoOldWndProc;
-extern platform::WndProcId gScreenOldWndProc;
+extern std::array<platform::WndProcId, 5> gScreenOldWndProcs;
 
 // Registry values of the window's place (twips), section kSectionMain.
 inline constexpr char kVideoLeftValue[] = "VideoLeft";

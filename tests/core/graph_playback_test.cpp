@@ -243,7 +243,7 @@ TEST_F(GraphPlayback, SpeedNeedsABaseRateAndAPlayingOrPausedFile) {
     }
 }
 
-TEST_F(GraphPlayback, PositionIsReadThroughSinglePrecision) {
+TEST_F(GraphPlayback, PositionIsReadInWholeMillisecondsOfDoublePrecision) {
     gMediaKind = MediaFile;
     EXPECT_EQ(GetGraphPosition(), 0);  // no graph
     OpenDirectShowFile(AddFile("long.mp4", {.duration = 59999.0}));
@@ -252,7 +252,19 @@ TEST_F(GraphPlayback, PositionIsReadThroughSinglePrecision) {
         double seconds;
         std::int32_t ms;
     };
-    for (const Case c : {Case{20000.0013, 20000002}, Case{1.9999999, 1999}, Case{0.5, 500}}) {
+    // Past 4.66 hours a float loses milliseconds (16777.217 s read as
+    // 16777216 ms); a time a hair under a whole millisecond in binary
+    // floating point still reads as that millisecond.
+    const Case cases[] = {{20000.0013, 20000001},
+                          {16777.217, 16777217},
+                          {16777.2175, 16777217},
+                          {59998.999, 59998999},
+                          {1.001, 1001},
+                          {1.9999999, 2000},
+                          {1.9989, 1998},
+                          {0.5, 500},
+                          {0.0, 0}};
+    for (const Case c : cases) {
         ASSERT_TRUE(platform::Succeeded(gMediaPosition->SetCurrentPosition(c.seconds)));
         EXPECT_EQ(GetGraphPosition(), c.ms) << c.seconds;
     }

@@ -21,8 +21,34 @@
 
 namespace tolvanix::test {
 
+// Records every message that reaches the procedure a window procedure
+// passes on to, standing in for that slot; answers `answer` without
+// going further (so no default action runs).
+struct Recorder {
+    explicit Recorder(platform::WndProcId& slot, platform::LResult answer = 0) : slot_(slot), saved_(slot) {
+        slot = platform::RegisterWndProc(
+            [this, answer](platform::Hwnd, platform::Uint m, platform::WParam w, platform::LParam) {
+                seen.push_back({m, w});
+                return answer;
+            });
+    }
+    ~Recorder() { slot_ = saved_; }
+    bool Saw(platform::Uint msg) const {
+        for (const auto& s : seen)
+            if (s.first == msg) return true;
+        return false;
+    }
+    std::vector<std::pair<platform::Uint, platform::WParam>> seen;
+
+  private:
+    platform::WndProcId& slot_;
+    platform::WndProcId saved_;
+};
+
 class VideoWindowTest : public ::testing::Test {
   protected:
+    using Recorder = test::Recorder;
+
     void SetUp() override {
         UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
@@ -56,31 +82,6 @@ class VideoWindowTest : public ::testing::Test {
         between();
         return *vForm;
     }
-
-    // Records every message that reaches the procedure a window procedure
-    // passes on to, standing in for that slot; answers `answer` without
-    // going further (so no default action runs).
-    struct Recorder {
-        explicit Recorder(platform::WndProcId& slot, platform::LResult answer = 0)
-            : slot_(slot), saved_(slot) {
-            slot = platform::RegisterWndProc(
-                [this, answer](platform::Hwnd, platform::Uint m, platform::WParam w, platform::LParam) {
-                    seen.push_back({m, w});
-                    return answer;
-                });
-        }
-        ~Recorder() { slot_ = saved_; }
-        bool Saw(platform::Uint msg) const {
-            for (const auto& s : seen)
-                if (s.first == msg) return true;
-            return false;
-        }
-        std::vector<std::pair<platform::Uint, platform::WParam>> seen;
-
-      private:
-        platform::WndProcId& slot_;
-        platform::WndProcId saved_;
-    };
 };
 
 }  // namespace tolvanix::test

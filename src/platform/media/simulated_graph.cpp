@@ -190,8 +190,8 @@ class SimGraphImpl final : public SimulatedGraph {
     }
 
     // --- IMediaControl
-    HResult Run() override { return Go(FilterState::Running); }
-    HResult Pause() override { return Go(FilterState::Paused); }
+    HResult Run() override { return faults.runFails ? HResult::Fail : Go(FilterState::Running); }
+    HResult Pause() override { return faults.pauseFails ? HResult::Fail : Go(FilterState::Paused); }
     HResult Stop() override {
         state_ = FilterState::Stopped;
         return HResult::Ok;
@@ -230,14 +230,14 @@ class SimGraphImpl final : public SimulatedGraph {
         if (path_.isEmpty()) return HResult::Unexpected;
         FirstData();
         if (file_.prerollNeverEnds) return HResult::Timeout;
-        if (file_.positionReadFails) return HResult::Fail;
+        if (file_.positionReadFails || faults.positionReadFails) return HResult::Fail;
         if (ended_) return file_.duration;
         return position_;
     }
     HResult SetCurrentPosition(double seconds) override {
         if (file_.prerollNeverEnds) return HResult::Timeout;
         if (!file_.seekable) return HResult::NotSeekable;
-        if (file_.seekFails) return HResult::Fail;
+        if (file_.seekFails || faults.seekFails) return HResult::Fail;
         position_ = std::clamp(seconds, 0.0, std::max(0.0, file_.duration));
         ended_ = false;
         framesPassed_ = true;
@@ -577,6 +577,7 @@ std::shared_ptr<FilgraphManager> SimulatedMedia::NewGraph() {
     auto graph = std::make_shared<SimGraphImpl>(weak_from_this());
     graphs_.push_back(graph);
     ++made_;
+    if (onNewGraph_) onNewGraph_(made_, *graph);
     return graph;
 }
 

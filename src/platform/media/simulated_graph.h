@@ -60,6 +60,11 @@ class SimulatedMedia : public std::enable_shared_from_this<SimulatedMedia> {
     void AddRegisteredFilter(const QString& name, const QString& accepts);
     // No graph can be made while set: the factory answers nullptr.
     void SetEngineMissing(bool missing) { engineMissing_ = missing; }
+    // Runs for every graph made from now on, with its number (1 for the
+    // first graph this media ever made), before the graph is handed out.
+    void OnNewGraph(std::function<void(int number, SimulatedGraph& graph)> hook) {
+        onNewGraph_ = std::move(hook);
+    }
 
     // The manual clock: every running graph plays on by ms times its rate.
     void AdvanceMs(int ms);
@@ -88,11 +93,22 @@ class SimulatedMedia : public std::enable_shared_from_this<SimulatedMedia> {
     std::int64_t nowMs_ = 0;
     int made_ = 0;
     bool engineMissing_ = false;
+    std::function<void(int, SimulatedGraph&)> onNewGraph_;
+};
+
+// Failures of one graph on top of its file's, for a test of several graphs
+// of the same file.
+struct SimulatedGraphFaults {
+    bool runFails = false;
+    bool pauseFails = false;
+    bool seekFails = false;
+    bool positionReadFails = false;
 };
 
 // What a test can read back from a graph besides its interfaces.
 class SimulatedGraph : public FilgraphManager, public std::enable_shared_from_this<SimulatedGraph> {
   public:
+    SimulatedGraphFaults faults;
     virtual FilterState RunState() const = 0;
     virtual std::int32_t LastVolume() const = 0;
     virtual QString Path() const = 0;
