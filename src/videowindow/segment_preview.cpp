@@ -144,12 +144,21 @@ bool EnterPreview() {
     ShowSegmentScreens();
     for (std::int16_t i = 1; i <= kScreens; ++i)
         if (!BuildScreen(i)) return false;
-    if (!RunSegmentGraphs()) return false;
+    // All four get ready (each wait bounded by the engine) before any
+    // runs, so that they start together at the same offset.
+    if (!PauseSegmentGraphs() || !RunSegmentGraphs()) return false;
     gPlayState = PlayPlaying;
     ShowPauseButton();
     ShowInfo(kStatusPlaying);
     SetPlayTick(true);
     return true;
+}
+
+// A seek waits until the graph has its new picture; screens that run on
+// meanwhile would get ahead of the others. They wait paused instead, and
+// the seek's caller runs them again together.
+void HoldForSeeking() {
+    if (gPlayState == PlayPlaying) PauseSegmentGraphs();
 }
 
 // The selected screen has reached (or passed) its segment's end: all four
@@ -454,10 +463,10 @@ void ParkSegmentsAtEnd() {
 }
 
 void RestartSegments() {
-    for (std::int16_t i = 1; i <= kScreens; ++i) {
-        SeekScreen(i, BarToPosition(gSegStart.at(At(i))));
-        RunScreen(i);
-    }
+    // All are sought before any runs, so that they restart together.
+    HoldForSeeking();
+    for (std::int16_t i = 1; i <= kScreens; ++i) SeekScreen(i, BarToPosition(gSegStart.at(At(i))));
+    for (std::int16_t i = 1; i <= kScreens; ++i) RunScreen(i);
 }
 
 void SelectSegmentScreen(std::int16_t k) {
@@ -478,6 +487,7 @@ void SelectSegmentScreen(std::int16_t k) {
 void SeekSegmentsToTime(const std::int32_t& position) {
     if (!InPreview() || gCurSegment < 1 || gCurSegment > kScreens) return;
     const std::int32_t t = position;
+    HoldForSeeking();
     gSegOffset = PositionToBar(t) - SelectedStart();
     for (std::int16_t i = 1; i <= kScreens; ++i) {
         if (i == gCurSegment)
@@ -494,6 +504,7 @@ void SeekSegmentsToBar(std::int32_t x) {
     if (gCurSegment < 1 || gCurSegment > kScreens || x < SelectedStart() || x > SelectedEnd())
         gCurSegment = SegmentOfBarPos(x);
     gSegOffset = x - SelectedStart();
+    HoldForSeeking();
     Guarded(PlaceSegmentMarkers);
     for (std::int16_t i = 1; i <= kScreens; ++i) {
         SetScreenVolume(i, i == gCurSegment);

@@ -297,6 +297,7 @@ const Fixture kFixtures[] = {
     {"exact_1000ms.mp4", true, Sound::kTone440, 1000, 0, 25, 160, 120},
     {"exact_1001ms.mp4", true, Sound::kTone440, 1001, 0, 13, 160, 120},
     {"colors.mp4", true, Sound::kTone440, 3000, 60, 75, 160, 120},
+    {"quarters.mp4", true, Sound::kTone440, 4000, 60, 100, 160, 120},
     {kOddName, true, Sound::kTone440, 2000, 60, 50, 160, 120},
 };
 
