@@ -21,7 +21,13 @@
 //           does not end by itself, is asked to end (SIGTERM) one second
 //           after its media has played out.
 //
-// Usage: tolvanix_bench [--player PATH] [--app PATH] --media DIR [--runs N]
+//   preview the four-screen preview in the whole player (the program given
+//           with --preview, bench_preview.cpp): Ctrl+W to four pictures, the
+//           CPU of the four quarters playing against four gst-play
+//           processes of the same file, frames shown and positions
+//
+// Usage: tolvanix_bench [--player PATH] [--app PATH] [--preview PATH]
+//                       --media DIR [--runs N] [--only preview]
 // Meant to run under xvfb-run and taskset (bench/run.sh does both).
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -312,10 +318,85 @@ void AppComparison(const std::string& app, const std::string& media, int runs) {
     std::filesystem::remove_all(root, ignored);
 }
 
+// The four-screen preview in the whole player against four gst-play
+// processes of the same file, one after the other in this run. Ours: the
+// CPU from Ctrl+W to the end of the quarters over the seconds that took
+// (building the four graphs included); gst-play: the four processes' CPU
+// over the file's length. On 720p only the time from Ctrl+W to four
+// pictures is of interest (median of the runs).
+void PreviewComparison(const std::string& preview, const std::string& media, int runs) {
+    std::printf("\nthe four-screen preview in the player (Ctrl+W, from the first quarter's start)\n");
+    std::printf("%-10s %-9s %12s %14s %30s %22s\n", "file", "player", "Ctrl+W ms", "CPU s per s",
+                "frames shown per screen", "worst stray ms");
+    for (const char* name : {"1080p.mp4", "720p.mp4"}) {
+        const std::string file = media + "/" + name;
+        const double seconds = MediaSeconds(file);
+        std::vector<double> ctrlw, cpu;
+        std::string frames, lags;
+        int failures = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto child = Spawn({preview, file});
+            if (!child) continue;
+            std::vector<Child> one{std::move(*child)};
+            Collect(one, Markers{"", "ctrlw_ms="}, seconds * 3 + 30);
+            const Child& c = one[0];
+            std::fprintf(stderr, "%s preview run %d: %s\n", name, run + 1, c.exited_ok ? "done" : "FAILED");
+            if (!c.exited_ok) {
+                ++failures;
+                continue;
+            }
+            ctrlw.push_back(static_cast<double>(LastNumberAfter(c.text, "ctrlw_ms=")));
+            const size_t at_cpu = c.text.rfind("preview_cpu_s=");
+            const size_t at_played = c.text.rfind("played_s=");
+            if (at_cpu != std::string::npos && at_played != std::string::npos) {
+                const double used = std::strtod(c.text.c_str() + at_cpu + 14, nullptr);
+                const double played = std::strtod(c.text.c_str() + at_played + 9, nullptr);
+                if (played > 0) cpu.push_back(used / played);
+            }
+            if (run + 1 == runs || frames.empty()) {
+                frames.clear();
+                lags.clear();
+                for (size_t at = c.text.find("screen="); at != std::string::npos;
+                     at = c.text.find("screen=", at + 1)) {
+                    const std::string line = c.text.substr(at, c.text.find('\n', at) - at);
+                    if (!frames.empty()) frames += " ", lags += " ";
+                    frames += std::to_string(LastNumberAfter(line, "frames=")) + "/" +
+                              std::to_string(LastNumberAfter(line, "expected="));
+                    lags += std::to_string(LastNumberAfter(line, "maxlag_ms="));
+                }
+            }
+        }
+        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
+                    Fixed(Median(cpu), 3).c_str(), frames.c_str(), lags.c_str(),
+                    failures ? ("  " + std::to_string(failures) + " FAILED").c_str() : "");
+        if (std::string(name) != "1080p.mp4") continue;
+        std::vector<Child> four_gst;
+        for (int i = 0; i < 4; ++i) {
+            if (auto c = Spawn(GstPlayArgs(file))) four_gst.push_back(std::move(*c));
+        }
+        Collect(four_gst, kGstPlayMarkers, seconds * 3 + 30);
+        double used = 0;
+        std::string shown;
+        bool ok = true;
+        for (const Child& c : four_gst) {
+            used += c.cpu_seconds;
+            if (!shown.empty()) shown += " ";
+            shown += std::to_string(LastNumberAfter(c.text, "rendered: ")) + "/" + Fixed(seconds * 25, 0);
+            ok = ok && c.exited_ok;
+        }
+        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "gst-play x4", "-",
+                    Fixed(used / seconds, 3).c_str(), shown.c_str(), "-", ok ? "" : "  FAILED");
+        if (!cpu.empty() && used > 0)
+            std::printf("%-10s %-9s %12s %13sx   (target: CPU <= 1.00x)\n", name, "ratio", "",
+                        Fixed(Median(cpu) / (used / seconds), 2).c_str());
+    }
+    std::printf("medians of %d runs; frames and strays of the last run\n", runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string player, app, media;
+    std::string player, app, media, preview, only;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -323,6 +404,8 @@ int main(int argc, char** argv) {
         if (flag == "--app") app = argv[i + 1];
         if (flag == "--media") media = argv[i + 1];
         if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        if (flag == "--preview") preview = argv[i + 1];
+        if (flag == "--only") only = argv[i + 1];
     }
     if (media.empty()) {
         std::fprintf(stderr, "usage: tolvanix_bench [--player PATH] --media DIR [--runs N]\n");
@@ -333,6 +416,13 @@ int main(int argc, char** argv) {
     if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
     gst_init(nullptr, nullptr);
     const std::string load_before = LoadAverage();
+    const bool with_preview = !preview.empty() && access(preview.c_str(), X_OK) == 0;
+    // --only preview: the preview's figures alone.
+    if (only == "preview") {
+        if (with_preview) PreviewComparison(preview, media, runs);
+        std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
+        return with_preview ? 0 : 1;
+    }
 
     struct Row {
         std::string name;
@@ -441,6 +531,7 @@ int main(int argc, char** argv) {
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
     if (!app.empty() && access(app.c_str(), X_OK) == 0) AppComparison(app, media, runs);
+    if (with_preview) PreviewComparison(preview, media, runs);
     std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
     return 0;
 }

@@ -10,8 +10,8 @@ scripts/install-deps.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANIX_BUILD_TESTS=OFF \
   -DTOLVANIX_BUILD_BENCH=ON >/dev/null
-targets=(tolvanix_bench tolvanix)
-player=(--app "$PWD/$build/tolvanix")
+targets=(tolvanix_bench tolvanix tolvanix_bench_preview)
+player=(--app "$PWD/$build/tolvanix" --preview "$PWD/$build/bench/tolvanix_bench_preview")
 if [ -f src/platform/media/filgraph_factory.h ]; then
   targets+=(tolvanix_bench_player)
   player+=(--player "$PWD/$build/bench/tolvanix_bench_player")

@@ -1,0 +1,180 @@
+// The four-screen preview in the whole player: starts the player on FILE as
+// a first start with default settings (a private home), lets the file play
+// a second, presses Ctrl+W in the video window and measures
+//   ctrlw_ms      from the key to a painted picture in each of the four
+//                 screens (the preview is built while the key is handled)
+//   per screen    frames painted while its quarter played, and how far its
+//                 position strayed from the wall clock (worst, after the
+//                 first half second)
+//   cpu           the process's CPU seconds from the key to the end of the
+//                 quarters, and the wall seconds they took
+// It prints
+//   ctrlw_ms=N
+//   screen=I frames=PAINTED expected=FRAMES maxlag_ms=WORST
+//   preview_cpu_s=X played_s=Y
+// and ends 0 when the preview ran its quarters to their ends.
+//
+// Usage: tolvanix_bench_preview FILE   (under Xvfb; bench/run.sh)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "core/playback_state.h"
+#include "core/startup.h"
+#include "mainwindow/main_form.h"
+#include "platform/forms/forms.h"
+#include "platform/win/win.h"
+#include "videowindow/segment_preview.h"
+#include "videowindow/video_form.h"
+
+namespace {
+
+using namespace tolvanix;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    qint64 firstPaintMs = -1;
+    const QElapsedTimer* clock = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (paints++ == 0 && clock) firstPaintMs = clock->elapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Screen {
+    PaintCounter counter;
+    double start = 0;  // seconds, where its graph started
+    double maxLag = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("TOLVANIX_AUDIO_SINK")) qputenv("TOLVANIX_AUDIO_SINK", "fakesink");
+    QTemporaryDir home;
+    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(sub);
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::forms::InstallFontSubstitutions();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tolvanix_bench_preview FILE\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    if (!StartUp(QLatin1Char('"') + file + QLatin1Char('"')) || gPlayState != PlayPlaying) {
+        std::fprintf(stderr, "the player did not open %s\n", argv[1]);
+        return 1;
+    }
+
+    std::array<Screen, 5> screens;
+    QElapsedTimer clock;    // from the key
+    QElapsedTimer running;  // from the moment the key's handling returned
+    double cpuAtKey = 0;
+    bool ok = false;
+    int phase = 0;  // 0 playing the file, 1 waiting for four pictures, 2 playing the quarters
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (phase == 0) {
+            if (clock.isValid() && clock.elapsed() < 1000) return;
+            if (!clock.isValid()) {
+                clock.start();
+                return;
+            }
+            // From the first quarter's start, so each screen plays a whole one.
+            kForm->LabPlayPos.SetLeft(0);
+            cpuAtKey = CpuSeconds();
+            clock.restart();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+            QApplication::sendEvent(vForm->widget(), &down);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_W, Qt::ControlModifier);
+            QApplication::sendEvent(vForm->widget(), &up);
+            running.start();
+            if (gViewMode != ViewSegments) {
+                std::fprintf(stderr, "the preview did not start\n");
+                QApplication::exit(1);
+                return;
+            }
+            for (int i = 1; i <= 4; ++i) {
+                QWidget* picture = platform::WidgetOf(gPreviewVideoWnds[i]);
+                if (picture == nullptr) {
+                    std::fprintf(stderr, "screen %d has no picture window\n", i);
+                    QApplication::exit(1);
+                    return;
+                }
+                screens[i].counter.clock = &clock;
+                picture->installEventFilter(&screens[i].counter);
+                screens[i].start = BarToPosition(gSegStart[i]) / 1000.0;
+            }
+            phase = 1;
+            return;
+        }
+        const double wall = clock.elapsed() / 1000.0;
+        const double played = running.elapsed() / 1000.0;
+        if (phase == 1) {
+            bool all = true;
+            for (int i = 1; i <= 4; ++i) all = all && screens[i].counter.paints > 0;
+            if (all) {
+                qint64 last = 0;
+                for (int i = 1; i <= 4; ++i) last = std::max(last, screens[i].counter.firstPaintMs);
+                std::printf("ctrlw_ms=%lld\n", static_cast<long long>(last));
+                std::fflush(stdout);
+                phase = 2;
+            }
+        }
+        if (played > 0.5 && gPlayState == PlayPlaying) {
+            for (int i = 1; i <= 4; ++i) {
+                if (!gPreviewPositions[i]) continue;
+                const auto position = gPreviewPositions[i]->CurrentPosition();
+                if (position)
+                    screens[i].maxLag =
+                        std::max(screens[i].maxLag, std::abs(played - (*position - screens[i].start)));
+            }
+        }
+        if (gPlayState == PlayEnded || wall > 60) {
+            ok = gPlayState == PlayEnded && phase == 2;
+            const double cpu = CpuSeconds() - cpuAtKey;
+            const double quarter = (BarToPosition(gSegEnd[1]) - BarToPosition(gSegStart[1])) / 1000.0;
+            for (int i = 1; i <= 4; ++i) {
+                std::printf("screen=%d frames=%d expected=%.0f maxlag_ms=%.0f\n", i,
+                            screens[i].counter.paints, quarter * 25, screens[i].maxLag * 1000);
+            }
+            std::printf("preview_cpu_s=%.3f played_s=%.3f\n", cpu, wall);
+            std::fflush(stdout);
+            QApplication::exit(ok ? 0 : 1);
+        }
+    });
+    poll.start(20);
+    const int code = RunEventLoop();
+    poll.stop();
+    ExitPlayer();
+    return code;
+}
