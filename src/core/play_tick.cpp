@@ -52,41 +52,6 @@ void ParkAtEnd() {
     UpdatePlayTimeLabel();
 }
 
-// The ended state without a loop restart: the user leaves it by moving the
-// marker left of the range end, or the range end left of the marker.
-void ApplyEndedStateRules() {
-    const float m = MarkerLeft();
-    if (m < static_cast<float>(gPartEnd)) {
-        ResumeFromEnd();
-    } else if (m > static_cast<float>(gPartEnd)) {
-        ParkAtEnd();
-    } else {
-        const std::int32_t p = EnginePosition();
-        const std::int32_t end = RangeEnd();
-        if (p < end)
-            ResumeFromEnd();
-        else if (p > end)
-            ParkAtEnd();
-    }
-}
-
-// Steps 1, 2, 4 and 5 of a playing or paused seekable file. Answers true
-// when the position has reached the range end, which each tick treats its
-// own way.
-bool FollowPosition() {
-    UpdatePlayTimeLabel();
-    if (gPosition < RangeStart()) {
-        SetPlayPosMarker(gPartStart);
-        SeekTo(RangeStart());  // plays on only when the state is playing
-    } else if (gPosition >= RangeEnd()) {
-        return true;
-    } else {
-        SetPlayPosMarker(PositionToBar(gPosition));
-    }
-    if (gMediaKind == MediaFlash) SyncFlashPlayState();
-    return false;
-}
-
 bool TicksFileOrFlash() {
     return gMediaKind == MediaFile || gMediaKind == MediaFlash;
 }
@@ -136,6 +101,39 @@ bool AdvancePlayList(bool wrapAlone) {
 }
 
 }  // namespace
+
+void ApplyEndedStateRules() {
+    const float m = MarkerLeft();
+    if (m < static_cast<float>(gPartEnd)) {
+        ResumeFromEnd();
+    } else if (m > static_cast<float>(gPartEnd)) {
+        ParkAtEnd();
+    } else {
+        const std::int32_t p = EnginePosition();
+        const std::int32_t end = RangeEnd();
+        if (p < end)
+            ResumeFromEnd();
+        else if (p > end)
+            ParkAtEnd();
+    }
+}
+
+bool FollowPosition() {
+    if (gMediaKind == MediaDisc)
+        ShowDiscPlayTime();
+    else
+        UpdatePlayTimeLabel();
+    if (gPosition < RangeStart()) {
+        SetPlayPosMarker(gPartStart);
+        SeekTo(RangeStart());  // plays on only when the state is playing
+    } else if (gPosition >= RangeEnd()) {
+        return true;
+    } else {
+        SetPlayPosMarker(PositionToBar(gPosition));
+    }
+    if (gMediaKind == MediaFlash) SyncFlashPlayState();
+    return false;
+}
 
 void TimerUpdatePlayInfo_Timer() {
     switch (gMediaKind) {

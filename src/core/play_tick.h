@@ -15,4 +15,13 @@ void TimerUpdatePlayInfo_Timer();
 void UpdateSinglePlayInfo();
 void UpdateListPlayInfo();
 
+// Shared by the ticks of files, Flash movies and disc entries:
+// The time label, the marker and the range start of a playing or paused
+// seekable media; true when the position has reached the range end, which
+// each tick treats its own way.
+bool FollowPosition();
+// The ended state without a loop restart: the user leaves it by moving the
+// marker left of the range end, or the range end left of the marker.
+void ApplyEndedStateRules();
+
 }  // namespace tolvanix

@@ -75,17 +75,14 @@ void WalkRecentList(Direction d) {
 
 void WalkDiscList(Direction d) {
     std::int16_t list;
-    const QString* pattern;
     const QStringList* entries;
     std::int16_t* index;
     if (!gDiscFilePattern.isEmpty() && gDiscFromMenuList == DiscListFiles) {
         list = DiscListFiles;
-        pattern = &gDiscFilePattern;
         entries = &gDiscFileEntries;
         index = &gDiscFileIndex;
     } else if (!gDiscMenuPattern.isEmpty() && gDiscFromMenuList == DiscListMenu) {
         list = DiscListMenu;
-        pattern = &gDiscMenuPattern;
         entries = &gDiscMenuEntries;
         index = &gDiscMenuFileIndex;
     } else {
@@ -112,7 +109,7 @@ void WalkDiscList(Direction d) {
     }
     if (k < 1 || k > count) return;
     if (gOpenMode > OpenNone) StopDiscFile();
-    const QString path = AddBackslash(AddBackslash(gDiscRoot) + GetFileFolder(*pattern)) + entries->at(k - 1);
+    const QString path = DiscEntryPath(list, static_cast<std::int16_t>(k));
     ShowLoading(path);
     PlayDiscFile(list, static_cast<std::int16_t>(k));
     *index = static_cast<std::int16_t>(k);

@@ -125,8 +125,7 @@ void DiscMenuKeyShortcut(std::int32_t keyCode) {
         return;
     if (gDiscFileEntries.size() < n) return;
     if (gOpenMode != OpenNone) StopDiscFile();
-    const QString path =
-        AddBackslash(AddBackslash(gDiscRoot) + GetFileFolder(gDiscFilePattern)) + gDiscFileEntries.at(n - 1);
+    const QString path = DiscEntryPath(DiscListFiles, static_cast<std::int16_t>(n));
     kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
     kForm->LabPlayInfo.SetLeft(0);
     PlayDiscFile(DiscListFiles, static_cast<std::int16_t>(n));

@@ -80,6 +80,7 @@ ZqMenu::ZqMenu(RForm* form) : zqMenu(form, QStringLiteral("zqMenu"), QString()) 
         item.onClick = [this, index] { RecentFileClick(*this, index); };
     });
     EmptyRecent.onClick = EmptyRecentClick;
+    WireDiscMenu(*this);
     Wire(OpenList, [] { kForm->TogglePlayListPanel(); });
     Wire(MediaAttrib, ShowMediaProperties);
     Wire(MediaInit, CloseMediaCommand);

@@ -116,8 +116,8 @@ TEST_F(PrevNext, NothingOpenStartsTheNewestRecentFile) {
 }
 
 TEST_F(PrevNext, WalkTheDiscList) {
-    // The disc's entries, as the disc open leaves them; the entry player
-    // itself comes with disc playback, so only the choice is seen here.
+    // The disc's entries, as the disc open leaves them; the folder does not
+    // exist, so each chosen entry is tried and fails under its own path.
     gMediaKind = MediaDisc;
     gDiscRoot = "/media/cdrom/";
     gDiscFilePattern = "MPEGAV/*.DAT";
@@ -130,17 +130,22 @@ TEST_F(PrevNext, WalkTheDiscList) {
         std::int16_t to;  // the index afterwards
         const char* info;
     } rows[] = {
-        {true, false, 1, 2, "正在载入 AVSEQ02.DAT"}, {true, false, 3, 3, nullptr},
-        {true, true, 3, 1, "正在载入 AVSEQ01.DAT"},  {false, false, 1, 1, nullptr},
-        {false, true, 1, 3, "正在载入 AVSEQ03.DAT"}, {false, false, 3, 2, "正在载入 AVSEQ02.DAT"},
+        {true, false, 1, 2, "AVSEQ02.DAT"}, {true, false, 3, 3, nullptr},
+        {true, true, 3, 1, "AVSEQ01.DAT"},  {false, false, 1, 1, nullptr},
+        {false, true, 1, 3, "AVSEQ03.DAT"}, {false, false, 3, 2, "AVSEQ02.DAT"},
     };
     for (const auto& r : rows) {
         kForm->LabPlayInfo.SetCaption("-");
+        gMediaPath = "-";
         gDiscFileIndex = r.from;
         gLoopPlay = r.loop ? 1 : 0;
         r.next ? PlayNext() : PlayPrevious();
         EXPECT_EQ(gDiscFileIndex, r.to) << r.next << r.loop << r.from;
-        EXPECT_EQ(Info(), r.info ? QString(r.info) : QString("-")) << r.next << r.loop << r.from;
+        EXPECT_EQ(gMediaKind, MediaDisc);
+        EXPECT_EQ(gMediaPath, r.info ? "/media/cdrom/MPEGAV/" + QString(r.info) : QString("-"))
+            << r.next << r.loop << r.from;
+        EXPECT_EQ(Info(), r.info ? "无法播放 " + QString(r.info) : QString("-"))
+            << r.next << r.loop << r.from;
     }
     // The menu list is not the current one; a single entry never moves.
     EXPECT_EQ(gDiscMenuFileIndex, 1);

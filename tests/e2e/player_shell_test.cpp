@@ -11,7 +11,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -101,16 +100,13 @@ class PlayerHome {
 };
 
 // Runs a second start to its end; returns its exit code (-1: it did not end).
-int RunToEnd(const PlayerHome& home, const QStringList& arguments, qint64* ms = nullptr) {
-    QElapsedTimer clock;
-    clock.start();
+int RunToEnd(const PlayerHome& home, const QStringList& arguments) {
     auto process = home.Start(arguments);
     if (!process->waitForFinished(20000)) {
         process->kill();
         process->waitForFinished();
         return -1;
     }
-    if (ms) *ms = clock.elapsed();
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
 
@@ -187,10 +183,11 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         {"two paths", {clip, clip}, 1},
     };
     for (const Case& c : cases) {
-        qint64 ms = 0;
-        EXPECT_EQ(RunToEnd(home, c.arguments, &ms), c.exitCode) << c.what;
-        // A generous bound: the hand-over itself waits at most half a second.
-        EXPECT_LT(ms, 5000) << c.what;
+        // The second start ends without a load of its own (a load would write
+        // the window place back); RunToEnd's ceiling catches a hang.
+        home.Set("Tolvanix", "zqLeft", "marker");
+        EXPECT_EQ(RunToEnd(home, c.arguments), c.exitCode) << c.what;
+        EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "marker") << c.what;
         EXPECT_EQ(first->state(), QProcess::Running) << c.what;
         // A file handed over is opened, which holds the first player for a
         // moment: the next start waits until it answers again (a bad

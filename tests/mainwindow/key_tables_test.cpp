@@ -56,7 +56,10 @@ TEST_F(KeyTables, DiscKeysChooseAnEntryByNumber) {
         } else {
             EXPECT_EQ(gDiscFileIndex, c.entry);
             EXPECT_EQ(gDiscFromMenuList, DiscListFiles) << "the disc-file list is now the current list";
-            EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusLoading + gDiscFileEntries.at(c.entry - 1));
+            // The entry is opened under its path; the folder does not exist,
+            // so the open fails and says so.
+            EXPECT_EQ(gMediaPath, "/media/cd/MPEGAV/" + gDiscFileEntries.at(c.entry - 1));
+            EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusFailed + gDiscFileEntries.at(c.entry - 1));
             EXPECT_EQ(kForm->LabPlayInfo.Left(), 0);
         }
     }

@@ -150,6 +150,47 @@ TEST(Devices, FolderTableMountsAndUnmountsWithNotices) {
     EXPECT_TRUE(win.notices.empty());
 }
 
+TEST(Devices, OpticalDrivesHaveStableCaptions) {
+    struct Case {
+        const char* device;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"/dev/sr0", "D:"}, {"/dev/sr1", "E:"}, {"/dev/sr22", "Z:"}, {"/dev/sr23", ""},
+        {"/dev/sda", ""},   {"/dev/sr", ""},    {"/dev/srx", ""},    {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpticalDriveCaption({QString::fromLatin1(c.device), QString()}).toStdString(), c.caption)
+            << c.device;
+
+    // A drive keeps its device when its disc leaves and when one comes back;
+    // a new disc without a drive named goes into a new drive.
+    QTemporaryDir a, b;
+    ScopedDriveTable table;
+    const QString rootA = table.Mount(a.path(), DRIVE_CDROM);
+    ASSERT_EQ(ListOpticalDrives().size(), 1u);
+    const QString device = ListOpticalDrives()[0].device;
+    EXPECT_EQ(OpticalDriveCaption(ListOpticalDrives()[0]), "D:");
+    EXPECT_EQ(ReadableDiscRoot(ListOpticalDrives()[0]), rootA);
+    table.Unmount(a.path());
+    ASSERT_EQ(ListOpticalDrives().size(), 1u);
+    EXPECT_EQ(ListOpticalDrives()[0].device, device);
+    EXPECT_TRUE(ReadableDiscRoot(ListOpticalDrives()[0]).isEmpty()) << "no disc, nothing to read";
+    table.Mount(b.path(), DRIVE_CDROM);
+    ASSERT_EQ(ListOpticalDrives().size(), 2u) << "another drive";
+    EXPECT_TRUE(OnDiscOfDriveTable(b.path() + "/x/y"));
+    EXPECT_FALSE(OnDiscOfDriveTable(a.path()));
+    table.Unmount(b.path());
+    table.Mount(a.path(), DRIVE_CDROM, device);
+    std::vector<OpticalDrive> drives = ListOpticalDrives();
+    ASSERT_EQ(drives.size(), 2u);
+    const auto withDisc =
+        std::find_if(drives.begin(), drives.end(), [](const OpticalDrive& d) { return !d.root.isEmpty(); });
+    ASSERT_NE(withDisc, drives.end());
+    EXPECT_EQ(withDisc->device, device);
+    EXPECT_EQ(OpticalDriveCaption(*withDisc), "D:");
+}
+
 TEST(Devices, AWindowThatGoesTakesItsRegistrationWithIt) {
     QTemporaryDir folder;
     ScopedDriveTable table;

@@ -132,6 +132,19 @@ FolderTable*& ActiveTable() {
     return table;
 }
 
+// "/dev/srN" with the lowest N no drive of the table uses.
+QString FreeOpticalDevice(const FolderTable& t) {
+    for (int n = 0;; ++n) {
+        const QString device = QStringLiteral("/dev/sr%1").arg(n);
+        const auto used = [&](const QString& d) { return d == device; };
+        if (std::none_of(t.volumes.begin(), t.volumes.end(),
+                         [&](const Volume& v) { return used(v.source); }) &&
+            std::none_of(t.emptyDrives.begin(), t.emptyDrives.end(),
+                         [&](const OpticalDrive& d) { return used(d.device); }))
+            return device;
+    }
+}
+
 std::vector<Volume> CurrentVolumes() {
     if (FolderTable* t = ActiveTable()) return t->volumes;
     QFile f(QStringLiteral("/proc/self/mounts"));
@@ -270,6 +283,20 @@ std::vector<OpticalDrive> ListOpticalDrives() {
     return out;
 }
 
+QString OpticalDriveCaption(const OpticalDrive& drive) {
+    const QString name = QFileInfo(drive.device).fileName();
+    if (!IsOpticalName(name)) return {};
+    bool ok = false;
+    const int n = name.mid(2).toInt(&ok);
+    constexpr int kLetters = 'Z' - 'D' + 1;
+    if (!ok || n < 0 || n >= kLetters) return {};
+    return QString(QChar(u'D' + n)) + u':';
+}
+
+QString ReadableDiscRoot(const OpticalDrive& drive) {
+    return drive.root;
+}
+
 Uint GetDriveType(const QString& root) {
     if (root.isEmpty()) return DRIVE_NO_ROOT_DIR;
     const QString r = WithSlash(root);
@@ -311,6 +338,14 @@ void CheckDrivesNow() {
     Watch::Instance().Check();
 }
 
+bool OnDiscOfDriveTable(const QString& path) {
+    const FolderTable* t = ActiveTable();
+    if (!t) return false;
+    const QString p = WithSlash(QDir::cleanPath(path));
+    return std::any_of(t->volumes.begin(), t->volumes.end(),
+                       [&](const Volume& v) { return v.type == DRIVE_CDROM && p.startsWith(v.root); });
+}
+
 ScopedDriveTable::ScopedDriveTable() {
     delete ActiveTable();
     ActiveTable() = new FolderTable;
@@ -323,20 +358,23 @@ ScopedDriveTable::~ScopedDriveTable() {
     Watch::Instance().Rebase();
 }
 
-QString ScopedDriveTable::Mount(const QString& folder, Uint type) {
+QString ScopedDriveTable::Mount(const QString& folder, Uint type, const QString& device) {
     FolderTable* t = ActiveTable();
     const QString root = WithSlash(QDir::cleanPath(folder));
     Volume v;
     v.root = root;
-    v.source =
-        type == DRIVE_CDROM ? QStringLiteral("/dev/sr%1").arg(t->volumes.size()) : QDir::cleanPath(folder);
+    if (type == DRIVE_CDROM) {
+        v.source = device.isEmpty() ? FreeOpticalDevice(*t) : device;
+        // The disc goes into that drive, which no longer stands empty.
+        std::erase_if(t->emptyDrives, [&](const OpticalDrive& d) { return d.device == v.source; });
+    } else {
+        v.source = QDir::cleanPath(folder);
+    }
     v.fsType = type == DRIVE_CDROM    ? QStringLiteral("iso9660")
                : type == DRIVE_REMOTE ? QStringLiteral("nfs")
                                       : QStringLiteral("ext4");
     v.type = type;
-    t->volumes.erase(
-        std::remove_if(t->volumes.begin(), t->volumes.end(), [&](const Volume& o) { return o.root == root; }),
-        t->volumes.end());
+    std::erase_if(t->volumes, [&](const Volume& o) { return o.root == root; });
     t->volumes.push_back(v);
     CheckDrivesNow();
     return root;
@@ -345,11 +383,12 @@ QString ScopedDriveTable::Mount(const QString& folder, Uint type) {
 bool ScopedDriveTable::Unmount(const QString& folder) {
     FolderTable* t = ActiveTable();
     const QString root = WithSlash(QDir::cleanPath(folder));
-    const auto before = t->volumes.size();
-    t->volumes.erase(
-        std::remove_if(t->volumes.begin(), t->volumes.end(), [&](const Volume& o) { return o.root == root; }),
-        t->volumes.end());
-    if (t->volumes.size() == before) return false;
+    const auto it =
+        std::find_if(t->volumes.begin(), t->volumes.end(), [&](const Volume& o) { return o.root == root; });
+    if (it == t->volumes.end()) return false;
+    // The drive itself stays when its disc leaves.
+    if (it->type == DRIVE_CDROM) t->emptyDrives.push_back({it->source, QString()});
+    t->volumes.erase(it);
     CheckDrivesNow();
     return true;
 }

@@ -55,6 +55,12 @@ struct OpticalDrive {
 std::vector<Volume> ListVolumes();
 // The optical drives, in the order of their names.
 std::vector<OpticalDrive> ListOpticalDrives();
+// The drive's caption among "D:".."Z:": "D:" for /dev/sr0 up to "Z:" for
+// /dev/sr22, the same with or without a disc; "" for any other device.
+QString OpticalDriveCaption(const OpticalDrive& drive);
+// The root of the medium in the drive, ready to be read: where its disc is
+// mounted; "" when the drive holds no readable medium.
+QString ReadableDiscRoot(const OpticalDrive& drive);
 // The type of the drive whose root is `root` (a trailing "/" may be left
 // out); DRIVE_NO_ROOT_DIR when no drive is mounted there.
 Uint GetDriveType(const QString& root);
@@ -79,6 +85,11 @@ bool UnregisterDeviceNotification(std::int32_t id);
 void CheckDrivesNow();
 
 // --- the test double ---------------------------------------------------------
+// True when the path lies on a disc of the active drive table. Such a folder
+// stands for an ISO 9660 disc, whose file system lists a folder's entries in
+// the order the disc keeps them, by name; the disc file search lists it so.
+bool OnDiscOfDriveTable(const QString& path);
+
 // While one lives, the drives are its folders instead of the mount table
 // (optical drives included) and the notices follow its Mount and Unmount.
 class ScopedDriveTable {
@@ -90,9 +101,11 @@ class ScopedDriveTable {
 
     // Mounts the folder as a drive of the type (DRIVE_CDROM: a disc in an
     // optical drive; DRIVE_REMOTE: a network volume) and posts its arrival.
-    // Answers its root.
-    QString Mount(const QString& folder, Uint type);
-    // Posts the removal of the drive mounted at the folder; false when none is.
+    // A disc goes into the optical drive named by device, else into a new
+    // drive "/dev/srN" with the lowest N free. Answers its root.
+    QString Mount(const QString& folder, Uint type, const QString& device = QString());
+    // Posts the removal of the drive mounted at the folder; false when none
+    // is. An optical drive stays, without its disc.
     bool Unmount(const QString& folder);
     // An optical drive without a disc.
     void AddEmptyOpticalDrive(const QString& device);

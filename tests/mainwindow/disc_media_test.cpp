@@ -1,0 +1,123 @@
+// A video CD in a folder drive on the real engine, as a user plays it: the
+// drive in the disc submenu, the menu list first with play-all moving on,
+// the number keys, previous and next, and the disc leaving its drive while
+// an entry plays. Once in upper-case names, once in the lower-case names
+// Linux shows for most plain ISO 9660 discs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
+#include "core/disc_playback.h"
+#include "core/open_road.h"
+#include "core/prev_next.h"
+#include "core/status_texts.h"
+#include "mainwindow/key_tables.h"
+#include "mainwindow/menus_fixture.h"
+#include "mainwindow/popup_menu.h"
+#include "platform/devices/devices.h"
+#include "platform/widget_events.h"
+#include "support/test_env.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tolvanix {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+class DiscMedia : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        test::MainWindowTest::SetUp();
+        gVideoHide = 1;  // the picture is not what these tests look at
+    }
+    void TearDown() override {
+        CloseMediaAndVideo(CloseIdle);
+        test::MainWindowTest::TearDown();
+    }
+    static std::vector<std::int16_t> Marked(platform::forms::ControlArray<Menu>& items) {
+        std::vector<std::int16_t> out;
+        for (std::int16_t i : items.Indices())
+            if (items(i).Checked() && items(i).Visible()) out.push_back(i);
+        return out;
+    }
+};
+
+TEST_F(DiscMedia, AVideoCdPlaysItsMenuListThenTheEntriesChosen) {
+    struct Case {
+        const char* fixture;
+        QString (*name)(const char*);
+    };
+    const Case cases[] = {
+        {"vcd", [](const char* n) { return QString::fromLatin1(n); }},
+        {"vcd_lower", [](const char* n) { return QString::fromLatin1(n).toLower(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        platform::ScopedDriveTable table;
+        const QString root = table.Mount(test::FixturePath(c.fixture), platform::DRIVE_CDROM);
+        rForm->zqMenu_Click();
+        ZqMenu& m = rForm->PopupItems();
+        ASSERT_TRUE(m.MyDisc(1).Visible());
+        ASSERT_EQ(m.MyDisc(1).Caption(), QStringLiteral("D:"));
+        m.MyDisc(1).PerformClick();
+
+        // The menu list first, its first entry marked.
+        EXPECT_EQ(gMediaName, c.name("ITEM0001.DAT"));
+        EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusPlaying + c.name("ITEM0001.DAT"));
+        EXPECT_EQ(gOpenMode, OpenSeekable);
+        rForm->zqMenu_Click();
+        EXPECT_EQ(Marked(m.MyMenuFile), std::vector<std::int16_t>{1});
+        EXPECT_EQ(Marked(m.MyDisc), std::vector<std::int16_t>{1});
+
+        // At its end play-all moves on, and after the last entry it ends.
+        ASSERT_TRUE(WaitFor([&] { return gMediaName == c.name("ITEM0002.DAT"); }));
+        EXPECT_EQ(gDiscMenuFileIndex, 2);
+        rForm->zqMenu_Click();
+        EXPECT_EQ(Marked(m.MyMenuFile), std::vector<std::int16_t>{2});
+        ASSERT_TRUE(WaitFor([] { return gPlayState == PlayEnded; }));
+        EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusEnded + c.name("ITEM0002.DAT"));
+
+        // The number keys pick an entry of the disc-file list.
+        DispatchKeyDown('2', 0);
+        EXPECT_EQ(gMediaPath, root + c.name("MPEGAV/AVSEQ02.DAT"));
+        EXPECT_EQ(gDiscFromMenuList, DiscListFiles);
+        EXPECT_EQ(gOpenMode, OpenSeekable);
+        rForm->zqMenu_Click();
+        EXPECT_EQ(Marked(m.MyDiscFile), std::vector<std::int16_t>{2});
+        EXPECT_TRUE(Marked(m.MyMenuFile).empty());
+        PlayPrevious();
+        EXPECT_EQ(gMediaName, c.name("AVSEQ01.DAT"));
+        EXPECT_EQ(gDiscFileIndex, 1);
+        PlayNext();
+        EXPECT_EQ(gMediaName, c.name("AVSEQ02.DAT"));
+        EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusPlaying + c.name("AVSEQ02.DAT"));
+
+        // The disc leaves its drive while the entry plays.
+        ASSERT_TRUE(table.Unmount(root));
+        ASSERT_TRUE(
+            WaitFor([] { return kForm->LabPlayInfo.Caption() == QStringLiteral("光碟设备已弹出无法播放"); }));
+        EXPECT_TRUE(gDiscRoot.isEmpty());
+        EXPECT_TRUE(gDiscFileEntries.isEmpty());
+        EXPECT_TRUE(gDiscMenuEntries.isEmpty());
+        EXPECT_EQ(gOpenMode, OpenNone);
+    }
+}
+
+}  // namespace
+}  // namespace tolvanix
