@@ -14,7 +14,10 @@
 //   preview_cpu_s=X played_s=Y
 // and ends 0 when the preview ran its quarters to their ends.
 //
-// Usage: tolvanix_bench_preview FILE   (under Xvfb; bench/run.sh)
+// With --shot PNG it also saves what the X screen shows of the video window
+// half a second after the four pictures are up, to be looked at.
+//
+// Usage: tolvanix_bench_preview [--shot PNG] FILE   (under Xvfb; bench/run.sh)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -84,13 +88,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::forms::InstallFontSubstitutions();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tolvanix_bench_preview FILE\n");
+    QString file, shot;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--shot" && i + 1 < args.size())
+            shot = args[++i];
+        else
+            file = QFileInfo(args[i]).absoluteFilePath();
+    }
+    if (file.isEmpty()) {
+        std::fprintf(stderr, "usage: tolvanix_bench_preview [--shot PNG] FILE\n");
         return 2;
     }
-    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     if (!StartUp(QLatin1Char('"') + file + QLatin1Char('"')) || gPlayState != PlayPlaying) {
-        std::fprintf(stderr, "the player did not open %s\n", argv[1]);
+        std::fprintf(stderr, "the player did not open %s\n", qPrintable(file));
         return 1;
     }
 
@@ -148,6 +159,17 @@ int main(int argc, char** argv) {
                 std::printf("ctrlw_ms=%lld\n", static_cast<long long>(last));
                 std::fflush(stdout);
                 phase = 2;
+                if (!shot.isEmpty()) {
+                    QTimer::singleShot(500, [&shot] {
+                        QWidget* window = vForm->widget();
+                        const QRect area = window->frameGeometry();
+                        QScreen* screen = window->screen();
+                        if (screen == nullptr ||
+                            !screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .save(shot))
+                            std::fprintf(stderr, "no screenshot saved\n");
+                    });
+                }
             }
         }
         if (played > 0.5 && gPlayState == PlayPlaying) {

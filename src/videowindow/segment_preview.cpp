@@ -1,5 +1,6 @@
 #include "videowindow/segment_preview.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <exception>
@@ -27,14 +28,23 @@ std::int16_t gCurSegment = 0;
 std::int32_t gSegOffset = 0;
 std::array<std::int32_t, 5> gSegStart{};
 std::array<std::int32_t, 5> gSegEnd{};
-std::array<platform::FilgraphPtr, 5> gPreviewGraphs;
-std::array<std::shared_ptr<platform::IMediaPosition>, 5> gPreviewPositions;
-std::array<std::shared_ptr<platform::IBasicAudio>, 5> gPreviewAudios;
-std::array<std::shared_ptr<platform::IVideoWindow>, 5> gPreviewWindows;
-std::array<std::shared_ptr<platform::IBasicVideo2>, 5> gPreviewVideos;
+// Never freed by a static destructor (as the main graph's references): a
+// preview still up when the application object goes is let go then, while
+// its screens still stand.
+std::array<platform::FilgraphPtr, 5>& gPreviewGraphs = *new std::array<platform::FilgraphPtr, 5>;
+std::array<std::shared_ptr<platform::IMediaPosition>, 5>& gPreviewPositions =
+    *new std::array<std::shared_ptr<platform::IMediaPosition>, 5>;
+std::array<std::shared_ptr<platform::IBasicAudio>, 5>& gPreviewAudios =
+    *new std::array<std::shared_ptr<platform::IBasicAudio>, 5>;
+std::array<std::shared_ptr<platform::IVideoWindow>, 5>& gPreviewWindows =
+    *new std::array<std::shared_ptr<platform::IVideoWindow>, 5>;
+std::array<std::shared_ptr<platform::IBasicVideo2>, 5>& gPreviewVideos =
+    *new std::array<std::shared_ptr<platform::IBasicVideo2>, 5>;
 std::array<platform::Hwnd, 5> gPreviewVideoWnds{};
 
 namespace {
+
+[[maybe_unused]] const bool kReleasedWithTheApplication = (qAddPostRoutine(ReleaseSegmentGraphs), true);
 
 namespace win = platform;
 using platform::Failed;
@@ -130,7 +140,9 @@ bool BuildScreen(std::int16_t i) {
     gPreviewVideoWnds[n] =
         win::FindWindowEx(screen, 0, QString(), QString::fromLatin1(platform::kRendererWindowTitle));
     ResizeSegmentVideo(i);
-    return !Failed(SeekScreenToOffset(i, gSegOffset));
+    if (Failed(SeekScreenToOffset(i, gSegOffset))) return false;
+    // Its preroll goes on while the next screens are built.
+    return !Failed(graph->Prepare());
 }
 
 // Steps 5 onwards of the entry; false when a step failed and the preview

@@ -27,12 +27,13 @@ extern std::array<std::int32_t, 5> gSegStart;  // 0, 750, 1500, 2250
 extern std::array<std::int32_t, 5> gSegEnd;    // 750, 1500, 2250, 3000
 
 // The preview's graphs, one per screen, 1-based; empty outside the preview.
-// Each interface array holds the same graph object as gPreviewGraphs.
-extern std::array<platform::FilgraphPtr, 5> gPreviewGraphs;
-extern std::array<std::shared_ptr<platform::IMediaPosition>, 5> gPreviewPositions;
-extern std::array<std::shared_ptr<platform::IBasicAudio>, 5> gPreviewAudios;
-extern std::array<std::shared_ptr<platform::IVideoWindow>, 5> gPreviewWindows;
-extern std::array<std::shared_ptr<platform::IBasicVideo2>, 5> gPreviewVideos;
+// Each interface array holds the same graph object as gPreviewGraphs. None
+// of them is freed at exit.
+extern std::array<platform::FilgraphPtr, 5>& gPreviewGraphs;
+extern std::array<std::shared_ptr<platform::IMediaPosition>, 5>& gPreviewPositions;
+extern std::array<std::shared_ptr<platform::IBasicAudio>, 5>& gPreviewAudios;
+extern std::array<std::shared_ptr<platform::IVideoWindow>, 5>& gPreviewWindows;
+extern std::array<std::shared_ptr<platform::IBasicVideo2>, 5>& gPreviewVideos;
 // The picture windows of the four preview graphs, 1-based; 0 when absent.
 extern std::array<platform::Hwnd, 5> gPreviewVideoWnds;
 

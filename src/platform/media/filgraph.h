@@ -6,6 +6,7 @@
 // Threads: every call is made on the UI thread. The graph plays on the
 // engine's own threads. What blocks, and for how long at most:
 //   AddSourceFilter, RenderFile: while the file is looked into, 10 s.
+//   Prepare never blocks: it only starts the preroll.
 //   The first of Run, Pause, Duration, CurrentPosition, CanSeek*,
 //     VideoWidth/Height and GetCurrentImage: while the graph prerolls, 10 s,
 //     and the seek trial, 5 s more; later calls return at once.
@@ -67,6 +68,11 @@ class IMediaControl {
     virtual HResult Pause() = 0;
     // Stops playback where it is; the graph stays built.
     virtual HResult Stop() = 0;
+    // Starts getting a built graph ready (its preroll) on the engine's
+    // threads and returns at once, so that several graphs get ready side
+    // by side; the next call that needs data waits for what is left, within
+    // the usual bound. Ok when the graph is ready or on its way already.
+    virtual HResult Prepare() { return HResult::Ok; }
     // Waits up to timeoutMs for a pending change to settle, then tells the
     // state last asked for.
     virtual Result<FilterState> GetState(std::int32_t timeoutMs) = 0;

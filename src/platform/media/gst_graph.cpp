@@ -104,9 +104,9 @@ HResult GraphCore::WaitSettled(int timeoutMs) {
     }
 }
 
-HResult GraphCore::EnsureReady() {
+HResult GraphCore::Prepare() {
     if (broken_) return *broken_;
-    if (ready_) return HResult::Ok;
+    if (ready_ || preparing_) return HResult::Ok;
     bool rendered = false;
     for (const auto& rec : filters_)
         rendered |= rec.kind == FilterKind::VideoRenderer || rec.kind == FilterKind::AudioRenderer;
@@ -121,6 +121,15 @@ HResult GraphCore::EnsureReady() {
         if (rec.source) gst_element_set_locked_state(rec.element.get(), FALSE);
     }
     ReleaseSources();
+    preparing_ = true;
+    return HResult::Ok;
+}
+
+HResult GraphCore::EnsureReady() {
+    if (broken_) return *broken_;
+    if (ready_) return HResult::Ok;
+    const HResult begun = Prepare();
+    if (Failed(begun)) return begun;
     HResult hr = WaitSettled(kReadyTimeoutMs);
     if (Succeeded(hr)) {
         ready_ = true;

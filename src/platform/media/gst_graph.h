@@ -114,6 +114,8 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     const FilterRec* FindFilter(const GstElement* element) const;
 
     // --- control and position (gst_graph.cpp)
+    // Starts the preroll and returns at once; EnsureReady waits for it.
+    HResult Prepare();
     HResult Run();
     HResult Pause();
     HResult Stop();
@@ -170,6 +172,7 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     // What was asked, kept apart from what the pipeline reports.
     FilterState requested_ = FilterState::Stopped;
     bool ready_ = false;
+    bool preparing_ = false;  // the preroll has been started
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
     std::optional<double> stopTime_;
