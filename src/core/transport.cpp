@@ -56,11 +56,6 @@ void ShowInfo(const QString& words) {
     kForm->LabPlayInfo.SetCaption(words + gMediaName);
 }
 
-// The video bar's thumb always stands where the main one does, scaled.
-void FollowWithVideoMarker() {
-    vForm->LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(kForm->LabPlayPos.Left()))));
-}
-
 // Both thumbs to x, without the range clamp of SetPlayPosMarker.
 void MoveBothMarkers(std::int32_t x) {
     kForm->LabPlayPos.SetLeft(static_cast<float>(x));
@@ -266,6 +261,10 @@ void JumpToEnd() {
     ShowPlayButton();
     ShowInfo(kStatusEnded);
     SetPlayTick(true);
+}
+
+void FollowWithVideoMarker() {
+    vForm->LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(kForm->LabPlayPos.Left()))));
 }
 
 void WritePlayTimeLabel() {

@@ -15,7 +15,6 @@
 #include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
-#include "dialogs/regist_form.h"
 #include "mainwindow/main_form.h"
 #include "platform/forms/form.h"
 #include "platform/media/filgraph_factory.h"
@@ -78,11 +77,6 @@ void SetPlayTick(bool on) {
 
 void ShowInfo(const QString& words) {
     kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
-// The video bar's thumb where the main one stands, scaled.
-void FollowWithVideoThumb() {
-    vForm->LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(kForm->LabPlayPos.Left()))));
 }
 
 // Screen i's graph to ms; the place is remembered as its last good position.
@@ -204,30 +198,16 @@ win::LResult HandleScreenMessage(win::Hwnd h, win::Uint msg, win::LParam l, bool
             // the frame modes without a title bar, the top band moves it.
             *handled = true;
             win::SetActiveWindow(form.hWnd());
-            if (y <= kDragBandPixels && gVideoShowMode != kShowNormal) {
-                win::ReleaseCapture();
-                win::SendMessage(form.hWnd(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, 0);
-            }
+            form.DragFromTopBand(y);
             return 0;
         case win::WM_LBUTTONDBLCLK:
-            if (i != gCurSegment) {
+            if (i != gCurSegment)
                 SelectSegmentScreen(i);
-            } else if (gDblClickActivatesMain == 1) {
-                KForm& main = *kForm;
-                if (main.WindowState() == platform::forms::vbMinimized)
-                    win::SendMessage(main.hWnd(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
-                win::SetActiveWindow(main.hWnd());
-            }
+            else
+                ActivateMainOnDoubleClick();
             break;
-        case win::WM_RBUTTONDOWN:
-            *handled = true;
-            rForm->zqMenu_Click();
-            return 0;
-        case win::WM_RBUTTONUP:
-            *handled = true;
-            rForm->zqControlMenu();
-            return 0;
         default:
+            *handled = PopupMenuButton(msg);
             break;
     }
     return 0;
@@ -414,7 +394,7 @@ void SetSegmentThumb(std::int32_t x) {
     if (v < SelectedStart()) v = SelectedStart();
     if (v > SelectedEnd()) v = SelectedEnd();
     kForm->LabPlayPos.SetLeft(static_cast<float>(v));
-    FollowWithVideoThumb();
+    FollowWithVideoMarker();
 }
 
 void SegmentPreviewTick() {
@@ -491,7 +471,7 @@ void SelectSegmentScreen(std::int16_t k) {
     Guarded(PlaceSegmentMarkers);
     Guarded([] {
         kForm->LabPlayPos.SetLeft(static_cast<float>(SelectedStart() + gSegOffset));
-        FollowWithVideoThumb();
+        FollowWithVideoMarker();
     });
     Guarded(UpdateSegmentTimeLabel);
 }

@@ -210,6 +210,12 @@ void VForm::ApplyCtlBarBand(float heightInForm) {
     }
 }
 
+void VForm::DragFromTopBand(float heightInForm) {
+    if (heightInForm > kDragBandPixels || gVideoShowMode == kShowNormal) return;
+    win::ReleaseCapture();
+    win::SendMessage(hWnd(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, 0);
+}
+
 // --- window procedures -----------------------------------------------------------
 
 namespace {
@@ -291,36 +297,40 @@ win::LResult HandlePictureMessage(win::Uint msg, win::WParam, win::LParam l, boo
             if (gShowCtlBarOnHover == 1) form.ApplyCtlBarBand(y);
             break;
         case win::WM_LBUTTONDOWN:
-            // The top of the picture stands in for the missing title bar;
-            // the system's move loop runs before the press is passed on.
-            if (y <= kDragBandPixels && gVideoShowMode != kShowNormal) {
-                win::ReleaseCapture();
-                win::SendMessage(form.hWnd(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, 0);
-            }
+            // The press is passed on after the move.
+            form.DragFromTopBand(y);
             break;
         case win::WM_LBUTTONDBLCLK:
-            if (gDblClickActivatesMain == 1) {
-                KForm& main = *kForm;
-                if (main.WindowState() == platform::forms::vbMinimized)
-                    win::SendMessage(main.hWnd(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
-                win::SetActiveWindow(main.hWnd());
-            }
+            ActivateMainOnDoubleClick();
             break;
-        case win::WM_RBUTTONDOWN:
-            rForm->zqMenu_Click();
-            *handled = true;
-            return 0;
-        case win::WM_RBUTTONUP:
-            rForm->zqControlMenu();
-            *handled = true;
-            return 0;
         default:
+            *handled = PopupMenuButton(msg);
             break;
     }
     return 0;
 }
 
 }  // namespace
+
+void ActivateMainOnDoubleClick() {
+    if (gDblClickActivatesMain != 1) return;
+    KForm& main = *kForm;
+    if (main.WindowState() == platform::forms::vbMinimized)
+        win::SendMessage(main.hWnd(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+    win::SetActiveWindow(main.hWnd());
+}
+
+bool PopupMenuButton(win::Uint msg) {
+    if (msg == win::WM_RBUTTONDOWN) {
+        rForm->zqMenu_Click();
+        return true;
+    }
+    if (msg == win::WM_RBUTTONUP) {
+        rForm->zqControlMenu();
+        return true;
+    }
+    return false;
+}
 
 win::LResult VideoWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam l) {
     bool handled = false;

@@ -75,6 +75,10 @@ class VForm : public platform::forms::Form {
     // top of the bar's band, the bar shows and its hide timer runs; above
     // it both stop.
     void ApplyCtlBarBand(float heightInForm);
+    // The drag band's rule: in the frame modes without a title bar, a left
+    // press within the top kDragBandPixels of the form moves the window as
+    // its caption would (the system's move loop runs before this returns).
+    void DragFromTopBand(float heightInForm);
 
     // --- the control bar (video_bar.cpp) ---
     void VideoShowPressButton(std::int16_t index);
@@ -112,6 +116,13 @@ class VForm : public platform::forms::Form {
 };
 
 extern platform::forms::FormHolder<VForm> vForm;
+
+// The picture's double click, wherever the picture is shown: restores and
+// activates the main window when gDblClickActivatesMain is 1.
+void ActivateMainOnDoubleClick();
+// The picture's right button: the pop-up menu is prepared on the press and
+// shown on the release. True when msg was one of the two; it is eaten then.
+bool PopupMenuButton(platform::Uint msg);
 
 // The window procedures of the form's window and of PicVideo.
 platform::LResult VideoWndProc(platform::Hwnd h, platform::Uint msg, platform::WParam w, platform::LParam l);

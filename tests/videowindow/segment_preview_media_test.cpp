@@ -20,6 +20,7 @@
 #include "core/program_settings.h"
 #include "core/transport.h"
 #include "mainwindow/main_form.h"
+#include "platform/media_test_util.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
@@ -31,19 +32,9 @@ namespace tolvanix {
 namespace {
 
 namespace win = platform;
+using test::WaitFor;
 
 const QColor kQuarterColours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 bool Near(QColor a, QColor b) {
     constexpr int kTolerance = 24;
