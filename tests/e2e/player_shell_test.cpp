@@ -120,15 +120,28 @@ bool WaitForLoad(PlayerHome& home, QProcess& player) {
     });
 }
 
-// Ends a player the way the session does and waits for its close sequence.
-int Terminate(QProcess& player) {
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    if (!player.waitForFinished(20000)) {
+// Sends a signal to a running player only (a pid of 0 would signal the
+// whole test's process group).
+void Signal(QProcess& player, int sig) {
+    const auto pid = static_cast<pid_t>(player.processId());
+    if (pid > 0) ::kill(pid, sig);
+}
+
+// The exit code of a player that ends by itself; -1 when it crashed or
+// did not end.
+int WaitForEnd(QProcess& player) {
+    if (!player.waitForFinished(30000)) {
         player.kill();
         player.waitForFinished();
         return -1;
     }
     return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
+}
+
+// Ends a player the way the session does and waits for its close sequence.
+int Terminate(QProcess& player) {
+    Signal(player, SIGTERM);
+    return WaitForEnd(player);
 }
 
 TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
@@ -381,24 +394,6 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
 }
 
 // --- the end of the display or of the session ----------------------------------
-
-// Sends a signal to a running player only (a pid of 0 would signal the
-// whole test's process group).
-void Signal(QProcess& player, int sig) {
-    const auto pid = static_cast<pid_t>(player.processId());
-    if (pid > 0) ::kill(pid, sig);
-}
-
-// The exit code of a player that ends by itself; -1 when it crashed or
-// did not end.
-int WaitForEnd(QProcess& player) {
-    if (!player.waitForFinished(30000)) {
-        player.kill();
-        player.waitForFinished();
-        return -1;
-    }
-    return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
-}
 
 TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
     if (QStandardPaths::findExecutable("xwininfo").isEmpty())
