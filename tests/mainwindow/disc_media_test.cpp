@@ -7,12 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <functional>
 
 #include "core/disc_playback.h"
 #include "core/open_road.h"
@@ -22,6 +18,7 @@
 #include "mainwindow/menus_fixture.h"
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
+#include "platform/media_test_util.h"
 #include "platform/widget_events.h"
 #include "support/test_env.h"
 
@@ -32,16 +29,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace tolvanix {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::WaitFor;
+constexpr int kGenerousMs = 20000;
 
 class DiscMedia : public test::MainWindowTest {
   protected:
@@ -89,11 +78,11 @@ TEST_F(DiscMedia, AVideoCdPlaysItsMenuListThenTheEntriesChosen) {
         EXPECT_EQ(Marked(m.MyDisc), std::vector<std::int16_t>{1});
 
         // At its end play-all moves on, and after the last entry it ends.
-        ASSERT_TRUE(WaitFor([&] { return gMediaName == c.name("ITEM0002.DAT"); }));
+        ASSERT_TRUE(WaitFor([&] { return gMediaName == c.name("ITEM0002.DAT"); }, kGenerousMs));
         EXPECT_EQ(gDiscMenuFileIndex, 2);
         rForm->zqMenu_Click();
         EXPECT_EQ(Marked(m.MyMenuFile), std::vector<std::int16_t>{2});
-        ASSERT_TRUE(WaitFor([] { return gPlayState == PlayEnded; }));
+        ASSERT_TRUE(WaitFor([] { return gPlayState == PlayEnded; }, kGenerousMs));
         EXPECT_EQ(kForm->LabPlayInfo.Caption(), kStatusEnded + c.name("ITEM0002.DAT"));
 
         // The number keys pick an entry of the disc-file list.
@@ -114,7 +103,8 @@ TEST_F(DiscMedia, AVideoCdPlaysItsMenuListThenTheEntriesChosen) {
         // The disc leaves its drive while the entry plays.
         ASSERT_TRUE(table.Unmount(root));
         ASSERT_TRUE(
-            WaitFor([] { return kForm->LabPlayInfo.Caption() == QStringLiteral("光碟设备已弹出无法播放"); }));
+            WaitFor([] { return kForm->LabPlayInfo.Caption() == QStringLiteral("光碟设备已弹出无法播放"); },
+                    kGenerousMs));
         EXPECT_TRUE(gDiscRoot.isEmpty());
         EXPECT_TRUE(gDiscFileEntries.isEmpty());
         EXPECT_TRUE(gDiscMenuEntries.isEmpty());
@@ -145,7 +135,8 @@ TEST_F(DiscMedia, AnAudioCdPlaysItsTracksFromItsDrive) {
     // The disc leaves while its track plays: the disc closes, its folder goes.
     ASSERT_TRUE(table.Unmount(root));
     ASSERT_TRUE(
-        WaitFor([] { return kForm->LabPlayInfo.Caption() == QStringLiteral("光碟设备已弹出无法播放"); }));
+        WaitFor([] { return kForm->LabPlayInfo.Caption() == QStringLiteral("光碟设备已弹出无法播放"); },
+                kGenerousMs));
     EXPECT_TRUE(gDiscFileEntries.isEmpty());
     EXPECT_FALSE(QFile::exists(root + "Track01.cda"));
 
