@@ -1,9 +1,11 @@
 #include "core/graph_build.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <vector>
 
+#include "core/graph_playback.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
@@ -12,15 +14,27 @@
 
 namespace tolvanix {
 
-platform::FilgraphPtr gMediaControl;
-std::shared_ptr<platform::IMediaPosition> gMediaPosition;
-std::shared_ptr<platform::IBasicAudio> gBasicAudio;
-std::shared_ptr<platform::IVideoWindow> gVideoWindow;
-std::shared_ptr<platform::IBasicVideo2> gBasicVideo;
-std::shared_ptr<platform::CapStill> gStillCapture;
-platform::FilgraphPtr gAltGraph;
+// Never freed by a static destructor: that would stop a graph and free its
+// video widget after the application has gone, or from inside the toolkit
+// when it calls exit() itself. A graph still open when the application
+// object goes is let go then, while the widgets still stand.
+platform::FilgraphPtr& gMediaControl = *new platform::FilgraphPtr;
+std::shared_ptr<platform::IMediaPosition>& gMediaPosition = *new std::shared_ptr<platform::IMediaPosition>;
+std::shared_ptr<platform::IBasicAudio>& gBasicAudio = *new std::shared_ptr<platform::IBasicAudio>;
+std::shared_ptr<platform::IVideoWindow>& gVideoWindow = *new std::shared_ptr<platform::IVideoWindow>;
+std::shared_ptr<platform::IBasicVideo2>& gBasicVideo = *new std::shared_ptr<platform::IBasicVideo2>;
+std::shared_ptr<platform::CapStill>& gStillCapture = *new std::shared_ptr<platform::CapStill>;
+platform::FilgraphPtr& gAltGraph = *new platform::FilgraphPtr;
 
 namespace {
+
+void ReleaseGraphsWithTheApplication() {
+    ReleaseGraph();
+    gStillCapture.reset();
+}
+
+[[maybe_unused]] const bool kReleasedWithTheApplication =
+    (qAddPostRoutine(ReleaseGraphsWithTheApplication), true);
 
 using platform::FilgraphPtr;
 using platform::FilterInfoPtr;

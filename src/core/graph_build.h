@@ -17,17 +17,17 @@ namespace tolvanix {
 
 // --- GraphObjects: references of the main graph --------------------------------
 // Several interfaces of one graph object; ReleaseGraph lets them go in a
-// fixed order. Empty while nothing is open.
-extern platform::FilgraphPtr gMediaControl;  // the main graph (IMediaControl)
-extern std::shared_ptr<platform::IMediaPosition> gMediaPosition;
-extern std::shared_ptr<platform::IBasicAudio> gBasicAudio;
-extern std::shared_ptr<platform::IVideoWindow> gVideoWindow;
-extern std::shared_ptr<platform::IBasicVideo2> gBasicVideo;
+// fixed order. Empty while nothing is open. None of them is freed at exit.
+extern platform::FilgraphPtr& gMediaControl;  // the main graph (IMediaControl)
+extern std::shared_ptr<platform::IMediaPosition>& gMediaPosition;
+extern std::shared_ptr<platform::IBasicAudio>& gBasicAudio;
+extern std::shared_ptr<platform::IVideoWindow>& gVideoWindow;
+extern std::shared_ptr<platform::IBasicVideo2>& gBasicVideo;
 // Bound to the frame grabber of the last graph that got one; outlives the
 // graph and is consulted only while gGrabberReady is 1.
-extern std::shared_ptr<platform::CapStill> gStillCapture;
+extern std::shared_ptr<platform::CapStill>& gStillCapture;
 // A second graph of the same file for picture saving; never run.
-extern platform::FilgraphPtr gAltGraph;
+extern platform::FilgraphPtr& gAltGraph;
 
 // True when a filter graph can be made: GStreamer and its core elements are
 // there at run time. The graph made to find out is let go at once.

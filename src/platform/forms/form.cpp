@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
@@ -15,6 +16,10 @@
 #include "platform/win/window_services.h"
 
 namespace tolvanix::platform::forms {
+
+// Nothing a form holder keeps is freed by a static destructor.
+static_assert(std::is_trivially_destructible_v<FormHolder<Form>>);
+
 namespace {
 int g_modalLoops = 0;
 }  // namespace

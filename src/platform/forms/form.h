@@ -158,23 +158,26 @@ class Form : public Control, public Container {
 // The lazy global reference to a form: `kForm->Caption()` makes and loads
 // the form on first use. Hold one per form, as a function-local static or a
 // namespace-scope object of the player.
+//
+// The holder has no destructor: a form still loaded when the process ends
+// is left to the process's end. A static destructor runs after the
+// toolkit's own teardown (or from inside it, when the toolkit calls exit()
+// itself), when freeing a widget is no longer safe.
 template <class T>
 class FormHolder {
   public:
-    FormHolder() = default;
+    constexpr FormHolder() = default;
     FormHolder(const FormHolder&) = delete;
     FormHolder& operator=(const FormHolder&) = delete;
-    ~FormHolder() {
-        // After the application has gone no widget may be freed.
-        if (QCoreApplication::instance() == nullptr) (void)form_.release();
-    }
 
     T& Get() {
-        if (form_) return *form_;
-        form_ = std::make_unique<T>();
-        T* made = form_.get();
+        if (form_ != nullptr) return *form_;
+        form_ = new T();
+        T* made = form_;
         made->releaseHook = [this, made] {
-            if (form_.get() == made) detail::DeferDelete(std::unique_ptr<Control>(form_.release()));
+            if (form_ != made) return;
+            form_ = nullptr;
+            detail::DeferDelete(std::unique_ptr<Control>(made));
         };
         made->Load();  // Load may reference the form again, or unload it
         return *made;
@@ -183,13 +186,13 @@ class FormHolder {
     T& operator*() { return Get(); }
 
     // Without making the form.
-    bool IsLoaded() const { return form_ && form_->IsLoaded(); }
-    T* IfLoaded() { return IsLoaded() ? form_.get() : nullptr; }
+    bool IsLoaded() const { return form_ != nullptr && form_->IsLoaded(); }
+    T* IfLoaded() { return IsLoaded() ? form_ : nullptr; }
     // Unloads the form when it is loaded; false when a handler cancelled.
-    bool Unload(std::int16_t mode = vbFormCode) { return !form_ || form_->Unload(mode); }
+    bool Unload(std::int16_t mode = vbFormCode) { return form_ == nullptr || form_->Unload(mode); }
 
   private:
-    std::unique_ptr<T> form_;
+    T* form_ = nullptr;  // owned; freed after its unload, never at exit
 };
 
 // Forms loaded now, in the order they were loaded.

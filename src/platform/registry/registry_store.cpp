@@ -340,7 +340,8 @@ RegistryStore::RegistryStore(const QString& folder) : impl_(std::make_unique<Imp
 RegistryStore::~RegistryStore() = default;
 
 RegistryStore& RegistryStore::Default() {
-    static RegistryStore store{QString()};
+    // Never destroyed: the settings are still written from an exit handler.
+    static RegistryStore& store = *new RegistryStore{QString()};
     return store;
 }
 
