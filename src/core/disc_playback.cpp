@@ -67,35 +67,29 @@ void ShowNoTime() {
     kForm->LabPlayTime.SetCaption(QStringLiteral("0:00/0:00"));
 }
 
+// The time label of an entry that cannot be followed: a failed one
+// ("0:00/0:00") or a stand-alone one (its live position). False for any
+// other entry.
+bool ShowUnfollowedTime() {
+    if (gOpenMode == OpenNone) {
+        ShowNoTime();
+        return true;
+    }
+    if (gOpenMode == OpenStandalone) {
+        ShowDiscPlayTime();
+        return true;
+    }
+    return false;
+}
+
 void SingleListTick(std::int16_t list) {
     if (!TickApplies(list, 0)) return;
-    switch (gOpenMode) {
-        case OpenNone:
-            ShowNoTime();
-            break;
-        case OpenStandalone:
-            ShowDiscPlayTime();
-            break;
-        case OpenSeekable:
-            if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
-                if (FollowPosition()) {
-                    if (gLoopPlay == 1)
-                        RestorePlayStart();
-                    else
-                        JumpToEnd();
-                }
-            } else if (gPlayState == PlayEnded) {
-                if (gLoopPlay == 1)
-                    RestorePlayStart();
-                else
-                    ApplyEndedStateRules();
-            }
-            return;
-        default:
-            return;
+    if (ShowUnfollowedTime()) {
+        // A failed or stand-alone entry rests at the range start with "||".
+        RestAtRangeStart();
+    } else if (gOpenMode == OpenSeekable) {
+        FollowAlone();
     }
-    // A failed or stand-alone entry rests at the range start with "||".
-    RestAtRangeStart();
 }
 
 void PlayAllTick(std::int16_t list) {
@@ -115,27 +109,18 @@ void PlayAllTick(std::int16_t list) {
         }
         return false;
     };
-    switch (gOpenMode) {
-        case OpenNone:
-            ShowNoTime();
-            break;
-        case OpenStandalone:
-            ShowDiscPlayTime();
-            break;
-        case OpenSeekable:
-            if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
-                // A one-entry list is opened again with loop on.
-                if (FollowPosition() && !moveOn(true)) JumpToEnd();
-            } else if (gPlayState == PlayEnded) {
-                if (!moveOn(true)) ApplyEndedStateRules();
-            }
-            return;
-        default:
-            return;
+    if (ShowUnfollowedTime()) {
+        // A failed or stand-alone entry is left at the next tick; the last
+        // one (or the only one) rests.
+        if (!moveOn(false)) RestAtRangeStart();
+    } else if (gOpenMode == OpenSeekable) {
+        if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
+            // A one-entry list is opened again with loop on.
+            if (FollowPosition() && !moveOn(true)) JumpToEnd();
+        } else if (gPlayState == PlayEnded) {
+            if (!moveOn(true)) ApplyEndedStateRules();
+        }
     }
-    // A failed or stand-alone entry is left at the next tick; the last one
-    // (or the only one) rests.
-    if (!moveOn(false)) RestAtRangeStart();
 }
 
 }  // namespace
@@ -150,13 +135,7 @@ void CloseCompactDisc() {
     Guarded(ReleaseGraph);
     ClearMyDiscFile();
     ClearMyMenuFile();
-    gDiscRoot.clear();
-    gDiscFilePattern.clear();
-    gDiscMenuPattern.clear();
-    gDiscFromMenuList = DiscListMenu;
-    gDiscMenuFileIndex = 1;
-    gCdPlayAll = 1;
-    gDiscFileIndex = 1;
+    ResetDiscState();
 }
 
 void StopDiscFile() {

@@ -287,6 +287,10 @@ void PlayAllClick() {
 void InitCompactDisc() {
     for (std::size_t k = 1; k < gDiscDrives.size(); ++k)
         gDiscDrives[k] = QString(QChar(static_cast<char16_t>(u'D' + (k - 1)))) + u':';
+    ResetDiscState();
+}
+
+void ResetDiscState() {
     gDiscRoot.clear();
     gDiscFilePattern.clear();
     gDiscMenuPattern.clear();

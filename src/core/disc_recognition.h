@@ -43,6 +43,9 @@ extern QStringList gDiscMenuEntries;
 
 // Fills the drive list and sets the disc state to its start values.
 void InitCompactDisc();
+// The disc state (roots, patterns, list choice, indexes, play-all) back to
+// its start values; the lists are left to their clears.
+void ResetDiscState();
 // Recognises the disc of a drive and opens it. The drive is a drive
 // caption ("D:"), whose medium is made readable first, or a disc's root.
 void OpenCompactDisc(const QString& drive);

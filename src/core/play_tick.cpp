@@ -167,23 +167,27 @@ void TimerUpdatePlayInfo_Timer() {
     }
 }
 
+void FollowAlone() {
+    if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
+        if (FollowPosition()) {
+            if (gLoopPlay == 1)
+                RestorePlayStart();
+            else
+                JumpToEnd();
+        }
+    } else if (gPlayState == PlayEnded) {
+        if (gLoopPlay == 1)
+            RestorePlayStart();
+        else
+            ApplyEndedStateRules();
+    }
+}
+
 void UpdateSinglePlayInfo() {
     if (gBarDragging != 0 || !TicksFileOrFlash() || gListPlay != ListModeSingle) return;
     switch (gOpenMode) {
         case OpenSeekable:
-            if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
-                if (FollowPosition()) {
-                    if (gLoopPlay == 1)
-                        RestorePlayStart();
-                    else
-                        JumpToEnd();
-                }
-            } else if (gPlayState == PlayEnded) {
-                if (gLoopPlay == 1)
-                    RestorePlayStart();
-                else
-                    ApplyEndedStateRules();
-            }
+            FollowAlone();
             return;
         case OpenStandalone:
             UpdatePlayTimeLabel();  // the live position; its end is not looked for

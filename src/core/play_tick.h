@@ -23,5 +23,9 @@ bool FollowPosition();
 // The ended state without a loop restart: the user leaves it by moving the
 // marker left of the range end, or the range end left of the marker.
 void ApplyEndedStateRules();
+// A seekable media that moves on to nothing: at the range end it restarts
+// with loop on and ends otherwise; ended, it restarts with loop on or keeps
+// to the ended-state rules.
+void FollowAlone();
 
 }  // namespace tolvanix

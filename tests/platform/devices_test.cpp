@@ -1,5 +1,6 @@
 // Drives and their notices: the mount table read as drives, the test
-// table over folders, and a real bind mount watched through poll().
+// table over folders, a real bind mount watched through poll(), and audio
+// CDs with the folder of track files that stands for them.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -11,12 +12,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "platform/devices/devices.h"
 #include "platform/win/win.h"
+#include "support/test_files.h"
 
 namespace tolvanix::platform {
 namespace {
@@ -231,6 +234,111 @@ TEST(Devices, ABindMountIsNoticedThroughThePolledMountTable) {
     EXPECT_EQ(win.notices[0].event, DBT_DEVICEREMOVECOMPLETE);
     EXPECT_EQ(win.notices[0].root, root);
     EXPECT_EQ(win.notices.size(), 1u);
+}
+
+// --- audio CDs: track files from the table of contents, the disc's folder ---
+
+// Two audio tracks and a data track, in frames of 1/75 s.
+CdToc ThreeTracks() {
+    CdToc toc;
+    toc.tracks = {{1, true, 0, 16000}, {2, true, 16000, 10000}, {3, false, 26000, 6000}};
+    toc.leadOut = 32000;
+    return toc;
+}
+
+std::uint32_t Le32(const QByteArray& b, int at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+
+TEST(AudioCd, TrackFilesCarryTheTrackAsOtherSystemsShowIt) {
+    const CdToc toc = ThreeTracks();
+    // Digit sums of every track's start second (2, 215, 348): 25; 426 s of
+    // playing time; 3 tracks.
+    EXPECT_EQ(CdDiscId(toc), 0x1901AA03u);
+    struct Case {
+        CdTrack track;
+        const char* startMsf;   // frame, second, minute, 0 of the start after the lead-in
+        const char* lengthMsf;  // and of the length
+    };
+    const Case cases[] = {
+        {{1, true, 0, 16000}, "\x00\x02\x00\x00", "\x19\x21\x03\x00"},
+        {{2, true, 16000, 10000}, "\x19\x23\x03\x00", "\x19\x0d\x02\x00"},
+        {{12, true, 300000, 75}, "\x00\x2a\x42\x00", "\x00\x01\x00\x00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track.number);
+        const QByteArray b = CdaFileBytes(c.track, 0x12345678);
+        ASSERT_EQ(b.size(), 44);
+        EXPECT_EQ(b.left(4), "RIFF");
+        EXPECT_EQ(Le32(b, 4), 36u);
+        EXPECT_EQ(b.mid(8, 8), "CDDAfmt ");
+        EXPECT_EQ(Le32(b, 16), 24u);
+        EXPECT_EQ(static_cast<int>(b[20]) | (static_cast<int>(b[21]) << 8), 1);
+        EXPECT_EQ(static_cast<int>(b[22]) | (static_cast<int>(b[23]) << 8), c.track.number);
+        EXPECT_EQ(Le32(b, 24), 0x12345678u);
+        EXPECT_EQ(Le32(b, 28), c.track.start);
+        EXPECT_EQ(Le32(b, 32), c.track.length);
+        EXPECT_EQ(b.mid(36, 4), QByteArray(c.startMsf, 4));
+        EXPECT_EQ(b.mid(40, 4), QByteArray(c.lengthMsf, 4));
+    }
+    EXPECT_EQ(CdaFileName(1), "Track01.cda");
+    EXPECT_EQ(CdaFileName(12), "Track12.cda");
+}
+
+TEST(AudioCd, TheDiscsFolderLivesWhileItIsInItsDrive) {
+    QTemporaryDir other;
+    const QString sound = test::MakeFile(other.path(), "one.wav");
+    ScopedDriveTable table;
+    NoticeWindow win;
+    const std::int32_t id = RegisterDeviceNotification(win.hwnd());
+    ASSERT_NE(id, 0);
+    const QString root = table.InsertAudioCd(ThreeTracks(), QStringLiteral("/dev/sr1"), {{1, sound}});
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_FALSE(root.startsWith(QDir::homePath())) << "in the table's own folder";
+    // One file per audio track; the data track has none.
+    EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), QStringList({"Track01.cda", "Track02.cda"}));
+    EXPECT_EQ(test::Contents(root + "Track02.cda"),
+              CdaFileBytes({2, true, 16000, 10000}, CdDiscId(ThreeTracks())));
+    EXPECT_EQ(GetDriveType(root), DRIVE_CDROM);
+    EXPECT_EQ(VolumeRootOf(root + "Track01.cda"), root);
+    const std::vector<OpticalDrive> drives = ListOpticalDrives();
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(OpticalDriveCaption(drives[0]), "E:");
+    EXPECT_EQ(ReadableDiscRoot(drives[0]), root);
+    Drain();
+    ASSERT_EQ(win.notices.size(), 1u);
+    EXPECT_EQ(win.notices[0].event, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(win.notices[0].flags, DBTF_MEDIA);
+    EXPECT_EQ(win.notices[0].root, root);
+
+    // What each track file plays from.
+    EXPECT_EQ(CdaTrackUri(root + "Track01.cda"), QUrl::fromLocalFile(sound).toEncoded());
+    EXPECT_EQ(CdaTrackUri(root + "Track02.cda"), "cdda:///dev/sr1#2");
+    EXPECT_EQ(CdaTrackUri(root + "Track03.cda"), "") << "no audio";
+    EXPECT_EQ(CdaTrackUri(root + "track02.cda"), "");
+    ASSERT_TRUE(QFile::copy(root + "Track02.cda", other.path() + "/Track02.cda"));
+    EXPECT_EQ(CdaTrackUri(other.path() + "/Track02.cda"), "") << "a copy elsewhere holds no sound";
+
+    // Out of the drive, the folder goes; the drive stays.
+    ASSERT_TRUE(table.Unmount(root));
+    EXPECT_FALSE(QDir(root).exists());
+    EXPECT_EQ(CdaTrackUri(root + "Track02.cda"), "");
+    ASSERT_EQ(ListOpticalDrives().size(), 1u);
+    EXPECT_TRUE(ListOpticalDrives()[0].root.isEmpty());
+    Drain();
+    ASSERT_EQ(win.notices.size(), 2u);
+    EXPECT_EQ(win.notices[1].event, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(win.notices[1].root, root);
+    UnregisterDeviceNotification(id);
+}
+
+TEST(AudioCd, NoDriveNoTableOfContents) {
+    EXPECT_FALSE(ReadAudioCdToc(QStringLiteral("/dev/no-such-drive")).has_value());
+    QTemporaryDir dir;
+    const QString notADrive = test::MakeFile(dir.path(), "sr0");
+    EXPECT_FALSE(ReadAudioCdToc(notADrive).has_value());
 }
 
 }  // namespace

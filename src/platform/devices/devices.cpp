@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "platform/devices/udisks.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/window_proc.h"
 
@@ -145,11 +148,65 @@ QString FreeOpticalDevice(const FolderTable& t) {
     }
 }
 
-std::vector<Volume> CurrentVolumes() {
-    if (FolderTable* t = ActiveTable()) return t->volumes;
+constexpr char kAudioCdFs[] = "cdda";
+
+Volume AudioCdVolume(const AudioCdInDrive& cd) {
+    Volume v;
+    v.root = cd.root;
+    v.source = cd.device;
+    v.fsType = QString::fromLatin1(kAudioCdFs);
+    v.type = DRIVE_CDROM;
+    return v;
+}
+
+std::vector<Volume> MountTable() {
     QFile f(QStringLiteral("/proc/self/mounts"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return ParseMountTable(f.readAll());
+}
+
+std::vector<Volume> CurrentVolumes() {
+    if (FolderTable* t = ActiveTable()) return t->volumes;
+    std::vector<Volume> volumes = MountTable();
+    for (const AudioCdInDrive& cd : AudioCdsInDrives()) volumes.push_back(AudioCdVolume(cd));
+    return volumes;
+}
+
+QStringList SystemOpticalDevices() {
+    QStringList names = QDir(QStringLiteral("/sys/block")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString& n) { return !IsOpticalName(n); }),
+        names.end());
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.mid(2).toInt() < b.mid(2).toInt(); });
+    for (QString& n : names) n.prepend(QStringLiteral("/dev/"));
+    return names;
+}
+
+bool MountedAnywhere(const std::vector<Volume>& mounts, const QString& device) {
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const Volume& v) { return QFileInfo(v.source).canonicalFilePath() == device; });
+}
+
+// Asks the real drives without a mounted disc for an audio CD, keeping its
+// track folder while it is in the drive and dropping it when it goes.
+void RefreshAudioCds(const QStringList& devices) {
+    const std::vector<Volume> mounts = MountTable();
+    for (const QString& device : devices) {
+        const auto kept = std::find_if(AudioCdsInDrives().begin(), AudioCdsInDrives().end(),
+                                       [&](const AudioCdInDrive& cd) { return cd.device == device; });
+        const bool known = kept != AudioCdsInDrives().end();
+        const std::optional<CdToc> toc =
+            MountedAnywhere(mounts, device) ? std::nullopt : ReadAudioCdToc(device);
+        if (!toc) {
+            if (known) DropAudioCd(device);
+            continue;
+        }
+        const auto sameToc = [&](const CdToc& a) {
+            return a.leadOut == toc->leadOut && a.tracks.size() == toc->tracks.size();
+        };
+        if (!known || !sameToc(kept->toc)) KeepAudioCd(device, *toc);
+    }
 }
 
 // --- notices ---------------------------------------------------------------------
@@ -224,6 +281,15 @@ class Watch {
             Check();
         });
         DrainFd();
+        // Audio CDs change no mount table: their drives are asked.
+        poll_ = new QTimer(QCoreApplication::instance());
+        poll_->setInterval(kAudioCdPollMs);
+        QObject::connect(poll_, &QTimer::timeout, poll_, [this] {
+            if (ActiveTable()) return;
+            RefreshAudioCds(SystemOpticalDevices());
+            Check();
+        });
+        poll_->start();
         known_ = CurrentVolumes();
         return true;
     }
@@ -238,13 +304,16 @@ class Watch {
     }
 
     void StopWatching() {
+        delete poll_.data();
         delete notifier_.data();
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
 
     int fd_ = -1;
+    static constexpr int kAudioCdPollMs = 2000;
     QPointer<QSocketNotifier> notifier_;
+    QPointer<QTimer> poll_;
     std::vector<Volume> known_;
     std::map<std::int32_t, Hwnd> windows_;
     std::int32_t nextId_ = 1;
@@ -269,16 +338,7 @@ std::vector<OpticalDrive> ListOpticalDrives() {
             if (v.type == DRIVE_CDROM) out.push_back({v.source, v.root});
         for (const OpticalDrive& d : t->emptyDrives) out.push_back(d);
     } else {
-        QStringList names = QDir(QStringLiteral("/sys/block")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        names.erase(
-            std::remove_if(names.begin(), names.end(), [](const QString& n) { return !IsOpticalName(n); }),
-            names.end());
-        std::sort(names.begin(), names.end(),
-                  [](const QString& a, const QString& b) { return a.mid(2).toInt() < b.mid(2).toInt(); });
-        for (const QString& n : names) {
-            const QString device = QStringLiteral("/dev/") + n;
-            out.push_back({device, rootOf(device)});
-        }
+        for (const QString& device : SystemOpticalDevices()) out.push_back({device, rootOf(device)});
     }
     return out;
 }
@@ -294,7 +354,13 @@ QString OpticalDriveCaption(const OpticalDrive& drive) {
 }
 
 QString ReadableDiscRoot(const OpticalDrive& drive) {
-    return drive.root;
+    if (!drive.root.isEmpty() || ActiveTable()) return drive.root;
+    RefreshAudioCds({drive.device});
+    for (const AudioCdInDrive& cd : AudioCdsInDrives())
+        if (cd.device == drive.device) return cd.root;
+    const QString root = MountThroughUDisks(drive.device);
+    if (!root.isEmpty()) CheckDrivesNow();
+    return root;
 }
 
 Uint GetDriveType(const QString& root) {
@@ -346,16 +412,35 @@ bool OnDiscOfDriveTable(const QString& path) {
                        [&](const Volume& v) { return v.type == DRIVE_CDROM && p.startsWith(v.root); });
 }
 
-ScopedDriveTable::ScopedDriveTable() {
+ScopedDriveTable::ScopedDriveTable() : audioFolders_(std::make_unique<QTemporaryDir>()) {
     delete ActiveTable();
     ActiveTable() = new FolderTable;
+    SetAudioCdBase(audioFolders_->path());
     Watch::Instance().Rebase();
 }
 
 ScopedDriveTable::~ScopedDriveTable() {
+    for (const Volume& v : ActiveTable()->volumes)
+        if (v.fsType == QLatin1String(kAudioCdFs)) DropAudioCd(v.source);
     delete ActiveTable();
     ActiveTable() = nullptr;
+    SetAudioCdBase(QString());
     Watch::Instance().Rebase();
+}
+
+QString ScopedDriveTable::InsertAudioCd(const CdToc& toc, const QString& device,
+                                        std::map<int, QString> sounds) {
+    FolderTable* t = ActiveTable();
+    Volume v;
+    v.source = device.isEmpty() ? FreeOpticalDevice(*t) : device;
+    v.root = KeepAudioCd(v.source, toc, std::move(sounds));
+    if (v.root.isEmpty()) return {};
+    v.fsType = QString::fromLatin1(kAudioCdFs);
+    v.type = DRIVE_CDROM;
+    std::erase_if(t->emptyDrives, [&](const OpticalDrive& d) { return d.device == v.source; });
+    t->volumes.push_back(v);
+    CheckDrivesNow();
+    return v.root;
 }
 
 QString ScopedDriveTable::Mount(const QString& folder, Uint type, const QString& device) {
@@ -386,8 +471,10 @@ bool ScopedDriveTable::Unmount(const QString& folder) {
     const auto it =
         std::find_if(t->volumes.begin(), t->volumes.end(), [&](const Volume& o) { return o.root == root; });
     if (it == t->volumes.end()) return false;
-    // The drive itself stays when its disc leaves.
+    // The drive itself stays when its disc leaves; an audio CD takes its
+    // track folder with it.
     if (it->type == DRIVE_CDROM) t->emptyDrives.push_back({it->source, QString()});
+    if (it->fsType == QLatin1String(kAudioCdFs)) DropAudioCd(it->source);
     t->volumes.erase(it);
     CheckDrivesNow();
     return true;

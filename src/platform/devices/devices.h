@@ -4,7 +4,10 @@
 // "/". Volumes come from the mount table (/proc/self/mounts): block devices
 // (and bind mounts of folders on them) and network file systems; the kernel's
 // own file systems (proc, sysfs, tmpfs, ...) are no drives. Optical drives
-// come from /sys/block (sr0, sr1, ...), with or without a disc.
+// come from /sys/block (sr0, sr1, ...), with or without a disc. An audio CD,
+// which has no file system, is a volume too: its folder of track files
+// (audio_cd.h), found by asking the drives without a mounted disc for their
+// table of contents every two seconds while notices are watched.
 //
 // A window that asks for notices gets WM_DEVICECHANGE when a volume is
 // mounted (DBT_DEVICEARRIVAL) or unmounted (DBT_DEVICEREMOVECOMPLETE), with
@@ -22,9 +25,14 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "platform/devices/audio_cd.h"
 #include "platform/win/messages.h"
+
+class QTemporaryDir;
 
 namespace tolvanix::platform {
 
@@ -59,7 +67,9 @@ std::vector<OpticalDrive> ListOpticalDrives();
 // /dev/sr22, the same with or without a disc; "" for any other device.
 QString OpticalDriveCaption(const OpticalDrive& drive);
 // The root of the medium in the drive, ready to be read: where its disc is
-// mounted; "" when the drive holds no readable medium.
+// mounted. A data disc that is in the drive but not mounted is mounted
+// through UDisks2 first (blocks for that call); an audio CD gets its folder
+// of track files. "" when the drive holds no readable medium.
 QString ReadableDiscRoot(const OpticalDrive& drive);
 // The type of the drive whose root is `root` (a trailing "/" may be left
 // out); DRIVE_NO_ROOT_DIR when no drive is mounted there.
@@ -109,6 +119,16 @@ class ScopedDriveTable {
     bool Unmount(const QString& folder);
     // An optical drive without a disc.
     void AddEmptyOpticalDrive(const QString& device);
+    // Puts an audio CD with this table of contents into the optical drive
+    // (a new one when device is empty) and posts its arrival: its track
+    // folder is written as for a real disc and is the drive's root. A track
+    // plays the sound file given for it (tracks without one: the drive's CD
+    // audio source). Unmount(root) takes it out again. Answers the root.
+    QString InsertAudioCd(const CdToc& toc, const QString& device = QString(),
+                          std::map<int, QString> sounds = {});
+
+  private:
+    std::unique_ptr<QTemporaryDir> audioFolders_;
 };
 
 }  // namespace tolvanix::platform

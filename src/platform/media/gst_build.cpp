@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
 #include "platform/media/video_surface.h"
 #include "platform/sound/wave_out.h"
@@ -25,11 +26,19 @@ constexpr char kNullRendererName[] = "Null Renderer";
 constexpr int kMaxRenderDepth = 8;
 
 // Only an absolute path of an existing regular file may reach the engine;
-// it becomes a file URI, so no character of it has any other meaning.
+// it becomes a file URI (an audio CD's track file: the track's URI on its
+// drive), so no character of it has any other meaning.
 Result<QByteArray> FileUriOf(const QString& path) {
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return HResult::FileNotFound;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || !info.isReadable()) return HResult::FileNotFound;
+    // A track file of an audio CD plays from the drive; any other ".cda"
+    // holds no sound.
+    if (info.suffix().compare(QLatin1String("cda"), Qt::CaseInsensitive) == 0) {
+        QByteArray track = CdaTrackUri(path);
+        if (track.isEmpty()) return HResult::FileNotFound;
+        return track;
+    }
     const QByteArray local = QFile::encodeName(path);
     ErrorHolder error;
     gchar* uri = gst_filename_to_uri(local.constData(), error.out());
