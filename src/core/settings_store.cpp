@@ -75,6 +75,13 @@ bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString
     return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromDword(value));
 }
 
+bool SaveMyLetterList(const QString& section, const QStringList& texts) {
+    QList<std::pair<QString, RegValue>> values{{QString(), RegValue::FromString(QString())}};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        values.append({QString(QChar(char16_t(u'A' + i))), RegValue::FromString(texts[i])});
+    return RegistryStore::Default().ReplaceKey(RegHive::CurrentUser, MyKey(section), values);
+}
+
 void DeleteMyFileKey() {
     DeleteMyKey(kSectionMyFile);
 }

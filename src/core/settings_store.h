@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -58,5 +59,9 @@ bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString
 void DeleteMyFileKey();
 void DeleteMyTypeKey();
 void DeleteMyDiscKey();
+// Rewrites one of them as a whole in a single write, so that it is never
+// found half written: an empty default value, then "A", "B", ... holding the
+// texts in order.
+bool SaveMyLetterList(const QString& section, const QStringList& texts);
 
 }  // namespace tolvanix

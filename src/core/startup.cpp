@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
 #include "core/component_readiness.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
@@ -24,6 +29,9 @@ namespace {
 
 QString gCommandLine;
 bool gEventLoopRunning = false;
+// From the application's start in Main to Main's return.
+bool gMainRunning = false;
+std::thread::id gMainThread;
 
 // Shows "正在载入 " with the name, restarts the scrolling line and opens.
 void OpenAtStart(const QString& path) {
@@ -31,6 +39,17 @@ void OpenAtStart(const QString& path) {
     form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
     form.LabPlayInfo.SetLeft(0);
     OpenMediaFile(path);
+}
+
+// The toolkit ends the process itself when the display goes away, and
+// there is no way back into the event loop. What the close writes is
+// written from memory, and the process ends at once with success, before
+// the static destructors: nothing on the screen can be freed any more.
+void EndAtExit() {
+    if (!gMainRunning || std::this_thread::get_id() != gMainThread) return;
+    SaveSettingsAtExit();
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace
@@ -98,6 +117,12 @@ bool StartUp(const QString& argumentText) {
     return true;
 }
 
+void EndPlayer() {
+    ExitPlayer();
+    // Nothing was left to close: the loop ends all the same.
+    if (!kForm.IsLoaded()) EndEventLoop();
+}
+
 int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
@@ -106,10 +131,17 @@ int Main(int argc, char** argv) {
     // last window close.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::forms::InstallFontSubstitutions();
-    // The session ending or Ctrl+C closes the window as the user would.
-    platform::InstallTerminationHandler([] { ExitPlayer(); });
-    if (!StartUp(argumentText)) return 0;
-    return RunEventLoop();
+    // The session ending, the terminal going away or Ctrl+C close the
+    // window as the user would.
+    platform::InstallTerminationHandler(EndPlayer);
+    gMainThread = std::this_thread::get_id();
+    gMainRunning = true;
+    platform::SetExitHandler(EndAtExit);
+    const bool started = StartUp(argumentText);
+    // Closed during the start already: there is no window to wait for.
+    const int code = started && kForm.IsLoaded() ? RunEventLoop() : 0;
+    gMainRunning = false;
+    return code;
 }
 
 int RunEventLoop() {

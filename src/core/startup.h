@@ -28,6 +28,10 @@ void RegisterAfterVersionChange();
 // loop does not run (a stray end would make every later loop return at once).
 int RunEventLoop();
 void EndEventLoop();
+// A request to end from outside (a signal, the session's quit): the main
+// window's close, which ends the loop; the loop ends also when there is no
+// window left to close. A request while the close runs changes nothing.
+void EndPlayer();
 // Steps 1 to 6 of Main on a running application. False when this start
 // ends at once (another player runs and there is no file to hand over).
 bool StartUp(const QString& argumentText);

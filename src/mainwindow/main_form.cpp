@@ -170,6 +170,7 @@ void KForm::Form_Load() {
     LoadMyRecentFile();
     gLastOpenDir = ListMyRecentFile.ListCount() > 0 ? GetFileFolder(ListMyRecentFile.List(0)) : gAppDir;
     RegistDeviceNotify();
+    closingSettingsDue_ = true;
 }
 
 void KForm::LinkExecute(const QString& command, std::int16_t&) {
@@ -204,8 +205,10 @@ void KForm::DropFaceFiles(platform::Hdrop drop) {
     Refresh();
 }
 
-void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
-    // Nothing here cancels the close. Each step stands alone.
+void KForm::SaveClosingSettings() {
+    // Before the load has read the recent list, writing it would empty it.
+    if (!closingSettingsDue_) return;
+    closingSettingsDue_ = false;
     Guarded([this] {
         SaveMySetting(kSectionMain, "zqLeft", platform::SingleToText(Left()));
         SaveMySetting(kSectionMain, "zqTop", platform::SingleToText(Top()));
@@ -214,6 +217,11 @@ void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
     Guarded([] {
         if (gSaveRecentOnExit == 1) SaveMyRecentFile();
     });
+}
+
+void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
+    // Nothing here cancels the close. Each step stands alone.
+    SaveClosingSettings();
     Guarded([] {
         if (gOpenMode <= 0) return;
         switch (gMediaKind) {
@@ -276,6 +284,13 @@ void KForm::Form_Unload(std::int16_t&) {
 
 void ExitPlayer() {
     kForm.Unload();
+}
+
+void SaveSettingsAtExit() {
+    KForm* form = kForm.IfLoaded();
+    if (form == nullptr) return;
+    form->SaveClosingSettings();
+    form->StopLinkSource();
 }
 
 void RegistDeviceNotify() {

@@ -151,8 +151,14 @@ class KForm : public platform::forms::Form {
     void Form_Unload(std::int16_t& cancel);
     void StartLinkSource();
     void StopLinkSource();
+    // Steps 1 to 3 of the close: the window's place, the topmost flag and,
+    // when asked for, the recent list. Once, and only after the load has
+    // read what they replace. Reads only what the form holds in memory.
+    void SaveClosingSettings();
+    friend void SaveSettingsAtExit();
 
     std::unique_ptr<platform::DdeServer> linkSource_;
+    bool closingSettingsDue_ = false;  // loaded, and the close has not written them yet
     // The registration of the device notices, released at unload.
     friend void RegistDeviceNotify();
     std::int32_t deviceNotify_ = 0;
@@ -164,13 +170,18 @@ extern platform::forms::FormHolder<KForm> kForm;
 void InitPlayerDefaults();
 void ApplyMySet();
 void LoadMyRecentFile();
-// Writes the recent list whole: key deleted, made again, "A", "B", ...
+// Writes the recent list whole, in one write: key made again, "A", "B", ...
 void SaveMyRecentFile();
 void SetCompactRegion();
 void SetFullRegion();
 void RegistDeviceNotify();
 // Closes kForm and with it the program.
 void ExitPlayer();
+// For an exit that leaves no way back into the event loop (the display has
+// gone): writes what the close writes unless it has done so already, and
+// stops serving hand-overs. It draws nothing, frees no widget and sends
+// nothing to the display. Nothing when the main window is not loaded.
+void SaveSettingsAtExit();
 // The hand-over's client end, run by a second start: sends the path to the
 // running player and waits half a second at most. True when it was taken.
 bool SendDDECommand(const QString& text);

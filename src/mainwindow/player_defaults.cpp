@@ -78,13 +78,8 @@ void LoadMyRecentFile() {
 }
 
 void SaveMyRecentFile() {
-    const ListBox& list = kForm->ListMyRecentFile;
-    DeleteMyFileKey();
     // The key exists even for an empty list.
-    SaveMySetting(kSectionMyFile, QString(), QString());
-    for (int i = 0; i < list.ListCount(); ++i) {
-        SaveMySetting(kSectionMyFile, QString(QChar(65 + i)), list.List(i));
-    }
+    SaveMyLetterList(kSectionMyFile, kForm->ListMyRecentFile.items());
 }
 
 }  // namespace tolvanix

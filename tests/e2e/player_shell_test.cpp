@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/registry/registry_store.h"
 #include "support/test_env.h"
@@ -119,15 +120,28 @@ bool WaitForLoad(PlayerHome& home, QProcess& player) {
     });
 }
 
-// Ends a player the way the session does and waits for its close sequence.
-int Terminate(QProcess& player) {
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    if (!player.waitForFinished(20000)) {
+// Sends a signal to a running player only (a pid of 0 would signal the
+// whole test's process group).
+void Signal(QProcess& player, int sig) {
+    const auto pid = static_cast<pid_t>(player.processId());
+    if (pid > 0) ::kill(pid, sig);
+}
+
+// The exit code of a player that ends by itself; -1 when it crashed or
+// did not end.
+int WaitForEnd(QProcess& player) {
+    if (!player.waitForFinished(30000)) {
         player.kill();
         player.waitForFinished();
         return -1;
     }
     return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
+}
+
+// Ends a player the way the session does and waits for its close sequence.
+int Terminate(QProcess& player) {
+    Signal(player, SIGTERM);
+    return WaitForEnd(player);
 }
 
 TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
@@ -377,6 +391,63 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
     });
     EXPECT_TRUE(shown) << tree.toStdString() << state.toStdString() << shape.toStdString();
     EXPECT_EQ(Terminate(*player), 0);
+}
+
+// --- the end of the display or of the session ----------------------------------
+
+TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
+    if (QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "xwininfo (x11-utils) is needed";
+    const QString clip = test::FixturePath("clip.mp4");
+    ASSERT_TRUE(QFileInfo(clip).isFile());
+    struct Case {
+        const char* what;
+        std::function<void(QProcess&, std::optional<XServer>&)> end;
+    };
+    const Case cases[] = {
+        {"the X server stops", [](QProcess&, std::optional<XServer>& x) { x.reset(); }},
+        {"SIGHUP", [](QProcess& p, std::optional<XServer>&) { Signal(p, SIGHUP); }},
+        {"SIGINT", [](QProcess& p, std::optional<XServer>&) { Signal(p, SIGINT); }},
+        // A second request while the first close runs changes nothing.
+        {"SIGTERM, SIGHUP and the X server stopping at once",
+         [](QProcess& p, std::optional<XServer>& x) {
+             Signal(p, SIGTERM);
+             Signal(p, SIGHUP);
+             x.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        std::optional<XServer> x(std::in_place);
+        if (x->Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+        PlayerHome home;
+        home.Set("Tolvanix", "zqLeft", "1500");
+        home.Set("Tolvanix", "zqTop", "750");
+        home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
+        auto player = home.Start({clip}, x->Display());
+        ASSERT_TRUE(WaitForLoad(home, *player)) << c.what;
+        // Playing: the video window is on the screen.
+        EXPECT_TRUE(WaitUntil([&] {
+            return x->Tool("xwininfo", {"-root", "-tree"}).contains("青柚视频");
+        })) << c.what;
+        // What the close writes is gone from the store until the close.
+        const std::pair<const char*, const char*> written[] = {
+            {"Tolvanix", "zqLeft"}, {"Tolvanix", "zqTop"}, {"Tolvanix\\MySet", "VideoTopFlag"}};
+        for (const auto& [section, name] : written) {
+            home.Registry().DeleteValue(RegHive::CurrentUser, QString("Software\\") + section, name);
+            ASSERT_FALSE(home.Has(section, name)) << name;
+        }
+        ASSERT_FALSE(home.Has("Tolvanix\\MyFile", "A"));
+        c.end(*player, x);
+        EXPECT_EQ(WaitForEnd(*player), 0) << c.what;
+        EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "1500") << c.what;
+        EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "750") << c.what;
+        EXPECT_EQ(home.Get("Tolvanix\\MySet", "VideoTopFlag"), "N") << c.what;
+        // The file it played, the only recent one, written once and whole.
+        EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A"), clip) << c.what;
+        EXPECT_TRUE(home.Has("Tolvanix\\MyFile", "")) << c.what;
+        EXPECT_FALSE(home.Has("Tolvanix\\MyFile", "B")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock")) << c.what;
+    }
 }
 
 }  // namespace

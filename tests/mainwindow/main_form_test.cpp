@@ -387,5 +387,39 @@ TEST_F(MainForm, CloseSequenceSavesAndGivesTheProceduresBack) {
     }
 }
 
+TEST_F(MainForm, EndRequestsCloseOnceAndLateOnesMakeNoNewWindow) {
+    const QString a = MakeFile("a.mp4");
+    Store(kSectionMyFile, "A", a);
+    Store(kSectionMySet, "SaveRecentFlag", "Y");
+    KForm& form = *kForm;
+    form.Show();
+    int closes = 0;
+    const auto close = form.onQueryUnload;
+    form.onQueryUnload = [&closes, close](std::int16_t& cancel, std::int16_t mode) {
+        ++closes;
+        EndPlayer();  // another signal while the close runs
+        close(cancel, mode);
+        Store(kSectionMain, "zqLeft", "written once");
+        SaveSettingsAtExit();  // the display going away after the close has written
+        EndPlayer();
+    };
+    QObject guards;
+    QTimer::singleShot(0, [] { EndPlayer(); });
+    QTimer::singleShot(10000, &guards, [] { QCoreApplication::exit(1); });  // a guard, not a pace
+    EXPECT_EQ(RunEventLoop(), 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(kForm.IsLoaded());
+    EXPECT_EQ(GetMySetting(kSectionMain, "zqLeft"), "written once");
+    EXPECT_EQ(GetMySetting(kSectionMyFile, "A"), a);
+
+    // Late requests make no new main window and write nothing; with no
+    // window left to close, the loop still ends.
+    SaveSettingsAtExit();
+    QTimer::singleShot(0, [] { EndPlayer(); });
+    EXPECT_EQ(RunEventLoop(), 0);
+    EXPECT_FALSE(kForm.IsLoaded());
+    EXPECT_EQ(GetMySetting(kSectionMain, "zqLeft"), "written once");
+}
+
 }  // namespace
 }  // namespace tolvanix

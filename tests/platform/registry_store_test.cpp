@@ -100,6 +100,30 @@ TEST_F(RegistryStoreTest, DeletesKeysWithTheirSubkeys) {
     EXPECT_FALSE(store.DeleteValue(kHkcu, "A\\Other", "v"));
 }
 
+TEST_F(RegistryStoreTest, ReplacesAKeyWhole) {
+    RegistryStore store(Folder());
+    ASSERT_TRUE(store.SetValue(kHkcu, "A\\B\\C", "v", RegValue::FromString("1")));
+    ASSERT_TRUE(store.SetValue(kHkcu, "A\\B", "x", RegValue::FromString("old")));
+    ASSERT_TRUE(store.SetValue(kHkcu, "A\\B", "y", RegValue::FromString("old")));
+    ASSERT_TRUE(store.SetValue(kHkcu, "A\\Other", "v", RegValue::FromString("2")));
+    ASSERT_TRUE(store.ReplaceKey(kHkcu, "a\\b",
+                                 {{"", RegValue::FromString("")}, {"x", RegValue::FromString("new")}}));
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "A\\B", "x")), "new");
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "A\\B", "")), "");
+    EXPECT_FALSE(store.GetValue(kHkcu, "A\\B", "y"));
+    EXPECT_FALSE(store.KeyExists(kHkcu, "A\\B\\C"));
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "A\\Other", "v")), "2");
+    // What another store reads from the file is the new key.
+    RegistryStore other(Folder());
+    EXPECT_EQ(other.ValueNames(kHkcu, "A\\B").size(), 2);
+
+    // A missing key is made with its parents; the hive itself is no key.
+    ASSERT_TRUE(store.ReplaceKey(kHkcu, "N\\Deep", {{"a", RegValue::FromString("1")}}));
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "N\\Deep", "A")), "1");
+    EXPECT_FALSE(store.ReplaceKey(kHkcu, "", {}));
+    EXPECT_TRUE(store.KeyExists(kHkcu, "A\\Other"));
+}
+
 TEST_F(RegistryStoreTest, FilesArePrivate) {
     RegistryStore store(Folder());
     ASSERT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));

@@ -382,6 +382,24 @@ bool RegistryStore::DeleteKey(RegHive hive, const QString& path) {
     });
 }
 
+bool RegistryStore::ReplaceKey(RegHive hive, const QString& path,
+                               const QList<std::pair<QString, RegValue>>& values) {
+    const QStringList parts = SplitPath(path);
+    if (parts.isEmpty()) return false;
+    return impl_->Modify(hive, [&](Node& root) {
+        bool created = false;
+        Node* parent = FindOrCreateKey(&root, parts.mid(0, parts.size() - 1), &created);
+        auto key = std::make_unique<Node>();
+        key->name = parts.last();
+        for (const auto& [name, value] : values) {
+            auto [it, inserted] = key->values.try_emplace(Fold(name), name, value);
+            if (!inserted) it->second.second = value;
+        }
+        parent->keys[Fold(parts.last())] = std::move(key);
+        return true;
+    });
+}
+
 bool RegistryStore::SetValue(RegHive hive, const QString& path, const QString& name, const RegValue& value) {
     const QStringList parts = SplitPath(path);
     return impl_->Modify(hive, [&](Node& root) {

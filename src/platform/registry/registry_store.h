@@ -21,12 +21,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tolvanix::platform {
 
@@ -64,6 +66,11 @@ class RegistryStore {
     // Deletes the key with all its subkeys and values. False when the key
     // does not exist, for the hive's root, and when the write fails.
     bool DeleteKey(RegHive hive, const QString& path);
+
+    // Deletes the key with all its subkeys and values and makes it again
+    // holding exactly these values, in one write: a reader never sees it
+    // half written. False for the hive's root and when the write fails.
+    bool ReplaceKey(RegHive hive, const QString& path, const QList<std::pair<QString, RegValue>>& values);
 
     // Creates the key when missing, then sets the value.
     bool SetValue(RegHive hive, const QString& path, const QString& name, const RegValue& value);

@@ -1,6 +1,8 @@
-// A polite end of the process: SIGTERM and SIGINT (the session or the system
-// shutting down, Ctrl+C in a terminal) become a call on the UI thread, so the
-// program can close its windows the way the user closing them would.
+// A polite end of the process. SIGTERM, SIGINT and SIGHUP (the system or the
+// session shutting down, Ctrl+C, the terminal going away) and the session
+// manager's request to quit (a Quit event sent to the application) become a
+// call on the UI thread, so the program can close its windows the way the
+// user closing them would.
 //
 // UI thread only. The signal handler itself only writes one byte to a pipe.
 #pragma once
@@ -10,11 +12,22 @@
 namespace tolvanix::platform {
 
 // Installs the handlers; `onTerminate` runs on the UI thread, once per
-// signal, from the event loop. A second install replaces the callback.
-// False when the pipe or the handlers cannot be set up.
+// request, from the event loop. The Quit event does not reach the
+// application: ending the loop is left to `onTerminate`. A second install
+// replaces the callback. False when the pipe or the handlers cannot be set
+// up. Needs the application object.
 bool InstallTerminationHandler(std::function<void()> onTerminate);
 
 // Puts the default handlers back and drops the callback.
 void RemoveTerminationHandler();
+
+// Where the toolkit ends the process itself by calling exit() (it does when
+// the connection to the display breaks), there is no way back into the
+// event loop. `handler` then runs from the exit handlers, on the thread
+// that called exit(), before the static destructors of everything made
+// before this call; it is registered once, later calls replace it, and
+// nullptr clears it. It runs at every exit(), also at the return from
+// main(): it must find out itself whether there is anything left to do.
+void SetExitHandler(void (*handler)());
 
 }  // namespace tolvanix::platform
