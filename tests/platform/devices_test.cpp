@@ -339,6 +339,8 @@ TEST(AudioCd, NoDriveNoTableOfContents) {
     QTemporaryDir dir;
     const QString notADrive = test::MakeFile(dir.path(), "sr0");
     EXPECT_FALSE(ReadAudioCdToc(notADrive).has_value());
+    EXPECT_TRUE(DriveIsEmpty(QStringLiteral("/dev/no-such-drive")));
+    EXPECT_TRUE(DriveIsEmpty(notADrive)) << "a plain file answers no drive status";
 }
 
 }  // namespace

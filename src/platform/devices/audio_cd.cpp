@@ -116,6 +116,13 @@ std::optional<CdToc> ReadAudioCdToc(const QString& device) {
     return toc;
 }
 
+bool DriveIsEmpty(const QString& device) {
+    const FdCloser f{::open(QFile::encodeName(device).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (f.fd < 0) return true;
+    const int status = ::ioctl(f.fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    return status == CDS_NO_DISC || status == CDS_TRAY_OPEN || status < 0;
+}
+
 std::uint32_t CdDiscId(const CdToc& toc) {
     const auto digitSum = [](std::uint32_t n) {
         std::uint32_t s = 0;

@@ -40,6 +40,9 @@ struct CdToc {
 // holds no disc, or one whose first track is not audio (a data disc, read
 // through its file system instead).
 std::optional<CdToc> ReadAudioCdToc(const QString& device);
+// True when the drive holds no disc (or its tray is open, or there is no
+// such drive); false while a disc is in it, also one not ready yet.
+bool DriveIsEmpty(const QString& device);
 
 // The disc id of the table of contents, as CD databases compute it.
 std::uint32_t CdDiscId(const CdToc& toc);

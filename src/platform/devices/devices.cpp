@@ -196,10 +196,11 @@ void RefreshAudioCds(const QStringList& devices) {
         const auto kept = std::find_if(AudioCdsInDrives().begin(), AudioCdsInDrives().end(),
                                        [&](const AudioCdInDrive& cd) { return cd.device == device; });
         const bool known = kept != AudioCdsInDrives().end();
-        const std::optional<CdToc> toc =
-            MountedAnywhere(mounts, device) ? std::nullopt : ReadAudioCdToc(device);
+        const bool mounted = MountedAnywhere(mounts, device);
+        const std::optional<CdToc> toc = mounted ? std::nullopt : ReadAudioCdToc(device);
         if (!toc) {
-            if (known) DropAudioCd(device);
+            // A drive that is busy or spinning up keeps its disc.
+            if (known && (mounted || DriveIsEmpty(device))) DropAudioCd(device);
             continue;
         }
         const auto sameToc = [&](const CdToc& a) {
