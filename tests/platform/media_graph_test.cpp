@@ -109,6 +109,60 @@ TEST(MediaGraph, FiltersAndPinsShowTheirConnectionsBothWays) {
     EXPECT_EQ(reached, QStringList({"Audio Renderer", "Video Renderer"}));
 }
 
+// The look inside: every element through the bins, by its factory's long
+// name, each pin's connected pin the real element's across bin borders.
+TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
+    auto graph = platform::CreateGstFilgraph();
+    ASSERT_EQ(BuildFileGraph(*graph, FixturePath("clip.mp4")), HResult::Ok);
+    ASSERT_EQ(graph->Pause(), HResult::Ok);
+    ASSERT_TRUE(graph->GetState(10000).ok());
+    const auto elements = graph->ElementCollection().value_or({});
+    QStringList names;
+    for (const auto& e : elements) names << NameOf(e);
+    for (const char* name :
+         {"File Source", "QuickTime demuxer", "AppSink", "Fake Sink", "Video colorspace converter"})
+        EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains("Video Renderer")) << "bins are looked into, not listed";
+    EXPECT_EQ(names.indexOf("File Source"), 0) << "in the order they joined";
+
+    // Each element's pins lead to elements of the list and back again.
+    QStringList links;
+    QStringList untyped;
+    for (const auto& element : elements) {
+        for (const PinInfoPtr& pin : element->Pins().value_or({})) {
+            if (pin->Direction().value_or(PinDirection::Input) != PinDirection::Output) continue;
+            auto peer = pin->ConnectedTo();
+            if (!peer) continue;
+            auto peerElement = (*peer)->FilterInfo();
+            ASSERT_TRUE(peerElement.ok());
+            EXPECT_TRUE(names.contains(NameOf(*peerElement)));
+            auto back = (*peer)->ConnectedTo();
+            ASSERT_TRUE(back.ok());
+            EXPECT_EQ((*back)->Name().value_or(""), pin->Name().value_or("?"));
+            EXPECT_EQ(NameOf(*(*back)->FilterInfo()), NameOf(element));
+            auto type = pin->ConnectionMediaType();
+            if (!type) {
+                untyped << NameOf(element) + " -> " + NameOf(*peerElement);
+                continue;
+            }
+            links << NameOf(element) + " -> " + NameOf(*peerElement) + " : " + (*type)->Type() + " | " +
+                         (*type)->Subtype();
+        }
+    }
+    // The decoders' pictures reach the renderer's converter inside its bin,
+    // the raw frames' format beside their subtype.
+    const auto into = [&](const QString& to) { return links.filter(" -> " + to + " : ").join("\n"); };
+    EXPECT_TRUE(into("Video colorspace converter").contains(" : video | x-raw (I420)"))
+        << links.join("\n").toStdString();
+    EXPECT_TRUE(links.join("\n").contains("QuickTime demuxer -> ")) << links.join("\n").toStdString();
+    EXPECT_TRUE(links.join("\n").contains(" : video | x-h264")) << links.join("\n").toStdString();
+    // Only the file's bytes flow without a media type.
+    EXPECT_EQ(untyped, QStringList({"File Source -> TypeFind"}));
+    // The look inside builds nothing.
+    for (const PinInfoPtr& pin : elements.front()->Pins().value_or({}))
+        EXPECT_EQ(pin->Render(), HResult::NotImpl);
+}
+
 TEST(MediaGraph, RegisteredFiltersAreTheElementFactoriesByLongName) {
     auto graph = platform::CreateGstFilgraph();
     QStringList names;

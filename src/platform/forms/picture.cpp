@@ -2,9 +2,11 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <atomic>
+#include <climits>
 
 #include "platform/forms/errors.h"
 
@@ -69,6 +71,25 @@ bool SavePictureBmp(const QImage& image, const QString& path) {
         return false;
     }
     return file.commit();
+}
+
+bool DrawDibBits(QImage& into, int x, int y, const DibHeader& header, const void* bits, std::size_t bytes) {
+    if (into.isNull() || bits == nullptr || header.width <= 0 || header.height == 0) return false;
+    if (header.bitCount != 24 && header.bitCount != 32) return false;
+    const std::int64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
+    const std::int64_t stride = (std::int64_t{header.width} * header.bitCount + 31) / 32 * 4;
+    if (stride > INT32_MAX || rows > INT32_MAX / stride || static_cast<std::uint64_t>(stride * rows) > bytes)
+        return false;
+    const QImage frame(static_cast<const uchar*>(bits), header.width, static_cast<int>(rows),
+                       static_cast<qsizetype>(stride),
+                       header.bitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    QPainter p(&into);
+    // Bottom-up rows: the first row in memory is the picture's last.
+    if (header.height > 0)
+        p.drawImage(x, y, frame.mirrored(false, true));
+    else
+        p.drawImage(x, y, frame);
+    return true;
 }
 
 }  // namespace tolvanix::platform::forms

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -43,8 +44,21 @@ Picture LoadPicture(const QString& path);
 // for pictures that load otherwise (a bitmap is not an icon).
 std::optional<QIcon> LoadIconFile(const QString& path, int width, int height);
 
-// Writes the image as a BMP file; true only when the file is complete and
-// in place.
+// Writes the image as a BMP file: 24 bits a pixel, rows bottom-up, each
+// padded to four bytes. True only when the file is complete and in place;
+// a failed write leaves no file behind (nor a part of one).
 bool SavePictureBmp(const QImage& image, const QString& path);
+
+// What an uncompressed device-independent bitmap is drawn by.
+struct DibHeader {
+    std::int32_t width = 0;     // pixels
+    std::int32_t height = 0;    // pixels: above 0 the rows run bottom-up, below 0 top-down
+    std::int32_t bitCount = 0;  // 24 (blue, green, red) or 32 (blue, green, red, unused)
+};
+// Draws the bits of such a bitmap into the image at (x, y), as
+// SetDIBitsToDevice does; rows are padded to four bytes. Nothing is drawn,
+// and false answered, for other depths, an empty size, or bits shorter than
+// the rows need: nothing is ever read past bytes.
+bool DrawDibBits(QImage& into, int x, int y, const DibHeader& header, const void* bits, std::size_t bytes);
 
 }  // namespace tolvanix::platform::forms

@@ -82,8 +82,16 @@ class IMediaControl {
     virtual HResult RenderFile(const QString& path) = 0;
     // Adds the source filter of a file; its output pins are its streams.
     virtual Result<FilterInfoPtr> AddSourceFilter(const QString& path) = 0;
-    // The graph's filters, in the order they were added.
+    // The graph's filters, in the order they were added: what building the
+    // graph walks.
     virtual Result<std::vector<FilterInfoPtr>> FilterCollection() = 0;
+    // The elements the graph really runs, for a look inside: every element
+    // of every filter, through every bin, in the order they joined, each
+    // named by its factory's long name. A pin's connected pin is the real
+    // element's pin across bin borders. Nothing is built through these
+    // objects (their pins do not render). A graph whose filters are its
+    // elements answers its filters.
+    virtual Result<std::vector<FilterInfoPtr>> ElementCollection() { return FilterCollection(); }
     // Every filter that can be added by name (IRegFilterInfo::Filter).
     virtual Result<std::vector<RegFilterInfoPtr>> RegFilterCollection() = 0;
 };
@@ -165,11 +173,14 @@ class FilgraphManager : public IMediaControl,
 
 using FilgraphPtr = std::shared_ptr<FilgraphManager>;
 
+// The media type of a connection, from its caps: the part of the caps' name
+// before "/" is the type; the rest is the subtype, followed by the caps'
+// format in brackets where they name one ("x-raw (I420)").
 class IMediaTypeInfo {
   public:
     virtual ~IMediaTypeInfo() = default;
     virtual QString Type() const = 0;     // "video", "audio", ...
-    virtual QString Subtype() const = 0;  // "x-h264", "x-raw", ...
+    virtual QString Subtype() const = 0;  // "x-h264", "x-raw (F32LE)", ...
 };
 
 class IFilterInfo {

@@ -21,19 +21,62 @@ class MediaTypeInfo final : public IMediaTypeInfo {
     QString subtype_;
 };
 
+// The type of a link from the caps negotiated on either end; before they are
+// negotiated, what both ends can agree on.
+Result<MediaTypeInfoPtr> ConnectionTypeOf(GstPad* pad, GstPad* peer) {
+    CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad));
+    if (!caps) caps = CapsRef::Adopt(gst_pad_get_current_caps(peer));
+    if (!caps) {
+        CapsRef mine = CapsRef::Adopt(gst_pad_query_caps(pad, nullptr));
+        CapsRef theirs = CapsRef::Adopt(gst_pad_query_caps(peer, nullptr));
+        if (mine && theirs) caps = CapsRef::Adopt(gst_caps_intersect(mine.get(), theirs.get()));
+    }
+    if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return HResult::Fail;
+    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+    const QString name = QString::fromUtf8(gst_structure_get_name(structure));
+    const int slash = name.indexOf(QLatin1Char('/'));
+    QString subtype = slash < 0 ? QString() : name.mid(slash + 1);
+    // Only a fixed format names the frames' layout; a list of them does not.
+    if (const gchar* format = gst_structure_get_string(structure, "format"))
+        subtype += QStringLiteral(" (") + QString::fromUtf8(format) + QLatin1Char(')');
+    return MediaTypeInfoPtr(std::make_shared<MediaTypeInfo>(name.left(slash), subtype));
+}
+
+QString PadName(GstPad* pad) {
+    GCharHolder name(gst_pad_get_name(pad));
+    return QString::fromUtf8(name.get());
+}
+
+PinDirection DirectionOf(GstPad* pad) {
+    return GST_PAD_DIRECTION(pad) == GST_PAD_SINK ? PinDirection::Input : PinDirection::Output;
+}
+
+// The element's pads, inputs first, then outputs, each in the order made.
+template <class MakePin>
+std::vector<PinInfoPtr> PinsOf(GstElement* element, MakePin make) {
+    std::vector<PadRef> pads;
+    for (GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+        GST_OBJECT_LOCK(element);
+        for (GList* l = element->pads; l; l = l->next) {
+            GstPad* pad = GST_PAD(l->data);
+            if (GST_PAD_DIRECTION(pad) == direction) pads.push_back(PadRef::Borrow(pad));
+        }
+        GST_OBJECT_UNLOCK(element);
+    }
+    std::vector<PinInfoPtr> pins;
+    pins.reserve(pads.size());
+    for (PadRef& pad : pads) pins.push_back(make(std::move(pad)));
+    return pins;
+}
+
 FilterInfoPtr MakeFilterInfo(const std::shared_ptr<GraphCore>& core, GstElement* element);
 
 class PinInfo final : public IPinInfo {
   public:
     PinInfo(std::weak_ptr<GraphCore> core, PadRef pad) : core_(std::move(core)), pad_(std::move(pad)) {}
 
-    Result<QString> Name() override {
-        GCharHolder name(gst_pad_get_name(pad_.get()));
-        return QString::fromUtf8(name.get());
-    }
-    Result<PinDirection> Direction() override {
-        return GST_PAD_DIRECTION(pad_.get()) == GST_PAD_SINK ? PinDirection::Input : PinDirection::Output;
-    }
+    Result<QString> Name() override { return PadName(pad_.get()); }
+    Result<PinDirection> Direction() override { return DirectionOf(pad_.get()); }
     Result<PinInfoPtr> ConnectedTo() override {
         auto core = core_.lock();
         if (!core) return HResult::GraphGone;
@@ -51,19 +94,7 @@ class PinInfo final : public IPinInfo {
     Result<MediaTypeInfoPtr> ConnectionMediaType() override {
         PadRef peer = RealPeer();
         if (!peer) return HResult::NotConnected;
-        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad_.get()));
-        if (!caps) caps = CapsRef::Adopt(gst_pad_get_current_caps(peer.get()));
-        if (!caps) {
-            // Not negotiated yet: what both ends can agree on.
-            CapsRef mine = CapsRef::Adopt(gst_pad_query_caps(pad_.get(), nullptr));
-            CapsRef theirs = CapsRef::Adopt(gst_pad_query_caps(peer.get(), nullptr));
-            if (mine && theirs) caps = CapsRef::Adopt(gst_caps_intersect(mine.get(), theirs.get()));
-        }
-        if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return HResult::Fail;
-        const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
-        const int slash = name.indexOf(QLatin1Char('/'));
-        return MediaTypeInfoPtr(
-            std::make_shared<MediaTypeInfo>(name.left(slash), slash < 0 ? QString() : name.mid(slash + 1)));
+        return ConnectionTypeOf(pad_.get(), peer.get());
     }
     HResult Render() override {
         auto core = core_.lock();
@@ -101,19 +132,9 @@ class FilterInfo final : public IFilterInfo {
     Result<QString> Name() override { return name_; }
     Result<std::vector<PinInfoPtr>> Pins() override {
         if (core_.expired()) return HResult::GraphGone;
-        // Inputs first, then outputs, each in the order they were made.
-        std::vector<PinInfoPtr> pins;
-        GstElement* element = element_.get();
-        for (GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
-            GST_OBJECT_LOCK(element);
-            for (GList* l = element->pads; l; l = l->next) {
-                GstPad* pad = GST_PAD(l->data);
-                if (GST_PAD_DIRECTION(pad) == direction)
-                    pins.push_back(std::make_shared<PinInfo>(core_, PadRef::Borrow(pad)));
-            }
-            GST_OBJECT_UNLOCK(element);
-        }
-        return pins;
+        return PinsOf(element_.get(), [this](PadRef pad) -> PinInfoPtr {
+            return std::make_shared<PinInfo>(core_, std::move(pad));
+        });
     }
     Result<std::int32_t> IsFileSource() override { return isSource_ ? kOaTrue : kOaFalse; }
     std::shared_ptr<IFrameSource> FrameSource() override { return frames_; }
@@ -131,6 +152,122 @@ FilterInfoPtr MakeFilterInfo(const std::shared_ptr<GraphCore>& core, GstElement*
     if (!rec) return nullptr;
     return std::make_shared<FilterInfo>(core, ElementRef::Borrow(element), rec->name, rec->grabber,
                                         rec->kind == FilterKind::Source);
+}
+
+// --- the look inside: the real elements behind the filters ---------------------
+
+// What an element is called in the look inside: its factory's long name, or
+// its own name when no factory made it.
+QString ElementName(GstElement* element) {
+    if (GstElementFactory* factory = gst_element_get_factory(element)) {
+        const gchar* longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
+        if (longName && *longName) return QString::fromUtf8(longName);
+    }
+    GCharHolder name(gst_element_get_name(element));
+    return QString::fromUtf8(name.get());
+}
+
+// The elements inside an element, itself when it is no bin. A bin keeps its
+// newest child first; they are listed in the order they joined.
+void CollectElements(GstElement* element, std::vector<ElementRef>& out) {
+    if (!GST_IS_BIN(element)) {
+        out.push_back(ElementRef::Borrow(element));
+        return;
+    }
+    std::vector<ElementRef> children;
+    GST_OBJECT_LOCK(element);
+    for (GList* l = GST_BIN_CHILDREN(element); l; l = l->next)
+        children.push_back(ElementRef::Borrow(GST_ELEMENT(l->data)));
+    GST_OBJECT_UNLOCK(element);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) CollectElements(it->get(), out);
+}
+
+// The pad of a real element at the other end of a pad's link: a link into a
+// bin goes on to the pad its ghost stands for, a link out of one on to what
+// the bin's ghost is linked to. Empty when the link ends at a loose ghost.
+PadRef RealElementPeer(GstPad* pad) {
+    PadRef peer = PadRef::Adopt(gst_pad_get_peer(pad));
+    // Bins nest only a few deep; the bound keeps a broken chain from looping.
+    for (int hop = 0; peer && hop < 64; ++hop) {
+        if (GST_IS_GHOST_PAD(peer.get())) {
+            peer = PadRef::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(peer.get())));
+        } else if (GST_IS_PROXY_PAD(peer.get())) {
+            PadRef ghost = PadRef::Adopt(GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(peer.get()))));
+            if (!ghost) return {};
+            peer = PadRef::Adopt(gst_pad_get_peer(ghost.get()));
+        } else {
+            return peer;
+        }
+    }
+    return {};
+}
+
+FilterInfoPtr MakeElementInfo(const std::weak_ptr<GraphCore>& core, ElementRef element);
+
+class ElementPinInfo final : public IPinInfo {
+  public:
+    ElementPinInfo(std::weak_ptr<GraphCore> core, PadRef pad)
+        : core_(std::move(core)), pad_(std::move(pad)) {}
+
+    Result<QString> Name() override { return PadName(pad_.get()); }
+    Result<PinDirection> Direction() override { return DirectionOf(pad_.get()); }
+    Result<PinInfoPtr> ConnectedTo() override {
+        if (core_.expired()) return HResult::GraphGone;
+        PadRef peer = RealElementPeer(pad_.get());
+        if (!peer) return HResult::NotConnected;
+        return PinInfoPtr(std::make_shared<ElementPinInfo>(core_, std::move(peer)));
+    }
+    Result<FilterInfoPtr> FilterInfo() override {
+        auto core = core_.lock();
+        if (!core) return HResult::GraphGone;
+        ElementRef parent = ElementRef::Adopt(gst_pad_get_parent_element(pad_.get()));
+        // Only elements of this graph are described.
+        if (!parent || !gst_object_has_as_ancestor(GST_OBJECT(parent.get()), GST_OBJECT(core->Pipeline())))
+            return HResult::Fail;
+        return MakeElementInfo(core_, std::move(parent));
+    }
+    Result<MediaTypeInfoPtr> ConnectionMediaType() override {
+        if (core_.expired()) return HResult::GraphGone;
+        PadRef peer = RealElementPeer(pad_.get());
+        if (!peer) return HResult::NotConnected;
+        return ConnectionTypeOf(pad_.get(), peer.get());
+    }
+    // The look inside builds nothing.
+    HResult Render() override { return HResult::NotImpl; }
+
+  private:
+    std::weak_ptr<GraphCore> core_;
+    PadRef pad_;
+};
+
+class ElementInfo final : public IFilterInfo {
+  public:
+    ElementInfo(std::weak_ptr<GraphCore> core, ElementRef element)
+        : core_(std::move(core)), element_(std::move(element)), name_(ElementName(element_.get())) {}
+
+    Result<QString> Name() override { return name_; }
+    Result<std::vector<PinInfoPtr>> Pins() override {
+        if (core_.expired()) return HResult::GraphGone;
+        return PinsOf(element_.get(), [this](PadRef pad) -> PinInfoPtr {
+            return std::make_shared<ElementPinInfo>(core_, std::move(pad));
+        });
+    }
+    Result<std::int32_t> IsFileSource() override {
+        GstElement* element = element_.get();
+        const bool source = GST_IS_URI_HANDLER(element) &&
+                            gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) == GST_URI_SRC;
+        return source ? kOaTrue : kOaFalse;
+    }
+    std::shared_ptr<IFrameSource> FrameSource() override { return nullptr; }
+
+  private:
+    std::weak_ptr<GraphCore> core_;
+    ElementRef element_;
+    QString name_;
+};
+
+FilterInfoPtr MakeElementInfo(const std::weak_ptr<GraphCore>& core, ElementRef element) {
+    return std::make_shared<ElementInfo>(core, std::move(element));
 }
 
 class RegFilterInfo final : public IRegFilterInfo {
@@ -190,6 +327,14 @@ class GstFilgraph final : public FilgraphManager {
     Result<std::vector<FilterInfoPtr>> FilterCollection() override {
         std::vector<FilterInfoPtr> list;
         for (const auto& rec : core_->Filters()) list.push_back(MakeFilterInfo(core_, rec.element.get()));
+        return list;
+    }
+    Result<std::vector<FilterInfoPtr>> ElementCollection() override {
+        std::vector<ElementRef> elements;
+        for (const auto& rec : core_->Filters()) CollectElements(rec.element.get(), elements);
+        std::vector<FilterInfoPtr> list;
+        list.reserve(elements.size());
+        for (ElementRef& element : elements) list.push_back(MakeElementInfo(core_, std::move(element)));
         return list;
     }
     Result<std::vector<RegFilterInfoPtr>> RegFilterCollection() override {

@@ -111,6 +111,7 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult RenderFile(const QString& path);
     HResult RemoveFilter(GstElement* element);
     const std::vector<FilterRec>& Filters() const { return filters_; }
+    GstElement* Pipeline() const { return pipeline_.get(); }
     const FilterRec* FindFilter(const GstElement* element) const;
 
     // --- control and position (gst_graph.cpp)

@@ -459,7 +459,11 @@ class SimPinInfo : public IPinInfo {
     Result<PinInfoPtr> ConnectedTo() override {
         const SimPin* p = Pin();
         if (!p) return HResult::GraphGone;
-        if (p->peerFilter < 0) return HResult::NotConnected;
+        if (p->peerFilter < 0) {
+            auto graph = graph_.lock();
+            if (graph && graph->File().freePinsAnswerNoPin) return PinInfoPtr();
+            return HResult::NotConnected;
+        }
         return PinInfoPtr(std::make_shared<SimPinInfo>(graph_, p->peerFilter, p->peerPin));
     }
     Result<FilterInfoPtr> FilterInfo() override {

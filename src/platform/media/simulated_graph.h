@@ -36,12 +36,13 @@ struct SimulatedFile {
     bool openFails = false;             // the source filter cannot be made (AddSourceFilter, RenderFile)
     bool prerollNeverEnds = false;      // everything that needs data fails with Timeout
     bool durationFails = false;
-    bool positionReadFails = false;   // CurrentPosition fails (the player reads 0 then)
-    bool seekFails = false;           // claims seeking, then a seek fails
-    bool refuseRate = false;          // SetRate fails
-    bool pinWontRender = false;       // IPinInfo::Render fails; RenderFile still works
-    bool audioPinWontRender = false;  // only the audio pin's Render fails (after the video pin's)
-    double endsEarlyAt = -1.0;        // the stream ends here, before the duration
+    bool positionReadFails = false;    // CurrentPosition fails (the player reads 0 then)
+    bool seekFails = false;            // claims seeking, then a seek fails
+    bool refuseRate = false;           // SetRate fails
+    bool pinWontRender = false;        // IPinInfo::Render fails; RenderFile still works
+    bool audioPinWontRender = false;   // only the audio pin's Render fails (after the video pin's)
+    double endsEarlyAt = -1.0;         // the stream ends here, before the duration
+    bool freePinsAnswerNoPin = false;  // ConnectedTo of a free pin answers no pin instead of failing
     // Runs once, when the graph is first asked for something that needs data
     // (Duration, CurrentPosition, Run, Pause, CanSeek*): the moment a real
     // graph prerolls.
