@@ -56,7 +56,8 @@ TEST(BitmapBits, DrawInEitherDepthAndRowOrderAndRefuseWhatDoesNotFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bits = TwoRows(c.width, c.bitCount == 16 ? 32 : c.bitCount, c.bottomUp);
-        QImage into(8, 4, QImage::Format_RGB32);
+        // As a picture box's persistent image is kept.
+        QImage into(8, 4, QImage::Format_ARGB32_Premultiplied);
         into.fill(Qt::black);
         const DibHeader header{c.width, c.bottomUp ? 2 : -2, c.bitCount};
         EXPECT_EQ(DrawDibBits(into, 1, 1, header, bits.data(), bits.size() - c.dropBytes), c.drawn);

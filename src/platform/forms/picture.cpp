@@ -80,15 +80,21 @@ bool DrawDibBits(QImage& into, int x, int y, const DibHeader& header, const void
     const std::int64_t stride = (std::int64_t{header.width} * header.bitCount + 31) / 32 * 4;
     if (stride > INT32_MAX || rows > INT32_MAX / stride || static_cast<std::uint64_t>(stride * rows) > bytes)
         return false;
-    const QImage frame(static_cast<const uchar*>(bits), header.width, static_cast<int>(rows),
-                       static_cast<qsizetype>(stride),
-                       header.bitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
-    QPainter p(&into);
-    // Bottom-up rows: the first row in memory is the picture's last.
-    if (header.height > 0)
-        p.drawImage(x, y, frame.mirrored(false, true));
-    else
-        p.drawImage(x, y, frame);
+    // Copied pixel by pixel: the unused byte of a 32-bit pixel is no alpha
+    // and may hold anything.
+    const int width = header.width;
+    const int height = static_cast<int>(rows);
+    const int bytesPerPixel = header.bitCount / 8;
+    QImage frame(width, height, QImage::Format_RGB32);
+    const auto* data = static_cast<const std::uint8_t*>(bits);
+    for (int line = 0; line < height; ++line) {
+        // Bottom-up rows: the first row in memory is the picture's last.
+        const std::uint8_t* pixel = data + (header.height > 0 ? height - 1 - line : line) * stride;
+        auto* out = reinterpret_cast<QRgb*>(frame.scanLine(line));
+        for (int column = 0; column < width; ++column, pixel += bytesPerPixel)
+            out[column] = qRgb(pixel[2], pixel[1], pixel[0]);
+    }
+    QPainter(&into).drawImage(x, y, frame);
     return true;
 }
 

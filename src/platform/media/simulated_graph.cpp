@@ -320,6 +320,7 @@ class SimGraphImpl final : public SimulatedGraph {
     HResult GetCurrentImage(std::int32_t& sizeBytes, std::int32_t* dib) override {
         if (!Has(SimKind::VideoRenderer)) return HResult::NoInterface;
         if (file_.prerollNeverEnds) return HResult::Timeout;
+        if (faults.imageFails) return HResult::Fail;
         const std::int64_t needed = kDibHeaderBytes + std::int64_t{file_.width} * file_.height * 4;
         if (!dib) {
             sizeBytes = static_cast<std::int32_t>(needed);

@@ -104,6 +104,7 @@ struct SimulatedGraphFaults {
     bool pauseFails = false;
     bool seekFails = false;
     bool positionReadFails = false;
+    bool imageFails = false;  // GetCurrentImage fails, as a renderer that cannot give its image
 };
 
 // What a test can read back from a graph besides its interfaces.
