@@ -160,12 +160,7 @@ void ToggleSegmentPreview() {
 }
 
 void SavePictureCommand() {
-    bool media = false;
-    if (gMediaKind == MediaFile || gMediaKind == MediaDisc)
-        media = gOpenMode == OpenSeekable || (gOpenMode == OpenStandalone && gGrabberReady == 1);
-    else if (gMediaKind == MediaFlash || gMediaKind == MediaDvd)
-        media = gOpenMode > OpenNone;
-    if (media && gVideoShown == 1 && gVideoHide == 0) SaveVideoPicture();
+    if (PictureCanBeSaved()) SaveVideoPicture();
 }
 
 void SetSpeedM3() {

@@ -232,13 +232,17 @@ void CaptureDvdFrame() {}
 
 // --- the commands -------------------------------------------------------------------
 
-void SaveVideoPicture() {
+bool PictureCanBeSaved() {
     bool media = false;
     if (gMediaKind == MediaFile || gMediaKind == MediaDisc)
         media = gOpenMode == OpenSeekable || (gOpenMode == OpenStandalone && gGrabberReady == 1);
     else if (gMediaKind == MediaFlash || gMediaKind == MediaDvd)
         media = gOpenMode > OpenNone;
-    if (gVideoShown != 1 || gVideoHide != 0 || !media) return;
+    return media && gVideoShown == 1 && gVideoHide == 0;
+}
+
+void SaveVideoPicture() {
+    if (!PictureCanBeSaved()) return;
 
     Quietly([] {
         if (IsVideoMinimized()) RestoreVideoWindow();

@@ -28,6 +28,10 @@ void CaptureFlashFrame();
 void CaptureDvdFrame();
 
 // --- the commands ----------------------------------------------------------------
+// A picture can be taken: a file or disc entry open with position control
+// (or stand-alone with a frame grabber), or a Flash movie or DVD open, its
+// picture shown in the video window.
+bool PictureCanBeSaved();
 // The save-picture command (Ctrl+B, the pop-up menu, the system menu).
 void SaveVideoPicture();
 // The quick save on Alt+B: while the control bar is hidden and the setting
