@@ -320,6 +320,9 @@ struct RegistryStore::Impl {
         if (!EnsureFolder(Folder())) return false;
         HiveLock lock(LockFile(hive));
         if (!lock.held()) return false;
+        // Every write of the hive runs under this lock, so a temporary file
+        // beside it now is one a killed writer left behind.
+        RemoveLeftoverTemporaries(File(hive));
         HiveCache& c = Current(hive, true);
         // A file we cannot read is never written over: its values would be lost.
         if (c.seen.state == Snapshot::Unreadable || !change(*c.root)) return false;
