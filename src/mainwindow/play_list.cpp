@@ -443,7 +443,7 @@ QList<QStringList> PlayListFileLines(const QByteArray& bytes) {
         // line's bytes read alone as they read within the whole file.
         const QByteArray line = bytes.mid(start, end - start);
         start = end + 2;
-        QStringList readings{utf8 ? QString::fromUtf8(line) : platform::FromAnsi(line)};
+        QStringList readings{utf8 ? platform::DecodeUtf8(line) : platform::FromAnsi(line)};
         if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
             lines << readings;
             continue;
@@ -452,7 +452,7 @@ QList<QStringList> PlayListFileLines(const QByteArray& bytes) {
         if (utf8)
             other = platform::FromAnsi(line);
         else if (platform::IsValidUtf8(line))
-            other = QString::fromUtf8(line);
+            other = platform::DecodeUtf8(line);
         if (!other.isEmpty() && other != readings.first()) readings << other;
         lines << readings;
     }

@@ -1,97 +1,33 @@
-// The registry store's file reader: any bytes in a hive file are read, or
-// set aside as damaged, without harm; a file that is read keeps every key
-// and value it holds through the next write, and a damaged one is never
-// written over.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <map>
-#include <tuple>
-#include <utility>
-
+// The registry store's file reader: any bytes in a hive file read as a tree
+// or are refused as damaged, without harm; a tree read is written back (as
+// the store writes after any change) to bytes that read as the same tree,
+// names, spellings, types and data, and writing that again gives the same
+// bytes.
 #include "fuzz_check.h"
-#include "platform/registry/registry_store.h"
+#include "platform/registry/registry_file.h"
 
 using namespace tolvanix::platform;
+using registry_file::Node;
 
 namespace {
 
-// Every key and value of the hive by case-folded key path and, for a
-// value, case-folded name (key names hold no "\", so a path is one key),
-// with the spelling of each and the value.
-struct Entry {
-    QString path, name;  // case-folded; name empty for a key itself
-    bool value = false;
-    bool operator<(const Entry& o) const { return std::tie(path, name, value) < std::tie(o.path, o.name, o.value); }
-    bool operator==(const Entry&) const = default;
-};
-using Tree = std::map<Entry, std::pair<QString, RegValue>>;
-
-void Collect(RegistryStore& store, const QString& path, int depth, Tree* tree) {
-    FUZZ_CHECK(depth <= 300);
-    for (const QString& name : store.ValueNames(RegHive::CurrentUser, path)) {
-        const std::optional<RegValue> value = store.GetValue(RegHive::CurrentUser, path, name);
-        FUZZ_CHECK(value.has_value());
-        const Entry entry{path.toCaseFolded(), name.toCaseFolded(), true};
-        FUZZ_CHECK(tree->emplace(entry, std::make_pair(path + u'|' + name, *value)).second);
+bool Same(const Node& a, const Node& b) {
+    if (a.name != b.name || a.values != b.values || a.keys.size() != b.keys.size()) return false;
+    for (auto i = a.keys.begin(), j = b.keys.begin(); i != a.keys.end(); ++i, ++j) {
+        if (i->first != j->first || !Same(*i->second, *j->second)) return false;
     }
-    for (const QString& key : store.SubKeyNames(RegHive::CurrentUser, path)) {
-        FUZZ_CHECK(!key.isEmpty() && !key.contains(u'\\'));
-        const QString full = path.isEmpty() ? key : path + u'\\' + key;
-        FUZZ_CHECK(tree->emplace(Entry{full.toCaseFolded(), {}, false}, std::make_pair(full, RegValue{})).second);
-        Collect(store, full, depth + 1, tree);
-    }
-}
-
-Tree Read(const QString& folder) {
-    RegistryStore store(folder);
-    Tree tree;
-    Collect(store, QString(), 0, &tree);
-    return tree;
-}
-
-QString Folder() {
-    // On a memory file system where there is one: the store syncs every write.
-    static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/tolvanix-fuzz-XXXXXX")
-                                                        : QDir::tempPath() + "/tolvanix-fuzz-XXXXXX");
-    FUZZ_CHECK(dir.isValid());
-    return dir.path();
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString folder = Folder();
-    const QString file = RegistryStore(folder).HiveFile(RegHive::CurrentUser);
-    const QString bad = file + ".bad";
-    QFile::remove(bad);
-    {
-        QFile f(file);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
-                   static_cast<qint64>(size));
-    }
-
-    const Tree before = Read(folder);
-    if (QFile::exists(bad)) {
-        // Set aside whole: the hive starts empty and the damaged bytes are kept.
-        FUZZ_CHECK(before.empty() && !QFile::exists(file));
-        QFile f(bad);
-        FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == tolvanix::fuzz::Bytes(data, size));
-        return 0;
-    }
-
-    // One more value, written through a store that read the file: the rest
-    // must come back exactly as it was.
-    const QString probe = QStringLiteral("fuzz probe");
-    const RegValue value = RegValue::FromString(QStringLiteral("值"));
-    FUZZ_CHECK(RegistryStore(folder).SetValue(RegHive::CurrentUser, QString(), probe, value));
-    Tree expected = before;
-    const Entry entry{QString(), probe.toCaseFolded(), true};
-    const QString spelling = expected.count(entry) ? expected[entry].first : QStringLiteral("|") + probe;
-    expected[entry] = {spelling, value};
-    FUZZ_CHECK(Read(folder) == expected);
-    FUZZ_CHECK(!QFile::exists(bad));
+    const std::unique_ptr<Node> root = registry_file::Parse(tolvanix::fuzz::Bytes(data, size));
+    if (!root) return 0;
+    const QByteArray written = registry_file::Serialize(*root);
+    const std::unique_ptr<Node> back = registry_file::Parse(written);
+    FUZZ_CHECK(back != nullptr);
+    FUZZ_CHECK(Same(*root, *back));
+    FUZZ_CHECK(registry_file::Serialize(*back) == written);
     return 0;
 }
