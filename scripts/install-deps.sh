@@ -25,6 +25,10 @@ PACKAGES=(
   x11-utils
   # the help file is opened through xdg-open
   xdg-utils
+  # file associations: desktop-file-validate for our desktop entry, and the
+  # MIME types xdg-mime and xdg-open give files (without it they ask `file`,
+  # which names WMV and WMA "video/x-ms-asf")
+  desktop-file-utils libfile-mimeinfo-perl
 )
 
 missing=()

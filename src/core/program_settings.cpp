@@ -52,15 +52,6 @@ namespace {
 constexpr char kYes[] = "Y";
 constexpr char kNo[] = "N";
 
-// Blanks only, as the stored texts were trimmed when typed; tabs stay.
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
-    return text.mid(first, last - first);
-}
-
 const SettingRow kRows[] = {
     {kSectionMyType, "A-Z", SettingRule::CustomTypes, &gCustomPatterns},
     {kSectionMySet, "VideoTopFlag", SettingRule::Flag, &gTopmost},
@@ -225,14 +216,20 @@ bool IsPlayableInList(const QString& path) {
     return (gMediaPatterns + u';').contains("*." + GetFileExt(path) + u';');
 }
 
+bool IsBadCustomType(const QString& type) {
+    if (IsBadExtension(type) != 0 || type.toUpper() == u"IFO" || type.contains(u';')) return true;
+    for (const char32_t c : type.toUcs4())
+        if (!QChar::isPrint(c)) return true;
+    return false;
+}
+
 QString LoadMyType() {
     QString result;
     QString known = gDefaultPatterns;  // a local copy; the shared value stays
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
         const QString v = GetMySetting(kSectionMyType, QString(QChar(letter)));
-        if (v.isEmpty() || IsBadExtension(v) != 0) continue;
+        if (v.isEmpty() || IsBadCustomType(v)) continue;
         const QString upper = v.toUpper();
-        if (upper == u"IFO") continue;
         const QString pattern = "*." + upper;
         if ((known + u';').contains(pattern + u';')) continue;
         known += u';' + pattern;

@@ -70,6 +70,11 @@ QString JoinMediaPatterns(const QString& defaults, const QString& custom);
 bool IsPlayableToOpen(const QString& path);
 bool IsPlayableInList(const QString& path);
 
+// A custom type, typed or stored, that cannot be one: a bad extension
+// (IsBadExtension), "IFO" in any case, or a text holding ";" (it separates
+// the patterns) or a character that is not printable.
+bool IsBadCustomType(const QString& type);
+
 // --- the load ------------------------------------------------------------------
 void LoadMySet();
 QString LoadMyType();

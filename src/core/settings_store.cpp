@@ -75,11 +75,22 @@ bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString
     return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromDword(value));
 }
 
+bool RegDeleteLeafKey(std::int32_t root, const QString& keyPath) {
+    const auto hive = HiveOf(root);
+    return hive && RegistryStore::Default().DeleteLeafKey(*hive, keyPath);
+}
+
+bool ReplaceMySection(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    QList<std::pair<QString, RegValue>> stored{{QString(), RegValue::FromString(QString())}};
+    for (const auto& [name, text] : values) stored.append({name, RegValue::FromString(text)});
+    return RegistryStore::Default().ReplaceKey(RegHive::CurrentUser, MyKey(section), stored);
+}
+
 bool SaveMyLetterList(const QString& section, const QStringList& texts) {
-    QList<std::pair<QString, RegValue>> values{{QString(), RegValue::FromString(QString())}};
+    QList<std::pair<QString, QString>> values;
     for (qsizetype i = 0; i < texts.size(); ++i)
-        values.append({QString(QChar(char16_t(u'A' + i))), RegValue::FromString(texts[i])});
-    return RegistryStore::Default().ReplaceKey(RegHive::CurrentUser, MyKey(section), values);
+        values.append({QString(QChar(char16_t(u'A' + i))), texts[i]});
+    return ReplaceMySection(section, values);
 }
 
 void DeleteMyFileKey() {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 
 namespace tolvanix {
 
@@ -31,6 +32,10 @@ inline constexpr char kSectionMyDisc[] = "Tolvanix\\MyDisc";      // custom disc
 inline constexpr char kSectionMyType[] = "Tolvanix\\MyType";      // custom file types "A".."Z"
 inline constexpr char kSectionMyFile[] = "Tolvanix\\MyFile";      // recent files "A".."T", newest first
 inline constexpr char kSectionMyFilter[] = "Tolvanix\\MyFilter";  // + "\" + upper-case extension
+
+// Values of the main section.
+inline constexpr char kValueInstallPath[] = "Install_Path";  // folder of the installed player
+inline constexpr char kValueInstallVer[] = "Install_Ver";    // its version when it last registered
 
 // Section of the preferred filters for one extension (upper case, no dot).
 QString FilterSection(const QString& upperExtension);
@@ -53,15 +58,22 @@ QString RegReadString(std::int32_t root, const QString& keyPath, const QString& 
 // Creates the key when missing and writes a DWORD value.
 bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString& name, std::uint32_t value);
 
+// Deletes the key (with its values) only when it has no subkeys; false when
+// it stays.
+bool RegDeleteLeafKey(std::int32_t root, const QString& keyPath);
+
 // These three keys are always rewritten as a whole: delete, then
 // SaveMySetting(section, "", "") and the new values. A missing key is no
 // error.
 void DeleteMyFileKey();
 void DeleteMyTypeKey();
 void DeleteMyDiscKey();
-// Rewrites one of them as a whole in a single write, so that it is never
-// found half written: an empty default value, then "A", "B", ... holding the
-// texts in order.
+// Rewrites a section as a whole in a single write, so that it is never found
+// half written: every value and subkey it held goes, and it holds an empty
+// default value and then these text values. On failure (false) the section
+// keeps everything it held before.
+bool ReplaceMySection(const QString& section, const QList<std::pair<QString, QString>>& values);
+// The same for a list section: "A", "B", ... holding the texts in order.
 bool SaveMyLetterList(const QString& section, const QStringList& texts);
 
 }  // namespace tolvanix

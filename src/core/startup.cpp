@@ -69,30 +69,44 @@ void SetCommand(const QString& commandLine) {
 
 QString CommandLinePath(const QString& commandLine) {
     QString path = commandLine;
-    path.remove(u'"');
-    qsizetype first = 0;
-    qsizetype last = path.size();
-    while (first < last && path[first] == u' ') ++first;
-    while (last > first && path[last - 1] == u' ') --last;
-    return path.mid(first, last - first);
+    return TrimBlanks(path.remove(u'"'));
+}
+
+QString InstallFolder() {
+    return GetMySetting(kSectionMain, kValueInstallPath);
+}
+
+QString InstalledExecutable() {
+    const QString folder = InstallFolder();
+    if (folder.isEmpty()) return {};
+    return ExistingFile(AddBackslash(folder) + QLatin1String(kExecutableName));
+}
+
+void RecordInstallPath() {
+    if (!InstallFolder().isEmpty()) return;
+    // Stored without the trailing "/", as an installer names a folder.
+    SaveMySetting(kSectionMain, kValueInstallPath, QCoreApplication::applicationDirPath());
 }
 
 void RegisterAfterVersionChange() {
-    const QString installed = GetMySetting(kSectionMain, "Install_Path");
+    const QString installed = InstallFolder();
     // Linux paths are case-sensitive: the folders compare exactly.
     if (installed.isEmpty() || AddBackslash(installed) != gAppDir) return;
-    if (GetMySetting(kSectionMain, "Install_Ver") == QLatin1String(kVersionText)) return;
+    if (GetMySetting(kSectionMain, kValueInstallVer) == QLatin1String(kVersionText)) return;
     RegistCoreComponents();
     RegistFFDShow();
     RegistHaali();
     RegistReal();
     // Written whatever the registrations did: a failed one waits for the
     // next version change.
-    SaveMySetting(kSectionMain, "Install_Ver", kVersionText);
+    SaveMySetting(kSectionMain, kValueInstallVer, kVersionText);
 }
 
 bool StartUp(const QString& argumentText) {
     gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
+    // Recorded first, so that the first start of a copy is the first start
+    // of the installed copy and registers everything.
+    RecordInstallPath();
     RegisterAfterVersionChange();
     SetCommand(argumentText);
     if (argumentText.isEmpty()) {

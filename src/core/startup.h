@@ -20,6 +20,17 @@ void SetCommand(const QString& commandLine);
 // The path a command line names: every double quote removed, then blanks
 // trimmed at both ends. It is only ever taken as one path.
 QString CommandLinePath(const QString& commandLine);
+// Name of the player's executable in its folder.
+inline constexpr char kExecutableName[] = "tolvanix";
+// The installed player's folder as stored ("" when none is) and its
+// executable: the path when "Install_Path" is set and the file exists,
+// else "".
+QString InstallFolder();
+QString InstalledExecutable();
+// No installer records the installed copy here: the first copy that starts
+// records its own folder as "Install_Path" while none is stored, and so
+// counts as the installed one from then on.
+void RecordInstallPath();
 // Registers the components when this copy is the installed one and its
 // stored version differs; then stores the version.
 void RegisterAfterVersionChange();

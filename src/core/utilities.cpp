@@ -14,12 +14,12 @@
 #include "core/playback_state.h"
 #include "core/startup.h"
 #include "platform/files/atomic_file.h"
+#include "platform/shell/system_folder.h"
 #include "platform/text/ansi.h"
 
 namespace tolvanix {
 namespace {
 
-constexpr char kSystemDir[] = "/usr/lib/";
 constexpr char kDataFolderName[] = "tolvanix";
 constexpr char kListFolderName[] = "MyLIST";
 constexpr std::int16_t kBad = 1;
@@ -115,7 +115,7 @@ bool IsFileEmpty(const QString& path) {
 // --- special folders ----------------------------------------------------------
 
 QString GetSystemDir() {
-    return ExistingFolder(QString::fromLatin1(kSystemDir));
+    return ExistingFolder(platform::SystemFolder());
 }
 
 QString GetMyPicturesDir() {
@@ -181,6 +181,14 @@ std::int16_t IsBadExtension(const QString& name) {
     const std::int32_t bytes = AnsiByteLen(name);
     if (bytes > 4 || bytes == 0 || OnlyBlanks(name)) return kBad;
     return HasAnyOf(name, u"\\/:*?><|.\" ") ? kBad : kGood;
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
 }
 
 // --- byte budgets ---------------------------------------------------------------

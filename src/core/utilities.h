@@ -39,8 +39,8 @@ QString ExistingFolder(const QString& path);
 bool IsFileEmpty(const QString& path);
 
 // --- special folders ----------------------------------------------------------
-// Folder of the system's shared libraries with a trailing "/"; "" when it
-// does not exist.
+// Folder of the system's shared libraries (the platform's SystemFolder,
+// "/usr/lib/" by default) with a trailing "/"; "" when it does not exist.
 QString GetSystemDir();
 // The user's Pictures folder ($XDG_PICTURES_DIR, else the desktop's own
 // setting) with a trailing "/" when it exists, else gAppDir.
@@ -71,6 +71,9 @@ std::int16_t IsBadFolderName(const QString& name);
 std::int16_t IsBadNamePrefix(const QString& name);
 // An extension: 1 to 4 ANSI bytes, none of \ / : * ? > < | . " or a blank.
 std::int16_t IsBadExtension(const QString& name);
+
+// The text without the blanks at both ends; other white space stays.
+QString TrimBlanks(const QString& text);
 
 // --- byte budgets in ANSI (GB18030) bytes -------------------------------------
 std::int32_t AnsiByteLen(const QString& text);

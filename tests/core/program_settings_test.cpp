@@ -222,6 +222,8 @@ TEST_F(ProgramSettings, CustomTypesAreCheckedInLetterOrder) {
         {{{"A", "RM"}, {"B", "RMV"}, {"C", "MP"}}, "*.RMV;*.MP"},  // no match inside a longer type
         {{{"A", "青"}, {"B", "m:v"}, {"C", "\"x\""}}, "*.青"},
         {{{"AA", "OGG"}, {"a", "ape"}}, "*.APE"},  // only single letters; names ignore case
+        // ";" would end the pattern early; characters that cannot be shown are no type
+        {{{"A", "AB;C"}, {"B", ";"}, {"C", "T\tS"}, {"D", "\x7f"}, {"E", "\x1b[m"}, {"F", "ts"}}, "*.TS"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -7,6 +7,7 @@
 #include "core/settings_store.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -100,6 +101,48 @@ TEST_F(SettingsStoreTest, DeletedSectionsComeBackWithOnlyTheirDefaultValue) {
     }
     // The other sections are untouched.
     EXPECT_EQ(GetMySetting(kSectionMySet, "VideoTopFlag"), "Y");
+}
+
+TEST_F(SettingsStoreTest, ReplacedSectionsHoldExactlyTheNewValues) {
+    const QString key = QString("Software\\") + kSectionMyDisc;
+    ASSERT_TRUE(SaveMySetting(kSectionMyDisc, "FileExte", "DAT"));
+    ASSERT_TRUE(SaveMySetting(kSectionMyDisc, "MenuExte", "MPG"));
+    ASSERT_TRUE(SaveMySetting(kSectionMyDisc + QString("\\Sub"), "x", "1"));
+    ASSERT_TRUE(SaveMySetting(kSectionMySet, "VideoTopFlag", "Y"));
+
+    ASSERT_TRUE(ReplaceMySection(kSectionMyDisc, {{"FileExte", "MP4"}, {"FilePref", "AVSEQ"}}));
+    QStringList names = Store().ValueNames(RegHive::CurrentUser, key);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"", "FileExte", "FilePref"}));
+    EXPECT_EQ(GetMySetting(kSectionMyDisc, "FileExte"), "MP4");
+    EXPECT_EQ(GetMySetting(kSectionMyDisc, "MenuExte"), "");
+    EXPECT_TRUE(Store().SubKeyNames(RegHive::CurrentUser, key).isEmpty());
+    EXPECT_EQ(GetMySetting(kSectionMySet, "VideoTopFlag"), "Y");
+
+    ASSERT_TRUE(SaveMyLetterList(kSectionMyType, {"TS", "OGG"}));
+    EXPECT_EQ(GetMySetting(kSectionMyType, "A"), "TS");
+    EXPECT_EQ(GetMySetting(kSectionMyType, "B"), "OGG");
+    ASSERT_TRUE(SaveMyLetterList(kSectionMyType, {}));
+    EXPECT_EQ(Store().ValueNames(RegHive::CurrentUser, QString("Software\\") + kSectionMyType),
+              QStringList{""});
+}
+
+TEST_F(SettingsStoreTest, AFailedReplacementLeavesTheOldSectionWhole) {
+    ASSERT_TRUE(SaveMyLetterList(kSectionMyType, {"TS", "OGG", "FLAC"}));
+    const QByteArray before = test::Contents(Store().HiveFile(RegHive::CurrentUser));
+    bool replaced = true;
+    {
+        // The new hive file would be larger than the disk allows.
+        test::FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
+        replaced = SaveMyLetterList(kSectionMyType, {QString(4096, u'x'), "MKA"});
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(test::Contents(Store().HiveFile(RegHive::CurrentUser)), before);
+    // This process sees the old section too, not the one that was not written.
+    EXPECT_EQ(GetMySetting(kSectionMyType, "A"), "TS");
+    EXPECT_EQ(GetMySetting(kSectionMyType, "B"), "OGG");
+    EXPECT_EQ(GetMySetting(kSectionMyType, "C"), "FLAC");
+    EXPECT_EQ(Store().ValueNames(RegHive::CurrentUser, QString("Software\\") + kSectionMyType).size(), 4);
 }
 
 TEST_F(SettingsStoreTest, DeletingAMissingKeyChangesNothing) {

@@ -105,6 +105,28 @@ TEST_F(StartUpRoutine, RegistersOnlyTheInstalledCopyAfterAVersionChange) {
     EXPECT_TRUE(platform::RegisteredComponentPath("MSSTDFMT.DLL").isEmpty());
 }
 
+TEST_F(StartUpRoutine, TheFirstCopyToStartRecordsItselfAsTheInstalledOne) {
+    const QString own = QCoreApplication::applicationDirPath();
+    struct Case {
+        const char* what;
+        QString stored;  // "Install_Path" before the start
+        QString installPath, version;
+    };
+    const Case cases[] = {
+        // Recorded, so this first start is the installed copy's first start.
+        {"none stored", "", own, kVersionText},
+        {"another copy installed", dir_.path(), dir_.path(), ""},
+        {"this copy installed", own + "/", own + "/", kVersionText},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (!c.stored.isEmpty()) SaveMySetting(kSectionMain, kValueInstallPath, c.stored);
+        ASSERT_TRUE(StartUp(""));
+        EXPECT_EQ(GetMySetting(kSectionMain, kValueInstallPath), c.installPath) << c.what;
+        EXPECT_EQ(GetMySetting(kSectionMain, kValueInstallVer), c.version) << c.what;
+    }
+}
+
 TEST_F(StartUpRoutine, OpensOnlyAnAbsolutePlayableFileFromTheCommandLine) {
     const QString clip = MakeFile("my clip.mp4");
     const QString lower = MakeFile("song.mp3");

@@ -15,6 +15,7 @@
 #include "core/playback_state.h"
 #include "core/startup.h"
 #include "core/utilities.h"
+#include "support/scoped_env.h"
 #include "support/test_files.h"
 
 namespace tolvanix {
@@ -27,18 +28,7 @@ using test::Put;
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x8E\xAC");
 const QString kRareHan = QString::fromUtf8("\xF0\xA0\x80\x80");
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() { qputenv(name_, saved_); }
-
-  private:
-    const char* name_;
-    QByteArray saved_;
-};
+using test::ScopedEnv;
 
 TEST(PathTexts, SplitAndJoinAtSlash) {
     const struct {

@@ -26,7 +26,9 @@
 #include <memory>
 #include <optional>
 
+#include "dialogs/file_associations.h"
 #include "platform/registry/registry_store.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace tolvanix {
@@ -54,6 +56,7 @@ class PlayerHome {
         ::chmod(QFile::encodeName(Runtime()).constData(), 0700);
     }
     QString Runtime() const { return root_.path() + "/runtime"; }
+    QString Root() const { return root_.path(); }
     RegistryStore& Registry() { return registry_; }
 
     QString Get(const QString& section, const QString& name) {
@@ -523,6 +526,43 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
         EXPECT_FALSE(home.Has("Tolvanix\\MyFile", "B")) << c.what;
         EXPECT_FALSE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock")) << c.what;
     }
+}
+
+// A file manager opens an associated file through xdg-open: the desktop
+// entry starts a second player, which hands the file to the running one.
+TEST(PlayerShell, AFileOpenedFromTheDesktopReachesTheRunningPlayer) {
+    PlayerHome home;
+    home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitForLoad(home, *player));
+    // No installer: the player took its own folder as the installed one.
+    EXPECT_EQ(home.Get("Tolvanix", "Install_Path"),
+              QFileInfo(QStringLiteral(TOLVANIX_BINARY)).absolutePath());
+    {
+        // Associated as the dialog does it, in the player's own folders.
+        test::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.Root() + "/config"));
+        test::ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(home.Root() + "/data"));
+        ConnectFileType("MP4", 11);
+        ASSERT_TRUE(IsFileTypeAssociated("MP4"));
+    }
+    const QString clip = test::FixturePath("clip.mp4");
+    QProcessEnvironment env = home.Environment();
+    // xdg-open's own way, as on a desktop it does not know.
+    for (const char* v :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+          "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(v);
+    env.insert("WAYLAND_DISPLAY", "tolvanix-test");  // a desktop session, for xdg-open
+    QProcess open;
+    open.setProcessEnvironment(env);
+    open.setProcessChannelMode(QProcess::ForwardedChannels);
+    open.start("xdg-open", {clip});
+    ASSERT_TRUE(open.waitForFinished(60000));
+    EXPECT_EQ(open.exitCode(), 0);
+    // Once the file is open the player answers again.
+    EXPECT_EQ(RawHandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N');
+    EXPECT_EQ(Terminate(*player), 0);
+    EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A"), clip);
 }
 
 }  // namespace

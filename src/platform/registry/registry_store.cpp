@@ -266,6 +266,20 @@ bool RegistryStore::DeleteKey(RegHive hive, const QString& path) {
     });
 }
 
+bool RegistryStore::DeleteLeafKey(RegHive hive, const QString& path) {
+    QStringList parts = SplitPath(path);
+    if (parts.isEmpty()) return false;
+    const QString last = parts.takeLast();
+    return impl_->Modify(hive, [&](Node& root) {
+        Node* parent = FindKey(&root, parts);
+        if (parent == nullptr) return false;
+        const auto it = parent->keys.find(Fold(last));
+        if (it == parent->keys.end() || !it->second->keys.empty()) return false;
+        parent->keys.erase(it);
+        return true;
+    });
+}
+
 bool RegistryStore::ReplaceKey(RegHive hive, const QString& path,
                                const QList<std::pair<QString, RegValue>>& values) {
     const QStringList parts = SplitPath(path);

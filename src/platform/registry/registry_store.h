@@ -67,6 +67,11 @@ class RegistryStore {
     // does not exist, for the hive's root, and when the write fails.
     bool DeleteKey(RegHive hive, const QString& path);
 
+    // Deletes the key with its values, only when it has no subkeys. False
+    // when it is missing, still has subkeys, for the hive's root and when
+    // the write fails.
+    bool DeleteLeafKey(RegHive hive, const QString& path);
+
     // Deletes the key with all its subkeys and values and makes it again
     // holding exactly these values, in one write: a reader never sees it
     // half written. False for the hive's root and when the write fails.
