@@ -39,18 +39,27 @@ using platform::forms::vbRightButton;
 const QString kListFilter = QStringLiteral("列表文件");
 const QString kListPattern = QStringLiteral("*.LST");
 
-// The list file's text, or nothing when it cannot be read. Unlike the
+// The list file's bytes, or nothing when it cannot be read. Unlike the
 // program's whole-file reader this tells an unreadable file from an empty
 // one, so that a failed import leaves the list as it was.
-std::optional<QString> ReadListFile(const QString& path) {
+std::optional<QByteArray> ReadListFile(const QString& path) {
     struct stat st {};
     // Only regular files: a FIFO or a device would block or never end.
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return platform::DecodeTextFile(bytes);
+    return bytes;
+}
+
+// The first reading of a list line that names an existing file; "" when
+// none does.
+QString ExistingReading(const QStringList& readings) {
+    for (const QString& path : readings) {
+        if (!ExistingFile(path).isEmpty()) return path;
+    }
+    return {};
 }
 
 // Paths from outside (list files, drops) reach the list only when absolute:
@@ -124,8 +133,8 @@ void ImportPlayList() {
     const QString path = answer.files.first();
     // The file is read before anything changes: a file that cannot be read
     // leaves the list as it was.
-    const std::optional<QString> text = ExistingFile(path).isEmpty() ? std::nullopt : ReadListFile(path);
-    if (!text) {
+    const std::optional<QByteArray> bytes = ExistingFile(path).isEmpty() ? std::nullopt : ReadListFile(path);
+    if (!bytes) {
         form.Refresh();
         return;
     }
@@ -134,9 +143,10 @@ void ImportPlayList() {
         SetSinglePlayMode();
         ClearPlayListMarks();
     }
-    for (const QString& line : PlayListFileLines(*text)) {
+    for (const QStringList& readings : PlayListFileLines(*bytes)) {
         if (PlayListFull()) break;
-        if (!IsAbsolutePath(line) || ExistingFile(line).isEmpty()) continue;
+        const QString line = ExistingReading(readings);
+        if (!IsAbsolutePath(line)) continue;
         if (PlayListHasPath(line) || !IsPlayableInList(line)) continue;
         AppendPlayListPath(line);
     }
@@ -422,14 +432,29 @@ QString PlayListFileText(const QStringList& paths) {
     return text;
 }
 
-QStringList PlayListFileLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
+QList<QStringList> PlayListFileLines(const QByteArray& bytes) {
+    const bool utf8 = platform::IsValidUtf8(bytes);
+    QList<QStringList> lines;
+    qsizetype start = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
-        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        const qsizetype end = bytes.indexOf("\r\n", start);
         if (end < 0) break;
-        lines << text.mid(start, end - start);
+        // CR LF never stands inside a character of either encoding, so each
+        // line's bytes read alone as they read within the whole file.
+        const QByteArray line = bytes.mid(start, end - start);
         start = end + 2;
+        QStringList readings{utf8 ? platform::DecodeUtf8(line) : platform::FromAnsi(line)};
+        if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
+            lines << readings;
+            continue;
+        }
+        QString other;
+        if (utf8)
+            other = platform::FromAnsi(line);
+        else if (platform::IsValidUtf8(line))
+            other = platform::DecodeUtf8(line);
+        if (!other.isEmpty() && other != readings.first()) readings << other;
+        lines << readings;
     }
     return lines;
 }

@@ -5,9 +5,12 @@
 //
 // List files (".LST") hold one full path per line, every line ended by
 // CR LF, written in GB18030 and read as UTF-8 when the bytes are valid
-// UTF-8, else as GB18030.
+// UTF-8, else as GB18030; a line that names no file so is tried in the
+// other encoding.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,9 +38,14 @@ void RestoreAfterFileDialog();
 
 // The text of a list file for these paths: each followed by CR LF.
 QString PlayListFileText(const QStringList& paths);
-// The lines of a list file's text: each line ended by CR LF, as it stands;
-// a last line without CR LF is not one.
-QStringList PlayListFileLines(const QString& text);
+// The lines of a list file: each line ended by CR LF, as it stands; a last
+// line without CR LF is not one. Each line comes with the readings of its
+// bytes: first as the whole file reads (UTF-8 when all of it is valid UTF-8,
+// a leading byte-order mark dropped; else GB18030), then the other encoding
+// when it gives another text. Text written in GB18030 can be valid UTF-8 by
+// chance (about one common Chinese character in six is; "山水" is), and a UTF-8
+// file can hold one damaged line.
+QList<QStringList> PlayListFileLines(const QByteArray& bytes);
 // "zqList" + the fourteen-digit time stamp + ".LST".
 QString DefaultPlayListName();
 

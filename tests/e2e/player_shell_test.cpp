@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/wait.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -212,6 +214,79 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         EXPECT_EQ(RawHandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N') << c.what;
     }
     EXPECT_EQ(Terminate(*first), 0);
+}
+
+// Two players of one home forked and held at one pipe, then let go at the
+// same moment, each with its own file.
+struct StartedAtOnce {
+    pid_t pids[2] = {-1, -1};
+    int status[2] = {0, 0};
+    bool ended[2] = {false, false};
+
+    StartedAtOnce(const PlayerHome& home, const QString& a, const QString& b) {
+        // Everything the children need is made before they are forked.
+        std::vector<QByteArray> env;
+        for (const QString& e : home.Environment().toStringList()) env.push_back(e.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        QByteArray binary(TOLVANIX_BINARY);
+        QByteArray files[2] = {QFile::encodeName(a), QFile::encodeName(b)};
+        int gate[2];
+        if (::pipe(gate) != 0) return;
+        for (int i = 0; i < 2; ++i) {
+            pids[i] = ::fork();
+            if (pids[i] == 0) {
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) > 0) {
+                }
+                char* argv[] = {binary.data(), files[i].data(), nullptr};
+                ::execve(binary.constData(), argv, envp.data());
+                ::_exit(127);
+            }
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+    }
+    ~StartedAtOnce() {
+        for (int i = 0; i < 2; ++i) {
+            if (pids[i] > 0 && !Ended(i)) {
+                ::kill(pids[i], SIGKILL);
+                ::waitpid(pids[i], &status[i], 0);
+            }
+        }
+    }
+    bool Ended(int i) {
+        if (!ended[i] && ::waitpid(pids[i], &status[i], WNOHANG) == pids[i]) ended[i] = true;
+        return ended[i];
+    }
+    // The exit code of a player that ended by itself; -1 otherwise.
+    int Code(int i) const { return ended[i] && WIFEXITED(status[i]) ? WEXITSTATUS(status[i]) : -1; }
+};
+
+TEST(PlayerShell, TwoPlayersStartedAtOnceLeaveOneThatOpensBothFiles) {
+    const QString files[2] = {test::FixturePath("clip.mp4"), test::FixturePath("clip.mp3")};
+    for (int race = 0; race < 5; ++race) {
+        PlayerHome home;
+        home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
+        StartedAtOnce players(home, files[0], files[1]);
+        ASSERT_GT(players.pids[0], 0);
+        ASSERT_GT(players.pids[1], 0);
+        // The one that hands its file over ends by itself, with 0.
+        ASSERT_TRUE(WaitUntil([&] { return players.Ended(0) || players.Ended(1); }, 60000)) << race;
+        const int gone = players.Ended(0) ? 0 : 1;
+        const int kept = 1 - gone;
+        EXPECT_EQ(players.Code(gone), 0) << race;
+        EXPECT_FALSE(players.Ended(kept)) << race;
+        // The one left has opened the file handed to it after its own: it
+        // is the newest in the recent list written when the session ends it.
+        ::kill(players.pids[kept], SIGTERM);
+        ASSERT_TRUE(WaitUntil([&] { return players.Ended(kept); }, 30000)) << race;
+        EXPECT_EQ(players.Code(kept), 0) << race;
+        EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A").toStdString(), files[gone].toStdString()) << race;
+        EXPECT_EQ(home.Get("Tolvanix\\MyFile", "B").toStdString(), files[kept].toStdString()) << race;
+    }
 }
 
 // Sends raw bytes to a player's hand-over socket; the answer byte, 0 for none.

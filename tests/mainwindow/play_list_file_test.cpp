@@ -85,6 +85,26 @@ TEST_F(PlayListFile, AListWrittenInGbkWithCrLfImports) {
     EXPECT_EQ(Rows(), (QStringList{QStringLiteral("1. 中文歌曲.mp3"), QStringLiteral("2. b.avi")}));
 }
 
+TEST_F(PlayListFile, LinesThatReadAsBothEncodingsComeBackAsTheFileTheyName) {
+    // "山水" in GB18030 is C9 BD CB AE, which is valid UTF-8 too ("ɽˮ"): the
+    // whole list reads as UTF-8, and only its GB18030 reading names the file.
+    const QStringList paths = {Media(QStringLiteral("山水.mp3")), Media("b.avi")};
+    Fill(paths);
+    Export(dir_.filePath("both.LST"));
+    ASSERT_TRUE(platform::IsValidUtf8(Contents(dir_.filePath("both.LST"))));
+    form_->ListJustFile.Clear();
+    form_->ListFullFile.Clear();
+    Import(dir_.filePath("both.LST"));
+    EXPECT_EQ(Paths(), paths);
+
+    // A UTF-8 list with one damaged line is no UTF-8 file as a whole: its
+    // good lines still name their files.
+    const QString chinese = Media(QStringLiteral("中文歌曲.mp3"));
+    Put(dir_.filePath("damaged.LST"), chinese.toUtf8() + "\r\n/x\xFF.mp3\r\n" + paths[0].toUtf8() + "\r\n");
+    Import(dir_.filePath("damaged.LST"));
+    EXPECT_EQ(Paths(), (QStringList{chinese, paths[0]}));
+}
+
 TEST_F(PlayListFile, ImportTakesOnlyCrLfLinesOfExistingPlayableFilesOnce) {
     const QString a = Media("a.mp3");
     const QString b = Media("B.Mp3");  // extensions compare in upper case

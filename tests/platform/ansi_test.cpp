@@ -125,6 +125,11 @@ TEST(AnsiText, FileTextIsUtf8WhenValidElseGb18030) {
     EXPECT_EQ(DecodeTextFile(text.toUtf8()), text);
     EXPECT_EQ(DecodeTextFile(ToAnsi(text)), text);
     EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF/a.mp3"), "/a.mp3");
+    // Only the first mark is one; a second is a character of the text, and
+    // so is U+FEFF at the start of GB18030 text.
+    const QString feff(QChar(0xFEFF));
+    EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF\xEF\xBB\xBF/a.mp3"), feff + "/a.mp3");
+    EXPECT_EQ(FromAnsi(ToAnsi(feff + "/a.mp3")), feff + "/a.mp3");
     EXPECT_EQ(DecodeTextFile(QByteArray()), QString());
 }
 

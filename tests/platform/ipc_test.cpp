@@ -56,6 +56,7 @@ TEST(DdeMessage, ParseTakesOnlyOneAbsolutePathOfBoundedLength) {
         {"NUL inside", Message(QByteArray("/a.mp4\0/b.mp4", 13)), std::nullopt},
         {"line break", Message("/a.mp4\n/b.mp4"), std::nullopt},
         {"escape byte", Message("/a\x1b[2J.mp4"), std::nullopt},
+        {"byte-order mark first", Message("\xEF\xBB\xBF/a.mp4"), std::nullopt},
         {"two quoted paths", Message("\"/a.mp4\" \"/b.mp4\""), std::nullopt},
     };
     for (const Case& c : cases) {

@@ -204,6 +204,23 @@ TEST_F(RegistryStoreTest, ConcurrentProcessesLoseNoWrite) {
     EXPECT_EQ(Text(store.GetValue(kHkcu, "Shared", "c3-24")), "24");
 }
 
+TEST_F(RegistryStoreTest, TheNextWriteClearsWhatAKilledWriterLeft) {
+    RegistryStore store(Folder());
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("150")));
+    // What a writer killed between its temporary file and the rename leaves,
+    // beside files that are not ours to remove.
+    const QString hive = store.HiveFile(kHkcu);
+    Put(hive + ".tmp-1x2y3z", "{\"format\": \"tolv");
+    Put(hive + ".tmp-NOTOURS", "x");
+    Put(hive + ".bak", "x");
+    Put(store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc", "x");  // another hive's, left to its own writes
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("150")));
+    EXPECT_FALSE(QFile::exists(hive + ".tmp-1x2y3z"));
+    for (const QString& kept : {hive + ".tmp-NOTOURS", hive + ".bak", store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc"})
+        EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+    EXPECT_EQ(Text(RegistryStore(Folder()).GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+}
+
 // Every damaged file is kept aside as ".bad", the hive starts empty, and the
 // next write makes a good file again.
 TEST_F(RegistryStoreTest, DamagedFilesAreKeptAsideAndTheHiveStartsEmpty) {

@@ -1,5 +1,6 @@
 #include "platform/files/atomic_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -8,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tolvanix::platform {
 namespace {
+
+constexpr char kTempInfix[] = ".tmp-";
 
 // Closes a descriptor and, unless released, removes the temporary file.
 class TempFile {
@@ -78,7 +82,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
     int fd = -1;
     QByteArray tempPath;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tempPath = target + kTempInfix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         // 0666 lets the kernel apply the umask to a new file's mode.
         fd =
             ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? *mode & 0600 : 0666);
@@ -95,6 +99,23 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
     temp.Keep();
     SyncFolder(folder);
     return true;
+}
+
+int RemoveLeftoverTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QLatin1String(kTempInfix);
+    QDir folder = target.absoluteDir();
+    int removed = 0;
+    for (const QString& name : folder.entryList({prefix + '*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // Only our own names: the prefix and a random part of digits and
+        // lower-case letters.
+        const QStringView rest = QStringView(name).mid(prefix.size());
+        if (rest.isEmpty() || rest.size() > 7) continue;
+        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'z'); }))
+            continue;
+        if (::unlink(QFile::encodeName(folder.filePath(name)).constData()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tolvanix::platform

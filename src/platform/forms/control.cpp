@@ -388,7 +388,8 @@ bool Control::BeforeEvent(QEvent* e) {
                 pressedLeft_ = true;
                 afterDoubleClick_ = false;
             }
-            if (onMouseDown && button != 0) Raise("MouseDown", [&] { onMouseDown(button, shift, x, y); });
+            if (onMouseDown && button != 0)
+                Raise("MouseDown", [&, button = button, shift = shift, x = x, y = y] { onMouseDown(button, shift, x, y); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
@@ -405,7 +406,8 @@ bool Control::BeforeEvent(QEvent* e) {
                                 widget_->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
             const bool click =
                 button == vbLeftButton && wasPressed && !wasDouble && inside && clickFromMouse_;
-            if (onMouseUp && button != 0) Raise("MouseUp", [&] { onMouseUp(button, shift, x, y); });
+            if (onMouseUp && button != 0)
+                Raise("MouseUp", [&, button = button, shift = shift, x = x, y = y] { onMouseUp(button, shift, x, y); });
             if (click && onClick) Raise("Click", [&] { onClick(); });
             return false;
         }

@@ -2,19 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <QSocketNotifier>
+#include <QMetaObject>
 #include <QStringDecoder>
-#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/ipc/instance_lock.h"
 
@@ -78,7 +81,9 @@ std::optional<QString> ParseDdeExecuteMessage(QByteArrayView message, QByteArray
     }
     const QByteArrayView bytes = message.sliced(service.size() + 1);
     if (bytes.isEmpty() || bytes.size() > kMaxDdeCommandBytes || bytes.contains('\0')) return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark is a character like any other here (and
+    // not one a path may hold), never dropped on the way.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString command = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     if (!command.startsWith('/')) return std::nullopt;
@@ -154,58 +159,43 @@ DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, cons
     }
 }
 
-// One connected client: collects its message until EOF, then answers.
-class DdeServer::Client : public QObject {
-  public:
-    Client(UniqueFd fd, DdeServer* server, int timeoutMs) : QObject(server), fd_(std::move(fd)) {
-        notifier_ = new QSocketNotifier(fd_.Get(), QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this, server] {
-            if (ReadSome()) server->Finish(this);
-        });
-        // A client that never finishes its message is not waited for.
-        QTimer::singleShot(timeoutMs, this, [this, server] {
-            overflow_ = true;
-            server->Finish(this);
-        });
-    }
+namespace {
 
-    // True once the message is complete (EOF), too long or the peer broke off.
-    bool ReadSome() {
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd_.Get(), chunk, sizeof(chunk), 0);
-            if (n > 0) {
-                message_.append(chunk, n);
-                if (message_.size() > kMaxMessage) {
-                    overflow_ = true;
-                    return true;
-                }
-                continue;
-            }
-            if (n == 0) return true;
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) return false;
-            overflow_ = true;
-            return true;
-        }
-    }
-
-    void Answer(char reply) {
-        ::send(fd_.Get(), &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        notifier_->setEnabled(false);
-        fd_.Reset();
-    }
-
-    bool done_ = false;
-    bool overflow_ = false;
-    QByteArray message_;
-
-  private:
-    // The service name plus NUL plus the longest command.
-    static constexpr qsizetype kMaxMessage = 256 + kMaxDdeCommandBytes;
-    UniqueFd fd_;
-    QSocketNotifier* notifier_ = nullptr;
+// One connected client of the serving thread: its message so far and the
+// moment it must be complete.
+struct PendingClient {
+    UniqueFd fd;
+    QByteArray message;
+    Clock::time_point deadline;
+    bool overflow = false;
 };
+
+// The service name plus NUL plus the longest command.
+constexpr qsizetype kMaxMessage = 256 + kMaxDdeCommandBytes;
+
+// Reads what the client has sent; true once the message is complete (EOF),
+// too long or the peer broke off.
+bool ReadSome(PendingClient& client) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::recv(client.fd.Get(), chunk, sizeof(chunk), 0);
+        if (n > 0) {
+            client.message.append(chunk, n);
+            if (client.message.size() > kMaxMessage) {
+                client.overflow = true;
+                return true;
+            }
+            continue;
+        }
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        client.overflow = true;
+        return true;
+    }
+}
+
+}  // namespace
 
 DdeServer::DdeServer(QString socketPath, QByteArray service, uid_t allowedUid, QObject* parent,
                      int clientTimeoutMs)
@@ -224,7 +214,8 @@ bool DdeServer::Listen() {
     sockaddr_un address{};
     if (!MakeAddress(socketPath_, &address)) return false;
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) return false;
+    UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!fd.Valid() || !wake.Valid()) return false;
     // Whatever is left at our path belongs to a player that is gone: we hold
     // the instance lock, so no live player can own it.
     ::unlink(address.sun_path);
@@ -235,60 +226,102 @@ bool DdeServer::Listen() {
         return false;
     }
     listenFd_ = std::move(fd);
-    notifier_ = std::make_unique<QSocketNotifier>(listenFd_.Get(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &DdeServer::AcceptClients);
+    wakeFd_ = std::move(wake);
+    thread_ = std::thread([this] { Serve(); });
     return true;
 }
 
 void DdeServer::Close() {
     if (!listenFd_.Valid()) return;
-    notifier_.reset();
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_.Get(), &one, sizeof one) != sizeof one) {
+        // An eventfd takes a write until its counter is full; it is not.
+    }
+    if (thread_.joinable()) thread_.join();
     listenFd_.Reset();
+    wakeFd_.Reset();
     ::unlink(QFile::encodeName(socketPath_).constData());
 }
 
-void DdeServer::AcceptClients() {
-    for (;;) {
-        UniqueFd fd(::accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!fd.Valid()) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && notifier_) {
-                // Out of descriptors, say: the connection stays queued and
-                // the socket stays readable, so wait a moment instead of
-                // spinning on it.
-                notifier_->setEnabled(false);
-                QTimer::singleShot(kAcceptRetryMs, this, [this] {
-                    if (notifier_) notifier_->setEnabled(true);
-                });
+void DdeServer::Deliver(std::optional<QString> command) {
+    // Runs on the server's own thread; dropped with the server if it goes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command = std::move(command)] {
+            if (command) {
+                Q_EMIT LinkExecute(*command);
+            } else {
+                Q_EMIT Refused();
             }
-            return;
-        }
-        const std::optional<uid_t> peer = PeerUid(fd.Get());
-        if (!peer || *peer != allowedUid_ || clients_ >= kMaxClients) {
-            Q_EMIT Refused();
-            continue;  // closed without an answer
-        }
-        ++clients_;
-        auto* client = new Client(std::move(fd), this, clientTimeoutMs_);
-        // The message may be there already.
-        if (client->ReadSome()) Finish(client);
-    }
+        },
+        Qt::QueuedConnection);
 }
 
-void DdeServer::Finish(Client* client) {
-    if (client->done_) return;
-    client->done_ = true;
-    --clients_;
-    std::optional<QString> command;
-    if (!client->overflow_) command = ParseDdeExecuteMessage(client->message_, service_);
-    // Acknowledged before the command runs: opening a file may take a while,
-    // and the sender only waits a moment.
-    client->Answer(command ? kAck : kNack);
-    client->deleteLater();
-    if (command) {
-        Q_EMIT LinkExecute(*command);
-    } else {
-        Q_EMIT Refused();
+void DdeServer::Serve() {
+    std::vector<PendingClient> clients;
+    Clock::time_point acceptPausedUntil{};
+    std::vector<pollfd> fds;
+    for (;;) {
+        const auto now = Clock::now();
+        fds.clear();
+        fds.push_back({wakeFd_.Get(), POLLIN, 0});
+        fds.push_back({listenFd_.Get(), static_cast<short>(now >= acceptPausedUntil ? POLLIN : 0), 0});
+        Clock::time_point next = now >= acceptPausedUntil ? Clock::time_point::max() : acceptPausedUntil;
+        for (const PendingClient& c : clients) {
+            fds.push_back({c.fd.Get(), POLLIN, 0});
+            next = std::min(next, c.deadline);
+        }
+        const int timeout = next == Clock::time_point::max() ? -1 : std::max(1, MsLeft(next));
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+        if (fds[0].revents != 0) return;
+
+        // Clients whose message is complete, or whose time is up, get
+        // their answer; the rest wait on.
+        const auto finish = [this](PendingClient& c) {
+            std::optional<QString> command;
+            if (!c.overflow) command = ParseDdeExecuteMessage(c.message, service_);
+            // Acknowledged before the command runs: opening a file may take
+            // a while, and the sender only waits a moment.
+            const char reply = command ? kAck : kNack;
+            ::send(c.fd.Get(), &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            c.fd.Reset();
+            Deliver(std::move(command));
+        };
+        const auto late = Clock::now();
+        for (size_t i = 0; i < clients.size(); ++i) {
+            PendingClient& c = clients[i];
+            const bool ready = fds[i + 2].revents != 0 && ReadSome(c);
+            if (!ready && late >= c.deadline) c.overflow = true;
+            if (ready || c.overflow) finish(c);
+        }
+        std::erase_if(clients, [](const PendingClient& c) { return !c.fd.Valid(); });
+
+        if ((fds[1].revents & POLLIN) == 0) continue;
+        for (;;) {
+            UniqueFd fd(::accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            if (!fd.Valid()) {
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    // Out of descriptors, say: the connection stays queued
+                    // and the socket stays readable, so wait a moment
+                    // instead of spinning on it.
+                    acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptRetryMs);
+                }
+                break;
+            }
+            const std::optional<uid_t> peer = PeerUid(fd.Get());
+            if (!peer || *peer != allowedUid_ || clients.size() >= static_cast<size_t>(kMaxClients)) {
+                Deliver(std::nullopt);
+                continue;  // closed without an answer
+            }
+            PendingClient c{std::move(fd), {}, Clock::now() + std::chrono::milliseconds(clientTimeoutMs_)};
+            // The message may be there already.
+            if (ReadSome(c)) {
+                finish(c);
+            } else {
+                clients.push_back(std::move(c));
+            }
+        }
     }
 }
 

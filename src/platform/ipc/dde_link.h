@@ -21,12 +21,10 @@
 
 #include <sys/types.h>
 
-#include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/ipc/unique_fd.h"
-
-class QSocketNotifier;
 
 namespace tolvanix::platform {
 
@@ -58,9 +56,14 @@ enum class DdeResult { Accepted, Refused, NoServer, TimedOut, Failed };
 DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, const QString& command,
                          int timeoutMs = kDdeClientTimeoutMs);
 
-// Server end on the UI thread: listens on socketPath and emits LinkExecute
-// for every accepted command, after it has acknowledged it. Never blocks;
-// a client that stalls is dropped after kDdeServerClientMs.
+// Server end: listens on socketPath and emits LinkExecute for every accepted
+// command, after it has acknowledged it. The socket is served by a thread of
+// its own, so that a client has its answer at once even while the owner's
+// thread is busy (a player opening its own file as it starts, while a second
+// one hands it another); the signals are queued to the thread the server
+// lives in and arrive there between its other events. A client that stalls
+// is dropped after clientTimeoutMs. Create, Listen, Close and destroy it on
+// one thread.
 class DdeServer : public QObject {
     Q_OBJECT
   public:
@@ -78,7 +81,8 @@ class DdeServer : public QObject {
     // player) and starts listening. Call only while holding the instance
     // lock. False when the socket cannot be made.
     bool Listen();
-    // Stops listening and removes the socket file.
+    // Stops listening and serving and removes the socket file. Commands
+    // acknowledged but not yet delivered are dropped.
     void Close();
     bool Listening() const { return listenFd_.Valid(); }
     const QString& SocketPath() const { return socketPath_; }
@@ -90,17 +94,18 @@ class DdeServer : public QObject {
     void Refused();
 
   private:
-    class Client;
-    void AcceptClients();
-    void Finish(Client* client);
+    // The serving thread: accepts, reads, answers, until woken to stop.
+    void Serve();
+    // Hands a client's outcome to the server's own thread.
+    void Deliver(std::optional<QString> command);
 
     QString socketPath_;
     QByteArray service_;
     uid_t allowedUid_;
     int clientTimeoutMs_;
     UniqueFd listenFd_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    int clients_ = 0;
+    UniqueFd wakeFd_;  // written to stop the serving thread
+    std::thread thread_;
 };
 
 }  // namespace tolvanix::platform

@@ -3,10 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,28 +15,21 @@
 #include <mutex>
 
 #include "platform/files/atomic_file.h"
+#include "platform/registry/registry_file.h"
 
 namespace tolvanix::platform {
 namespace {
 
-constexpr char kFormatName[] = "tolvanix-registry";
-constexpr int kFormatVersion = 1;
-constexpr int kMaxDepth = 256;  // deeper nesting in a file means it is damaged
-constexpr char kBadSuffix[] = ".bad";
+using registry_file::Fold;
+using registry_file::Node;
+using registry_file::Parse;
+using registry_file::Serialize;
 
-QString Fold(const QString& name) {
-    return name.toCaseFolded();
-}
+constexpr char kBadSuffix[] = ".bad";
 
 QStringList SplitPath(const QString& path) {
     return path.split(u'\\', Qt::SkipEmptyParts);
 }
-
-struct Node {
-    QString name;
-    std::map<QString, std::pair<QString, RegValue>> values;  // folded name -> (name, value)
-    std::map<QString, std::unique_ptr<Node>> keys;           // folded name -> key
-};
 
 Node* FindKey(Node* root, const QStringList& parts) {
     Node* n = root;
@@ -65,114 +54,6 @@ Node* FindOrCreateKey(Node* root, const QStringList& parts, bool* created) {
         n = slot.get();
     }
     return n;
-}
-
-// --- file format: JSON, names as stored, strings as text -------------------
-
-QJsonObject ToJson(const Node& n) {
-    QJsonObject o;
-    o["name"] = n.name;
-    QJsonArray values;
-    for (const auto& [folded, entry] : n.values) {
-        const RegValue& v = entry.second;
-        QJsonObject jv;
-        jv["name"] = entry.first;
-        switch (v.type) {
-            case RegType::String:
-                jv["type"] = "sz";
-                jv["data"] = QString::fromUtf8(v.data);
-                break;
-            case RegType::Dword: {
-                std::uint32_t d = 0;
-                for (int i = 3; i >= 0; --i)
-                    d = (d << 8) | static_cast<unsigned char>(i < v.data.size() ? v.data[i] : 0);
-                jv["type"] = "dword";
-                jv["data"] = static_cast<qint64>(d);
-                break;
-            }
-            case RegType::Binary:
-                jv["type"] = "binary";
-                jv["data"] = QString::fromLatin1(v.data.toBase64());
-                break;
-        }
-        values.append(jv);
-    }
-    QJsonArray keys;
-    for (const auto& [folded, child] : n.keys) keys.append(ToJson(*child));
-    o["values"] = values;
-    o["keys"] = keys;
-    return o;
-}
-
-bool ValueFromJson(const QJsonValue& jv, QString* name, RegValue* out) {
-    if (!jv.isObject()) return false;
-    const QJsonObject o = jv.toObject();
-    if (!o.value("name").isString() || !o.value("type").isString()) return false;
-    *name = o.value("name").toString();
-    const QString type = o.value("type").toString();
-    const QJsonValue data = o.value("data");
-    if (type == "sz") {
-        if (!data.isString()) return false;
-        *out = RegValue::FromString(data.toString());
-    } else if (type == "dword") {
-        if (!data.isDouble()) return false;
-        const double d = data.toDouble();
-        if (d < 0 || d > 4294967295.0 || d != static_cast<double>(static_cast<std::uint32_t>(d)))
-            return false;
-        *out = RegValue::FromDword(static_cast<std::uint32_t>(d));
-    } else if (type == "binary") {
-        if (!data.isString()) return false;
-        auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) return false;
-        *out = RegValue::FromBinary(*decoded);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool NodeFromJson(const QJsonValue& jn, int depth, bool isRoot, Node* out) {
-    if (depth > kMaxDepth || !jn.isObject()) return false;
-    const QJsonObject o = jn.toObject();
-    if (!o.value("name").isString() || !o.value("values").isArray() || !o.value("keys").isArray())
-        return false;
-    out->name = o.value("name").toString();
-    if (!isRoot && (out->name.isEmpty() || out->name.contains(u'\\'))) return false;
-    for (const QJsonValue& jv : o.value("values").toArray()) {
-        QString name;
-        RegValue v;
-        if (!ValueFromJson(jv, &name, &v)) return false;
-        if (!out->values.emplace(Fold(name), std::make_pair(name, v)).second) return false;
-    }
-    for (const QJsonValue& jk : o.value("keys").toArray()) {
-        auto child = std::make_unique<Node>();
-        if (!NodeFromJson(jk, depth + 1, false, child.get())) return false;
-        const QString folded = Fold(child->name);
-        if (!out->keys.emplace(folded, std::move(child)).second) return false;
-    }
-    return true;
-}
-
-QByteArray Serialize(const Node& root) {
-    QJsonObject top;
-    top["format"] = kFormatName;
-    top["version"] = kFormatVersion;
-    top["root"] = ToJson(root);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
-}
-
-std::unique_ptr<Node> Parse(const QByteArray& bytes) {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return nullptr;
-    const QJsonObject top = doc.object();
-    if (top.value("format").toString() != kFormatName || top.value("version").toInt(-1) != kFormatVersion)
-        return nullptr;
-    auto root = std::make_unique<Node>();
-    if (!NodeFromJson(top.value("root"), 0, true, root.get())) return nullptr;
-    root->name.clear();
-    return root;
 }
 
 // --- files ---------------------------------------------------------------
@@ -320,6 +201,9 @@ struct RegistryStore::Impl {
         if (!EnsureFolder(Folder())) return false;
         HiveLock lock(LockFile(hive));
         if (!lock.held()) return false;
+        // Every write of the hive runs under this lock, so a temporary file
+        // beside it now is one a killed writer left behind.
+        RemoveLeftoverTemporaries(File(hive));
         HiveCache& c = Current(hive, true);
         // A file we cannot read is never written over: its values would be lost.
         if (c.seen.state == Snapshot::Unreadable || !change(*c.root)) return false;

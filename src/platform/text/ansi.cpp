@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <string>
 
@@ -84,7 +86,7 @@ QString FromAnsi(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     IconvHandle cd("UTF-8", kAnsiCharset);
     const std::string out = Convert(cd, bytes, Utf8Replacement());
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+    return DecodeUtf8(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
 }
 
 int AnsiByteCount(const QString& text) {
@@ -150,10 +152,16 @@ bool IsValidUtf8(const QByteArray& bytes) {
     return true;
 }
 
+QString DecodeUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeTextFile(const QByteArray& bytes) {
     if (IsValidUtf8(bytes)) {
+        // One byte-order mark goes; a second one is text.
         const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-        return QString::fromUtf8(bytes.constData() + (bom ? 3 : 0), bytes.size() - (bom ? 3 : 0));
+        return DecodeUtf8(QByteArrayView(bytes).sliced(bom ? 3 : 0));
     }
     return FromAnsi(bytes);
 }

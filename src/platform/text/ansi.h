@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tolvanix::platform {
@@ -28,6 +29,11 @@ QString CutToAnsiBytes(const QString& text, int maxBytes);
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(const QByteArray& bytes);
+
+// UTF-8 bytes to text, every character as it stands: unlike
+// QString::fromUtf8 a leading byte-order mark is kept (as U+FEFF). Bytes
+// that are not UTF-8 become U+FFFD.
+QString DecodeUtf8(QByteArrayView bytes);
 
 // Whole-file text (play lists and the like): UTF-8 when the bytes are valid
 // UTF-8 (a leading byte-order mark is dropped), else GB18030. Plain ASCII

@@ -1,0 +1,271 @@
+// The whole player under long use, in one process with default settings
+// (a private home) and no display:
+//   opens      files opened in a row through the player's open (the one the
+//              open dialog, drops and hand-overs use), in turn: every clip
+//              the fixtures make, the bad fixtures (empty, text, truncated),
+//              a file that vanishes while it plays, one gone before its
+//              open, a FIFO and a folder
+//   handovers  second starts of the real player binary with a file, each
+//              handing it over to this one
+//   imports    rounds of the play-list panel: import of a list file of the
+//              fixtures through its button, then the list menu's append,
+//              insert, remove and empty
+// It reads its resident memory, open descriptors and threads after a
+// warm-up (the first tenth of each) and at the end, both times with nothing
+// open and the events settled, and prints
+//   warm rss_kb=N fds=N threads=N
+//   end rss_kb=N fds=N threads=N
+//   growth rss_kb=N fds=N threads=N
+//   opens=N played=N handovers=N taken=N imports=N listed=N seconds=S
+// It ends 0 when every step did what it should (good files play, bad ones
+// fail to open, every hand-over is taken, every import lists the files).
+//
+// Usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES
+//                            [--opens N] [--handovers N] [--imports N]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/startup.h"
+#include "dialogs/about_box.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/play_list.h"
+#include "mainwindow/play_list_menu.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/forms/forms.h"
+#include "platform/text/ansi.h"
+
+namespace {
+
+using namespace tolvanix;
+
+struct Usage {
+    long rssKb = 0;
+    int fds = 0;
+    int threads = 0;
+};
+
+Usage ReadUsage() {
+    Usage u;
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) u.rssKb = line.mid(6).trimmed().split(' ').first().toLong();
+            if (line.startsWith("Threads:")) u.threads = line.mid(8).trimmed().toInt();
+        }
+    }
+    u.fds = static_cast<int>(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    return u;
+}
+
+void Print(const char* what, const Usage& u) {
+    std::printf("%s rss_kb=%ld fds=%d threads=%d\n", what, u.rssKb, u.fds, u.threads);
+    std::fflush(stdout);
+}
+
+// Runs the event loop until done() or the guard runs out.
+bool Pump(const std::function<bool()>& done, int guardMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > guardMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Settle(int ms) {
+    Pump([] { return false; }, ms);
+}
+
+// Nothing open, and whatever the close left queued has run.
+Usage Quiet() {
+    if (gOpenMode > OpenNone) CloseMediaCommand();
+    Settle(1000);
+    return ReadUsage();
+}
+
+// The next file dialog takes `typed` in its name box and accepts.
+void AnswerDialog(const QString& typed) {
+    platform::forms::SetFileDialogScript([typed](QFileDialog* d) {
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(typed);
+        static_cast<QDialog*>(d)->accept();
+    });
+}
+
+struct OpenCase {
+    QString path;
+    enum Kind { Good, Bad, Vanishing, GoneBefore } kind;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("TOLVANIX_AUDIO_SINK")) qputenv("TOLVANIX_AUDIO_SINK", "fakesink");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* sub : {"config", "data", "runtime", "work"}) QDir(home.path()).mkpath(sub);
+    ::chmod(QFile::encodeName(home.path() + "/runtime").constData(), 0700);
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    const QString work = home.path() + "/work";
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::forms::InstallFontSubstitutions();
+    QString binary, media;
+    int opens = 1000, handovers = 200, imports = 100;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--app") binary = args[i + 1];
+        else if (args[i] == "--media") media = args[i + 1];
+        else if (args[i] == "--opens") opens = args[i + 1].toInt();
+        else if (args[i] == "--handovers") handovers = args[i + 1].toInt();
+        else if (args[i] == "--imports") imports = args[i + 1].toInt();
+    }
+    if (binary.isEmpty() || media.isEmpty()) {
+        std::fprintf(stderr, "usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES [--opens N] "
+                             "[--handovers N] [--imports N]\n");
+        return 2;
+    }
+    const QDir fixtures(media);
+    const auto fixture = [&](const char* name) { return fixtures.absoluteFilePath(QString::fromUtf8(name)); };
+
+    std::vector<OpenCase> cases;
+    for (const char* name : {"clip.mp3", "clip.wav", "clip.wma", "clip.asf", "clip.wmv", "clip.avi", "clip.dat",
+                             "clip.flv", "clip.mkv", "clip.mp4", "clip.mpg", "clip.rm", "clip.rmvb", "clip.mid",
+                             "silent_video.mp4", "colors.mp4"})
+        cases.push_back({fixture(name), OpenCase::Good});
+    for (const char* name : {"empty.mp4", "text.mp4", "truncated.mp4", "fifo.mp3", "dir.mp4"})
+        cases.push_back({fixture(name), OpenCase::Bad});
+    cases.push_back({work + "/vanishing.mp4", OpenCase::Vanishing});
+    cases.push_back({work + "/gone.mp4", OpenCase::GoneBefore});
+    const QStringList listed = {fixture("clip.mp3"), fixture("clip.mkv"), fixture("clip.avi"), fixture("colors.mp4")};
+    const QString listFile = work + "/fixtures.LST";
+    {
+        QFile f(listFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(platform::ToAnsi(PlayListFileText(listed))) < 0) return 1;
+    }
+
+    if (!StartUp(QString()) || !kForm.IsLoaded()) {
+        std::fprintf(stderr, "the player did not start\n");
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int played = 0, failures = 0, taken = 0, listedOk = 0;
+    int openCount = 0, handoverCount = 0, importCount = 0;
+
+    const auto openOne = [&] {
+        const OpenCase& c = cases[static_cast<size_t>(openCount++) % cases.size()];
+        if (c.kind == OpenCase::Vanishing || c.kind == OpenCase::GoneBefore) {
+            QFile::remove(c.path);
+            QFile::copy(fixture("clip.mp4"), c.path);
+            if (c.kind == OpenCase::GoneBefore) QFile::remove(c.path);
+        }
+        OpenMediaFile(c.path);
+        const bool playing = Pump([] { return gPlayState == PlayPlaying && gPosition > 0; }, 3000);
+        if (c.kind == OpenCase::Vanishing) QFile::remove(c.path);
+        Settle(100);
+        const bool expected = c.kind == OpenCase::Good || c.kind == OpenCase::Vanishing;
+        if (playing) ++played;
+        if (playing != expected) {
+            ++failures;
+            std::fprintf(stderr, "open %d of %s: %s\n", openCount, qPrintable(c.path),
+                         playing ? "played" : "did not play");
+        }
+    };
+    const auto handOver = [&] {
+        const QString file = cases[static_cast<size_t>(handoverCount++) % 16].path;
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        QEventLoop wait;
+        QObject::connect(&second, &QProcess::finished, &wait, &QEventLoop::quit);
+        QObject::connect(&second, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+        second.start(binary, {file});
+        wait.exec();
+        const bool ok = second.state() == QProcess::NotRunning && second.exitStatus() == QProcess::NormalExit &&
+                        second.exitCode() == 0;
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished();
+        }
+        // The file handed over opens here once the hand-over's event has run.
+        const bool opened = Pump([&] { return gMediaPath == file && gPlayState == PlayPlaying; }, 5000);
+        if (ok && opened) {
+            ++taken;
+        } else {
+            ++failures;
+            std::fprintf(stderr, "hand-over %d of %s: %s\n", handoverCount, qPrintable(file),
+                         ok ? "not opened" : "not taken");
+        }
+    };
+    const auto importOne = [&] {
+        ++importCount;
+        AnswerDialog(listFile);
+        kForm->CommListLoad.PerformClick();
+        const bool ok = kForm->ListFullFile.items() == listed;
+        AnswerDialog(QStringLiteral("\"clip.wav\" \"clip.flv\""));
+        kForm->ListJustFile.SetListIndex(0);
+        bForm->ListAppend.PerformClick();
+        AnswerDialog(QStringLiteral("\"clip.mpg\""));
+        bForm->ListInsert.PerformClick();
+        const bool grown = kForm->ListFullFile.ListCount() == listed.size() + 3;
+        bForm->ListRemove.PerformClick();
+        bForm->ListEmpty.PerformClick();
+        platform::forms::SetFileDialogScript({});
+        if (ok && grown && kForm->ListFullFile.ListCount() == 0) {
+            ++listedOk;
+        } else {
+            ++failures;
+            std::fprintf(stderr, "import %d: the list did not come out as it should\n", importCount);
+        }
+    };
+    // The list menu's dialogs start in the folder last opened from.
+    gLastOpenDir = fixtures.absolutePath() + "/";
+
+    const auto round = [&](int fraction10) {
+        const int o = opens * fraction10 / 10, h = handovers * fraction10 / 10, i = imports * fraction10 / 10;
+        // Interleaved: a hand-over or an import between runs of opens.
+        while (openCount < o || handoverCount < h || importCount < i) {
+            for (int k = 0; k < 5 && openCount < o; ++k) openOne();
+            if (handoverCount < h) handOver();
+            if (importCount < i) importOne();
+        }
+    };
+    round(1);
+    const Usage warm = Quiet();
+    Print("warm", warm);
+    round(10);
+    const Usage end = Quiet();
+    Print("end", end);
+    std::printf("growth rss_kb=%ld fds=%d threads=%d\n", end.rssKb - warm.rssKb, end.fds - warm.fds,
+                end.threads - warm.threads);
+    std::printf("opens=%d played=%d handovers=%d taken=%d imports=%d listed=%d seconds=%.0f\n", openCount, played,
+                handoverCount, taken, importCount, listedOk, clock.elapsed() / 1000.0);
+    std::fflush(stdout);
+    ExitPlayer();
+    QCoreApplication::sendPostedEvents();
+    return failures == 0 ? 0 : 1;
+}

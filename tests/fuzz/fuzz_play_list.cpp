@@ -1,0 +1,25 @@
+// The list file reader: any bytes read without harm, every CR LF ends one
+// line, and the paths read, written back as the player writes lists, read
+// again as the same paths.
+#include "fuzz_check.h"
+#include "mainwindow/play_list.h"
+#include "platform/text/ansi.h"
+
+using namespace tolvanix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes = fuzz::Bytes(data, size);
+    const QList<QStringList> lines = PlayListFileLines(bytes);
+    FUZZ_CHECK(lines.size() == bytes.count("\r\n"));
+
+    QStringList paths;
+    for (const QStringList& readings : lines) {
+        FUZZ_CHECK(!readings.isEmpty() && readings.size() <= 2);
+        FUZZ_CHECK(!readings.first().contains(QStringLiteral("\r\n")));
+        paths << readings.first();
+    }
+    const QList<QStringList> back = PlayListFileLines(platform::ToAnsi(PlayListFileText(paths)));
+    FUZZ_CHECK(back.size() == paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) FUZZ_CHECK(back[i].contains(paths[i]));
+    return 0;
+}

@@ -1,0 +1,210 @@
+// Makes the seed corpus of every fuzz target from the test media and from
+// what the player itself writes: list files of the fixtures' paths in both
+// encodings, a settings hive written by the registry store, hand-over
+// messages naming the fixtures, the time texts of the fixtures' lengths.
+//
+// Usage: tolvanix_fuzz_seeds FIXTURE_DIR OUT_DIR   (OUT_DIR/<target>/...)
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/settings_store.h"
+#include "mainwindow/play_list.h"
+#include "platform/ipc/dde_link.h"
+#include "platform/registry/registry_store.h"
+#include "platform/text/ansi.h"
+
+using namespace tolvanix;
+using platform::RegHive;
+using platform::RegValue;
+
+namespace {
+
+// The head of a media file: enough of its bytes to start from.
+constexpr qsizetype kMediaHead = 512;
+
+QString g_out;
+int g_count = 0;
+bool g_failed = false;
+
+void Fail(const QString& why) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    g_failed = true;
+}
+
+void Put(const QString& target, const QString& name, const QByteArray& bytes) {
+    const QString folder = g_out + "/" + target;
+    QDir().mkpath(folder);
+    QFile f(folder + "/" + name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
+        Fail("cannot write " + f.fileName());
+        return;
+    }
+    ++g_count;
+}
+
+QByteArray Utf16(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+QByteArray Int32(std::int32_t v) {
+    QByteArray b(4, '\0');
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+
+QByteArray ReadHead(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(kMediaHead) : QByteArray();
+}
+
+void PlayListSeeds(const QStringList& paths) {
+    const QString text = PlayListFileText(paths);
+    for (const QString& target : {QStringLiteral("play_list"), QStringLiteral("text")}) {
+        Put(target, "fixtures-gb18030.lst", platform::ToAnsi(text));
+        Put(target, "fixtures-utf8.lst", text.toUtf8());
+        Put(target, "fixtures-bom.lst", "\xEF\xBB\xBF" + text.toUtf8());
+        Put(target, "no-last-line-end.lst", platform::ToAnsi(text).chopped(2));
+        Put(target, "lf-only.lst", platform::ToAnsi(paths.join('\n') + '\n'));
+        // GB18030 bytes that are valid UTF-8 too.
+        Put(target, "gb18030-like-utf8.lst", platform::ToAnsi(PlayListFileText({paths.first() + "/山水.mp3"})));
+        Put(target, "empty.lst", {});
+    }
+    // The bad fixtures as text: a text file, and the head of media files.
+    for (const QString& file : paths) {
+        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
+            Put("text", "head-" + QFileInfo(file).fileName(), ReadHead(file));
+    }
+}
+
+// A hive as the registry store writes it, with a value for every setting
+// the player reads; `texts` gets every text value written.
+QByteArray SettingsHive(const QStringList& paths, QStringList* texts) {
+    QTemporaryDir dir;
+    platform::RegistryStore store(dir.path());
+    const auto set = [&](const QString& section, const QString& name, const RegValue& value) {
+        if (!store.SetValue(RegHive::CurrentUser, kSoftwareKey + section, name, value)) Fail("cannot write " + name);
+        if (value.type == platform::RegType::String) *texts << QString::fromUtf8(value.data);
+    };
+    const auto text = [](const QString& v) { return RegValue::FromString(v); };
+    set(kSectionMain, "Install_Path", text(QCoreApplication::applicationDirPath() + "/"));
+    set(kSectionMain, "Install_Ver", text("5.0"));
+    set(kSectionMain, "zqLeft", text("1500"));
+    set(kSectionMain, "zqTop", text("742.5"));
+    for (const SettingRow& row : SettingRows()) {
+        QString v;
+        switch (row.rule) {
+            case SettingRule::Flag:
+            case SettingRule::AltCapture:
+            case SettingRule::GrabberCapture:
+                v = "Y";
+                break;
+            case SettingRule::Choice:
+                v = QString::fromLatin1(row.fallback);
+                break;
+            case SettingRule::Width:
+                v = QString::number(row.high);
+                break;
+            case SettingRule::Caption:
+                v = QStringLiteral("青柚播放器");
+                break;
+            case SettingRule::SpeedRange:
+                v = "-2";
+                break;
+            case SettingRule::DiscExt:
+                v = "MP4";
+                break;
+            default:
+                v = paths.value(0);
+                break;
+        }
+        if (row.rule != SettingRule::CustomTypes) set(row.section, row.name, text(v));
+    }
+    for (int i = 0; i < paths.size() && i < 4; ++i) set(kSectionMyFile, QString(QChar('A' + i)), text(paths[i]));
+    set(kSectionMyType, "A", text("OGG"));
+    set(FilterSection("MP4"), "A", text("qtdemux"));
+    set(kSectionMain, "Count", RegValue::FromDword(0x12345678));
+    set(kSectionMain, "Blob", RegValue::FromBinary(QByteArray("\x00\x01\xfe\xff", 4)));
+    QFile f(store.HiveFile(RegHive::CurrentUser));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void RegistrySeeds(const QStringList& paths) {
+    QStringList texts;
+    const QByteArray hive = SettingsHive(paths, &texts);
+    if (hive.isEmpty()) Fail("no hive written");
+    Put("registry", "settings.json", hive);
+    Put("registry", "truncated.json", hive.left(hive.size() / 2));
+    Put("registry", "empty.json", {});
+    // Every text value as a number the player reads.
+    texts.removeDuplicates();
+    for (int i = 0; i < texts.size(); ++i) Put("val", QString("setting-%1").arg(i + 1), Utf16(texts[i]));
+}
+
+void HandOverSeeds(const QStringList& files) {
+    const QByteArray service = platform::DdeService(platform::kDdeApplication, platform::kDdeTopic);
+    int n = 0;
+    for (const QString& file : files)
+        Put("hand_over", QString("file-%1").arg(++n), platform::BuildDdeExecuteMessage(service, file));
+    Put("hand_over", "relative", service + '\0' + "clip.mp4");
+    Put("hand_over", "service-only", service + '\0');
+}
+
+void TimeSeeds() {
+    // The fixtures' lengths: 1, 1.001, 2, 3 and 4 seconds, and the ends of
+    // the 32-bit range.
+    const std::int32_t ms[] = {1000, 1001, 2000, 3000, 4000, 0, -1, INT32_MAX};
+    constexpr MediaKind kinds[] = {MediaFile, MediaFlash, MediaDisc, MediaDvd};
+    int n = 0;
+    for (int k = 0; k < 4; ++k) {
+        gMediaKind = kinds[k];
+        for (const std::int32_t v : ms) {
+            const std::int32_t units = kinds[k] == MediaFlash ? v / 1000 * 12 : kinds[k] == MediaDvd ? v / 1000 : v;
+            QByteArray seed(1, static_cast<char>(k + 1));
+            seed += Int32(units) + FormatPlayTime(units).toUtf8();
+            Put("play_time", QString("time-%1").arg(++n), seed);
+            Put("val", QString("time-%1").arg(n), Utf16(FormatPlayTime(units)));
+        }
+    }
+    gMediaKind = MediaNone;
+    Put("play_time", "minutes", QByteArray(1, 1) + Int32(0) + "90");
+    Put("play_time", "three-fields", QByteArray(1, 1) + Int32(0) + "1:2:3");
+    for (const std::int32_t s : {3, 3725, 359999, 0}) Put("time_code", QString("code-%1").arg(s), FormatTimeCode(s).toUtf8());
+    for (const char* v : {"&HFF", "&o17", "1E308", "1e400", "-0.5", " - 1 2 . 5e-3"}) Put("val", QString("number-%1").arg(++n), Utf16(v));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: tolvanix_fuzz_seeds FIXTURE_DIR OUT_DIR\n");
+        return 2;
+    }
+    const QDir fixtures(args[1]);
+    g_out = QDir(args[2]).absolutePath();
+    // Seeds of an older version of this tool go.
+    for (const char* target : {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code"})
+        QDir(g_out + "/" + target).removeRecursively();
+    QStringList files;
+    for (const QFileInfo& info : fixtures.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name))
+        files << info.absoluteFilePath();
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no fixtures in %s\n", argv[1]);
+        return 1;
+    }
+    PlayListSeeds(files);
+    RegistrySeeds(files);
+    HandOverSeeds(files);
+    TimeSeeds();
+    std::printf("%d seeds in %s\n", g_count, qPrintable(g_out));
+    return g_failed ? 1 : 0;
+}
