@@ -335,6 +335,38 @@ TEST(DvdEngine, TheTitleMenuShowsWithNoTitleCurrent) {
     EXPECT_EQ(dvd.input->SetRate(2.0), HResult::Unexpected);
 }
 
+// A still picture waits for the viewer: the menu of "menu", the end of
+// title 2 of "titles". Title play and moves in time leave it at once.
+TEST(DvdEngine, TitlesAndTimesAreReachedFromAStillPicture) {
+    {
+        Dvd dvd;
+        ASSERT_EQ(dvd.Open(Disc("menu")), HResult::Ok);
+        // The menu's video lasts a second; then its picture stands.
+        RunEventsFor(2000);
+        ASSERT_EQ(dvd.input->PlayTitle(2), HResult::Ok);
+        EXPECT_EQ(dvd.Title(), 2);
+        EXPECT_TRUE(dvd.WaitForColour({360, 288}, kBlue));
+    }
+    {
+        Dvd dvd;
+        ASSERT_EQ(dvd.Open(Disc("titles")), HResult::Ok);
+        const auto toTheEndOfTitleTwo = [&] {
+            ASSERT_EQ(dvd.input->PlayTitle(2), HResult::Ok);
+            ASSERT_EQ(dvd.input->PlayAtTime("00:00:14:00"), HResult::Ok);
+            ASSERT_TRUE(WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= 1590; }, kLong));
+            RunEventsFor(500);
+            EXPECT_EQ(dvd.Title(), 2) << "the title's last picture stands";
+        };
+        toTheEndOfTitleTwo();
+        ASSERT_EQ(dvd.input->PlayAtTime("00:00:05:00"), HResult::Ok);
+        EXPECT_LE(dvd.input->CurrentPosition().value_or(-1), 550);
+        EXPECT_TRUE(WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= 600; }, kLong));
+        toTheEndOfTitleTwo();
+        ASSERT_EQ(dvd.input->PlayTitle(1), HResult::Ok);
+        EXPECT_TRUE(dvd.WaitForColour({360, 288}, kRed));
+    }
+}
+
 TEST(DvdEngine, TheSecondButtonOfTheMenuStartsTitleTwo) {
     enum How { PointerAndClick, Keys };
     for (How how : {PointerAndClick, Keys}) {

@@ -1,5 +1,7 @@
 #include "platform/dvd/dvd_pipeline.h"
 
+#include <dlfcn.h>
+#include <dvdnav/dvdnav.h>
 #include <gst/base/gstbasesrc.h>
 #include <gst/video/navigation.h>
 
@@ -12,6 +14,43 @@
 #include "platform/media/gst_renderers.h"
 #include "platform/media/video_surface.h"
 
+// libdvdnav's menu, button and chapter jumps end a still picture that
+// stands (a menu waiting for its button); its title play and sector search
+// leave it standing, and GStreamer's DVD source, which reads on to the new
+// place inside the seek, then gets that still back again and again and
+// never returns. While one of the engine's jumps is read, a still picture
+// can only be the one left behind (none comes before the new place's first
+// navigation packet), so it is ended there: after a title play by going to
+// the top of the program it starts with, which is where it already is;
+// after a move in time by skipping it, which also lets the next still of
+// the title pass. The DVD source's calls land here first: the executable
+// exports this definition (dvdnav_jumps.list).
+namespace {
+enum class Jump { None, Title, Time, Other };
+thread_local Jump tJump = Jump::None;
+
+struct JumpScope {
+    explicit JumpScope(Jump jump) { tJump = jump; }
+    ~JumpScope() { tJump = Jump::None; }
+    JumpScope(const JumpScope&) = delete;
+    JumpScope& operator=(const JumpScope&) = delete;
+};
+}  // namespace
+
+extern "C" dvdnav_status_t dvdnav_get_next_block(dvdnav_t* self, uint8_t* buffer, int32_t* event,
+                                                 int32_t* length) {
+    using GetNextBlock = dvdnav_status_t (*)(dvdnav_t*, uint8_t*, int32_t*, int32_t*);
+    static const auto next = reinterpret_cast<GetNextBlock>(dlsym(RTLD_NEXT, "dvdnav_get_next_block"));
+    if (!next) return DVDNAV_STATUS_ERR;
+    const dvdnav_status_t status = next(self, buffer, event, length);
+    if (tJump != Jump::None && status == DVDNAV_STATUS_OK && *event == DVDNAV_STILL_FRAME) {
+        if (tJump != Jump::Title || dvdnav_top_pg_search(self) != DVDNAV_STATUS_OK) dvdnav_still_skip(self);
+        *event = DVDNAV_NOP;
+        *length = 0;
+    }
+    return status;
+}
+
 namespace tolvanix::platform {
 
 namespace {
@@ -21,11 +60,12 @@ constexpr int kSettleStepMs = 20;
 constexpr double kMaxRate = 16.0;
 
 // Streaming threads: notes a failure, logged once; everything else on the
-// bus is dropped, so that nothing piles up there.
+// bus is dropped, so that nothing piles up there. (The pipeline's own end
+// means little here: a still picture ends the stream downstream too.)
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* flags = static_cast<StreamFlags*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        auto* failed = static_cast<std::atomic<bool>*>(data);
-        if (!failed->exchange(true)) {
+        if (!flags->failed.exchange(true)) {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             qWarning("tolvanix: dvd: %s", error ? error->message : "stream error");
@@ -65,6 +105,14 @@ void OnDvdPad(GstElement* dvd, GstPad* pad, gpointer data) {
     if (target) gst_pad_link(pad, target.get());
 }
 
+// Streaming thread: the DVD source itself ends only where the disc's
+// program stops.
+GstPadProbeReturn OnSourceEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+        static_cast<StreamFlags*>(data)->ended = true;
+    return GST_PAD_PROBE_OK;
+}
+
 // The DVD source inside the DVD bin, found by its type.
 gst::ElementRef FindSource(GstElement* bin) {
     gst::ElementRef found;
@@ -94,6 +142,14 @@ gst::ElementRef FindSource(GstElement* bin) {
     g_value_unset(&item);
     gst_iterator_free(children);
     return found;
+}
+
+// What kind of jump an event to the DVD source is.
+Jump JumpOf(GstEvent* event) {
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEEK) return Jump::Other;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    gst_event_parse_seek(event, nullptr, &format, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return format == GST_FORMAT_TIME ? Jump::Time : Jump::Title;
 }
 
 std::optional<GstNavigationCommand> MenuCommand(int menuId) {
@@ -139,7 +195,7 @@ Result<DiscTitles> DvdPipeline::Open(const QString& folder) {
 HResult DvdPipeline::Build() {
     pipeline_ = gst::ElementRef::Sink(gst_pipeline_new(nullptr));
     gst::BusRef bus = gst::BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus.get(), OnBusMessage, &failed_, nullptr);
+    gst_bus_set_sync_handler(bus.get(), OnBusMessage, &stream_, nullptr);
 
     GstElement* dvd = gst_element_factory_make("rsndvdbin", nullptr);
     GstElement* overlay = gst_element_factory_make("dvdspu", nullptr);
@@ -166,6 +222,9 @@ HResult DvdPipeline::Build() {
     if (!source_) return HResult::Fail;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(source_.get()), "fast-start"))
         g_object_set(source_.get(), "fast-start", FALSE, nullptr);
+    gst::PadRef sourceOut = gst::PadRef::Adopt(gst_element_get_static_pad(source_.get(), "src"));
+    if (!sourceOut) return HResult::Fail;
+    gst_pad_add_probe(sourceOut.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnSourceEvent, &stream_, nullptr);
     titleFormat_ = gst_format_get_by_nick("title");
     if (titleFormat_ == GST_FORMAT_UNDEFINED) return HResult::Fail;
     return HResult::Ok;
@@ -173,7 +232,7 @@ HResult DvdPipeline::Build() {
 
 HResult DvdPipeline::WaitSettled(Deadline deadline) {
     for (;;) {
-        if (failed_.load()) return HResult::Fail;
+        if (stream_.failed.load()) return HResult::Fail;
         const GstStateChangeReturn ret =
             gst_element_get_state(pipeline_.get(), nullptr, nullptr, kSettleStepMs * GST_MSECOND);
         if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return HResult::Ok;
@@ -188,7 +247,7 @@ HResult DvdPipeline::Start(GstState target, Deadline deadline) {
     // first-play program would jump to a title that is not there.
     if (titles_->ReadableCount() == 0) return HResult::Fail;
     // After a failure the disc starts again from its beginning.
-    if (failed_.load()) Stop();
+    if (stream_.failed.load()) Stop();
     if (!pipeline_) {
         const HResult built = Build();
         if (Failed(built)) {
@@ -209,7 +268,7 @@ HResult DvdPipeline::Start(GstState target, Deadline deadline) {
 
 HResult DvdPipeline::Revive(Deadline deadline) {
     if (!started_) return Start(GST_STATE_PAUSED, deadline);
-    if (!failed_.load()) return HResult::Ok;
+    if (!stream_.failed.load()) return HResult::Ok;
     // The disc stopped on a read error, or at its end, where GStreamer's
     // DVD demuxer reports an error too: a jump elsewhere starts it again.
     const GstState target = target_;
@@ -228,7 +287,8 @@ void DvdPipeline::Stop() {
     pipeline_.reset();
     started_ = false;
     target_ = GST_STATE_PAUSED;
-    failed_ = false;
+    stream_.failed = false;
+    stream_.ended = false;
     if (slot_) {
         std::lock_guard lock(slot_->mutex);
         slot_->latest.reset();
@@ -247,6 +307,12 @@ bool DvdPipeline::SendToSource(GstEvent* event) {
         gst_event_unref(event);
         return false;
     }
+    const JumpScope jump(JumpOf(event));
+    // A jump plays on after the end the disc may have reached.
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK ||
+        (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION &&
+         gst_navigation_event_get_type(event) == GST_NAVIGATION_EVENT_COMMAND))
+        stream_.ended = false;
     return gst_pad_send_event(pad.get(), event);
 }
 
@@ -259,7 +325,7 @@ HResult DvdPipeline::PlayTitle(int title, Deadline deadline) {
                                          GST_SEEK_TYPE_NONE, -1)))
         return HResult::Fail;
     const HResult hr = WaitSettled(deadline);
-    AfterJump(0);
+    AfterJump(0, 1.0);
     if (Failed(hr)) return hr;
     return Snapshot().title == title ? HResult::Ok : HResult::Fail;
 }
@@ -267,14 +333,22 @@ HResult DvdPipeline::PlayTitle(int title, Deadline deadline) {
 HResult DvdPipeline::PlayAtTime(std::int64_t seconds, Deadline deadline) {
     if (seconds < 0) return HResult::InvalidArg;
     if (!started_) return HResult::Unexpected;
-    if (failed_.load()) return HResult::Fail;
+    if (stream_.failed.load()) return HResult::Fail;
     const DvdSnapshot now = Snapshot();
     // Times exist only inside a title; a menu takes none.
     if (now.title <= 0) return HResult::Unexpected;
     const gint64 at = seconds * static_cast<gint64>(GST_SECOND);
-    if (!SendToSource(gst_event_new_seek(now.rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
-                                         at, GST_SEEK_TYPE_NONE, -1)))
-        return HResult::Fail;
+    const auto timeSeek = [&] {
+        return SendToSource(gst_event_new_seek(now.rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH,
+                                               GST_SEEK_TYPE_SET, at, GST_SEEK_TYPE_NONE, -1));
+    };
+    const auto titleSeek = [&] {
+        return SendToSource(gst_event_new_seek(1.0, titleFormat_, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+                                               now.title, GST_SEEK_TYPE_NONE, -1));
+    };
+    // Where the title's last picture stands libdvdnav knows no place in the
+    // title to count the time from: the move then starts at the title.
+    if (!timeSeek() && !(titleSeek() && timeSeek())) return HResult::Fail;
     const HResult hr = WaitSettled(deadline);
     AfterJump(seconds * 1000);
     return hr;
@@ -294,7 +368,7 @@ HResult DvdPipeline::ShowMenu(int menuId, Deadline deadline) {
     if (const HResult revived = Revive(deadline); Failed(revived)) return revived;
     if (!SendToSource(gst_navigation_event_new_command(*command))) return HResult::Fail;
     const HResult hr = WaitSettled(deadline);
-    AfterJump(0);
+    AfterJump(0, 1.0);
     if (Failed(hr)) return hr;
     // A menu the disc's program refused leaves the title playing.
     return Snapshot().title == 0 ? HResult::Ok : HResult::Fail;
@@ -303,7 +377,7 @@ HResult DvdPipeline::ShowMenu(int menuId, Deadline deadline) {
 HResult DvdPipeline::SetRate(double rate, Deadline deadline) {
     if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxRate) return HResult::InvalidArg;
     if (!started_) return HResult::Unexpected;
-    if (failed_.load()) return HResult::Fail;
+    if (stream_.failed.load()) return HResult::Fail;
     const DvdSnapshot now = Snapshot();
     if (now.title <= 0) return HResult::Unexpected;
     gint64 at = -1;
@@ -313,18 +387,18 @@ HResult DvdPipeline::SetRate(double rate, Deadline deadline) {
                                          GST_SEEK_TYPE_NONE, -1)))
         return HResult::Fail;
     const HResult hr = WaitSettled(deadline);
-    AfterJump(at / static_cast<gint64>(GST_MSECOND));
+    AfterJump(at / static_cast<gint64>(GST_MSECOND), rate);
     return hr;
 }
 
 void DvdPipeline::Click(double x, double y) {
-    if (!started_ || failed_.load()) return;
+    if (!started_ || stream_.failed.load()) return;
     SendToSource(gst_navigation_event_new_mouse_button_release(1, x, y, GST_NAVIGATION_MODIFIER_NONE));
     Poll();
 }
 
 void DvdPipeline::PressKey(const char* key) {
-    if (!started_ || failed_.load()) return;
+    if (!started_ || stream_.failed.load()) return;
     SendToSource(gst_navigation_event_new_key_press(key, GST_NAVIGATION_MODIFIER_NONE));
     Poll();
 }
@@ -347,40 +421,43 @@ void DvdPipeline::DeliverPointer() {
         x = pointer_.x;
         y = pointer_.y;
     }
-    if (!started_ || failed_.load()) return;
+    if (!started_ || stream_.failed.load()) return;
     SendToSource(gst_navigation_event_new_mouse_move(x, y, GST_NAVIGATION_MODIFIER_NONE));
 }
 
-int DvdPipeline::QueryTitle() {
+int DvdPipeline::QueryTitle(int last) {
     if (!source_ || !titles_) return 0;
     gst::PadRef pad = gst::PadRef::Adopt(gst_element_get_static_pad(source_.get(), "src"));
     if (!pad) return 0;
     gst::Ref<GstQuery> query = gst::Ref<GstQuery>::Adopt(gst_query_new_position(titleFormat_));
     gint64 title = 0;
-    if (!gst_pad_query(pad.get(), query.get())) return 0;
+    // No answer at all: the title's last picture stands (libdvdnav knows no
+    // chapter of it then), and the title is still the one.
+    if (!gst_pad_query(pad.get(), query.get())) return last;
     gst_query_parse_position(query.get(), nullptr, &title);
     // 0 while a menu shows, -1 before the first title set is entered.
     if (title < 1 || title > static_cast<gint64>(titles_->titles.size())) return 0;
     return static_cast<int>(title);
 }
 
-void DvdPipeline::AfterJump(std::optional<std::int64_t> positionMs) {
-    if (positionMs) {
+void DvdPipeline::AfterJump(std::optional<std::int64_t> positionMs, std::optional<double> rate) {
+    {
         std::lock_guard lock(mutex_);
-        snapshot_.positionMs = *positionMs;
+        if (positionMs) snapshot_.positionMs = *positionMs;
+        if (rate) snapshot_.rate = *rate;
     }
+    // What the new data says once it has arrived counts from here on.
     Poll();
 }
 
 void DvdPipeline::Poll() {
     DvdSnapshot next = Snapshot();
-    next.running = static_cast<bool>(pipeline_);
-    next.failed = failed_.load();
     if (!pipeline_) {
         next = DvdSnapshot{};
     } else {
-        // A disc that cannot be read on plays no title any more.
-        next.title = next.failed ? 0 : QueryTitle();
+        // A disc that cannot be read on, or whose program has stopped,
+        // plays no title.
+        next.title = stream_.failed.load() || stream_.ended.load() ? 0 : QueryTitle(next.title);
         gint64 position = -1;
         // A read that fails keeps the last good position.
         if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0)

@@ -36,13 +36,18 @@ namespace gst {
 struct FrameSlot;
 }
 
+// What the streaming threads tell: the disc's program stopped, the disc
+// failed.
+struct StreamFlags {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> failed{false};
+};
+
 // What the engine thread last read of the playing disc.
 struct DvdSnapshot {
     int title = 0;  // 1.. while a title plays; 0 in a menu or when none does
     std::int64_t positionMs = 0;
     double rate = 1.0;
-    bool running = false;  // the pipeline exists
-    bool failed = false;   // the disc could not be read on
 };
 
 class DvdPipeline {
@@ -83,8 +88,9 @@ class DvdPipeline {
     // Starts a disc that stopped on a failure again, in the state it had.
     HResult Revive(Deadline deadline);
     bool SendToSource(GstEvent* event);
-    void AfterJump(std::optional<std::int64_t> positionMs);
-    int QueryTitle();
+    void AfterJump(std::optional<std::int64_t> positionMs, std::optional<double> rate = std::nullopt);
+    // The title that plays; `last` when the source cannot tell.
+    int QueryTitle(int last);
     int CurrentSet();
 
     std::shared_ptr<gst::FrameSlot> slot_;
@@ -97,8 +103,8 @@ class DvdPipeline {
     bool started_ = false;
     GstState target_ = GST_STATE_PAUSED;
 
-    // Set by the bus's sync handler (streaming threads).
-    std::atomic<bool> failed_{false};
+    // Set by the streaming threads.
+    StreamFlags stream_;
 
     mutable std::mutex mutex_;
     DvdSnapshot snapshot_;
