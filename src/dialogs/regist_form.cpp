@@ -28,7 +28,9 @@ void FailureLine(platform::forms::Label& line, float left, float top) {
     line.SetBackColor(RGB(192, 255, 255));
     line.SetForeColor(RGB(255, 0, 0));
     line.SetAlignment(platform::forms::vbCenter);
+    // 180 twips high: a size the CJK font fits in.
     line.SetFontName(QString::fromUtf8(kFont));
+    line.SetFontSize(kLabelPoints180);
     line.SetVisible(false);
 }
 

@@ -8,11 +8,14 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 #include "core/open_road.h"
@@ -251,6 +254,73 @@ TEST_F(DialogFrameTest, ValueBoxesSelectAllOnDoubleClickRefuseEveryPasteAndGetTh
     ASSERT_NE(before, 0);
     tForm.Unload();
     EXPECT_EQ(platform::GetWindowProc(box), before) << "given back at Unload";
+}
+
+// The ink of a label's text: pixels that differ from its background (the
+// colour most pixels have).
+int InkOf(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb back = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            back = it.key();
+        }
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
+                    std::abs(qBlue(p) - qBlue(back)) > 90)
+                ++n;
+        }
+    return n;
+}
+
+// Every caption of the three dialogs shows whole at the size of its label:
+// drawn again in a label 40 pixels larger each way (the same alignment, so
+// the same glyphs), it shows no more ink.
+TEST_F(DialogFrameTest, NoLabelOfTheDialogsIsClipped) {
+    gMediaKind = MediaFile;
+    gDuration = 5999000;  // "99:59"
+    gPartPlay = 1;
+    const std::function<platform::forms::Form&()> dialogs[] = {
+        [] () -> platform::forms::Form& { return *gForm; },
+        [] () -> platform::forms::Form& { return *lForm; },
+        [] () -> platform::forms::Form& { return *bForm; },
+        [] () -> platform::forms::Form& { return *rForm; },
+    };
+    for (const auto& open : dialogs) {
+        platform::forms::Form& f = open();
+        SCOPED_TRACE(f.Name().toStdString());
+        f.Show();
+        if (auto* r = dynamic_cast<RForm*>(&f)) {
+            r->Lab1.SetCaption(QString::fromUtf16(kFFDShowIncomplete));
+            r->Lab1.SetVisible(true);
+        }
+        for (platform::forms::Control* c : f.Children()) {
+            auto* label = dynamic_cast<platform::forms::Label*>(c);
+            if (label == nullptr || label->Caption().isEmpty() || !label->Visible()) continue;
+            SCOPED_TRACE(label->Name().toStdString());
+            QWidget* w = label->widget();
+            const int fitted = InkOf(w);
+            const QSize size = w->size();
+            w->resize(size + QSize(40, 40));
+            const int roomy = InkOf(w);
+            w->resize(size);
+            EXPECT_GT(fitted, 0);
+            EXPECT_EQ(fitted, roomy) << label->Caption().toStdString() << " in " << size.width() << "x"
+                                     << size.height();
+        }
+        f.Unload();
+    }
+    gPartPlay = 0;
+    gMediaKind = MediaNone;
+    gDuration = 0;
 }
 
 // A device notice closes the open dialog while a file dialog opened from it
