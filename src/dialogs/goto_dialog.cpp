@@ -211,6 +211,11 @@ void GForm::Form_Load() {
         Line2.SetX1(static_cast<float>(range.start) + kBarOrigin);
         Line2.SetX2(static_cast<float>(range.end) + kBarOrigin);
         SubclassTextBoxes({&Text1, &Text2, &Text3});
+        // The dialog opens on the time to go to, offered whole, so that what
+        // the user types replaces it.
+        Text3.SetFocus();
+        Text3.SetSelStart(0);
+        Text3.SetSelLength(static_cast<int>(Text3.Text().size()));
     } catch (const std::exception&) {
     }
 }

@@ -176,13 +176,26 @@ TEST_F(GotoDialog, OkHoldsTheTypedTimeToTheRangeSeeksAndMovesBothThumbs) {
     }
 }
 
+TEST_F(GotoDialog, TheOfferedTimeIsSelectedSoTypingReplacesIt) {
+    OpenAt(200);
+    GForm& d = *gForm;
+    d.Show();
+    EXPECT_EQ(d.Text3.SelText(), QStringLiteral("3:20"));
+    for (const QChar c : QStringLiteral("1:30")) test::Key(d.Text3.line(), Qt::Key_0, Qt::NoModifier, QString(c));
+    EXPECT_EQ(d.Text3.Text(), QStringLiteral("1:30"));
+    test::Key(d.Text3.line(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(gPosition, 90000);
+    EXPECT_EQ(TimeText(), QStringLiteral("1:30/10:00"));
+    EXPECT_EQ(Marker(), 450.0f);
+}
+
 TEST_F(GotoDialog, EnterWithTheCaretInTheBoxSeeksWithoutNormalising) {
     OpenAt(10);
     GForm& d = *gForm;
     d.Show();
     d.Text3.SetFocus();
     Type(d, "3:5");
-    test::Key(d.Text3.line(), Qt::Key_Return);
+    test::Key(d.Text3.line(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_FALSE(gForm.IsLoaded());
     EXPECT_EQ(gPosition, 185000) << "3 minutes 5 seconds";
 }
@@ -249,7 +262,7 @@ TEST_F(GotoDialog, CancelChangesNothing) {
     GForm& d = *gForm;
     d.Show();
     Type(d, "5");
-    test::Key(d.Text3.line(), Qt::Key_Escape);
+    test::Key(d.Text3.line(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     EXPECT_FALSE(gForm.IsLoaded());
     EXPECT_EQ(gPosition, 42000);
     EXPECT_NEAR(GraphSeconds(), 42.0, 0.001);
