@@ -170,6 +170,8 @@ void LForm::Design() {
     Check1.Move(405, 2160, 1095, 255);
     Check1.SetForeColor(kBlue);
     Check1.SetBackColor(RGB(0, 128, 128));
+    // "禁止修改" beside its box fits 1095 twips at 10 points, not at 10.5.
+    Check1.SetFontSize(10);
 }
 
 void LForm::Form_Load() {

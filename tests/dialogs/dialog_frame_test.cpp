@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QImage>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "core/open_road.h"
 #include "core/play_modes.h"
@@ -281,10 +283,25 @@ int InkOf(QWidget* w) {
     return n;
 }
 
-// Every caption of the three dialogs shows whole at the size of its label:
-// drawn again in a label 40 pixels larger each way (the same alignment, so
-// the same glyphs), it shows no more ink.
-TEST_F(DialogFrameTest, NoLabelOfTheDialogsIsClipped) {
+// The captions on a container and inside its picture boxes.
+void CollectCaptioned(platform::forms::Container& on, std::vector<platform::forms::Control*>& out) {
+    for (platform::forms::Control* c : on.Children()) {
+        if (auto* box = dynamic_cast<platform::forms::PictureBox*>(c)) {
+            if (box->widget()->isVisible()) CollectCaptioned(*box, out);
+            continue;
+        }
+        QString caption;
+        if (auto* l = dynamic_cast<platform::forms::Label*>(c)) caption = l->Caption();
+        if (auto* b = dynamic_cast<platform::forms::CheckBox*>(c)) caption = b->Caption();
+        if (auto* o = dynamic_cast<platform::forms::OptionButton*>(c)) caption = o->Caption();
+        if (!caption.isEmpty() && c->widget()->isVisible()) out.push_back(c);
+    }
+}
+
+// Every caption of the dialogs shows whole at the size of its control:
+// drawn again 40 pixels larger each way (the same alignment, so the same
+// glyphs), it shows no more ink.
+TEST_F(DialogFrameTest, NoCaptionOfTheDialogsIsClipped) {
     gMediaKind = MediaFile;
     gDuration = 5999000;  // "99:59"
     gPartPlay = 1;
@@ -293,6 +310,7 @@ TEST_F(DialogFrameTest, NoLabelOfTheDialogsIsClipped) {
         [] () -> platform::forms::Form& { return *lForm; },
         [] () -> platform::forms::Form& { return *bForm; },
         [] () -> platform::forms::Form& { return *rForm; },
+        [] () -> platform::forms::Form& { return *sForm; },
     };
     for (const auto& open : dialogs) {
         platform::forms::Form& f = open();
@@ -302,22 +320,38 @@ TEST_F(DialogFrameTest, NoLabelOfTheDialogsIsClipped) {
             r->Lab1.SetCaption(QString::fromUtf16(kFFDShowIncomplete));
             r->Lab1.SetVisible(true);
         }
-        for (platform::forms::Control* c : f.Children()) {
-            auto* label = dynamic_cast<platform::forms::Label*>(c);
-            if (label == nullptr || label->Caption().isEmpty() || !label->Visible()) continue;
-            SCOPED_TRACE(label->Name().toStdString());
-            QWidget* w = label->widget();
-            const int fitted = InkOf(w);
-            const QSize size = w->size();
-            w->resize(size + QSize(40, 40));
-            const int roomy = InkOf(w);
-            w->resize(size);
-            EXPECT_GT(fitted, 0);
-            EXPECT_EQ(fitted, roomy) << label->Caption().toStdString() << " in " << size.width() << "x"
-                                     << size.height();
+        auto* settings = dynamic_cast<SForm*>(&f);
+        for (std::int16_t page = 1; page <= (settings != nullptr ? 3 : 1); ++page) {
+            if (settings != nullptr) settings->ShowPage(page);
+            std::vector<platform::forms::Control*> captioned;
+            CollectCaptioned(f, captioned);
+            for (platform::forms::Control* c : captioned) {
+                SCOPED_TRACE(c->Name().toStdString());
+                QWidget* w = c->widget();
+                auto* label = dynamic_cast<platform::forms::Label*>(c);
+                if (label == nullptr) {
+                    // A check box or an option: its caption fits beside the box.
+                    const QString caption = w->property("text").toString();
+                    const int need = w->fontMetrics().horizontalAdvance(caption) +
+                                     w->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                     w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+                    EXPECT_LE(need, w->width()) << caption.toStdString();
+                    EXPECT_LE(w->fontMetrics().tightBoundingRect(caption).height(), w->height());
+                    continue;
+                }
+                const int fitted = InkOf(w);
+                const QSize size = w->size();
+                // A wrapped caption keeps its lines: only the height grows.
+                w->resize(size + QSize(label->WordWrap() ? 0 : 40, 40));
+                const int roomy = InkOf(w);
+                w->resize(size);
+                EXPECT_GT(fitted, 0);
+                EXPECT_EQ(fitted, roomy) << "in " << size.width() << "x" << size.height();
+            }
         }
         f.Unload();
     }
+    gSettingsPage = 1;
     gPartPlay = 0;
     gMediaKind = MediaNone;
     gDuration = 0;
