@@ -94,7 +94,7 @@ float SpeedLevelFactor(std::int16_t level) {
 
 void ShowGotoDialog() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
-    ShowDialogQuietly([] { ShowModalDialog(*gForm); });
+    ShowDialogQuietly([] { ShowModalDialogOf(gForm); });
 }
 
 void ToggleLoopPlay() {
@@ -142,7 +142,7 @@ void TogglePartPlay() {
 
 void ShowSetPartDialog() {
     if (gPartPlay != 1 || InSegmentPreview()) return;
-    ShowDialogQuietly([] { ShowModalDialog(*lForm); });
+    ShowDialogQuietly([] { ShowModalDialogOf(lForm); });
 }
 
 void ToggleSegmentPreview() {
