@@ -7,6 +7,7 @@
 #include "core/step_guard.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
+#include "platform/dvd/vid_control.h"
 #include "platform/flash/shockwave_flash.h"
 #include "platform/shell/component_registration.h"
 
@@ -71,9 +72,10 @@ bool CheckFlashControl() {
     }
 }
 
-// Likewise no DVD engine in this build yet: every DVD ends with CloseNoDvd.
+// The DVD engine is there and works (GStreamer's DVD elements and the
+// disc libraries); without it every DVD ends with CloseNoDvd.
 bool CheckMSVidControl() {
-    return false;
+    return platform::DvdEngineReady();
 }
 
 bool RegistFlashOcx() {

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
+#include "platform/dvd/scripted_navigator.h"
 #include "platform/flash/scripted_flash.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
@@ -25,9 +26,8 @@ TEST(ComponentReadiness, EnginesOfThisBuild) {
     EXPECT_TRUE(CheckDirectShow());
     EXPECT_TRUE(CheckCapStill());
     EXPECT_TRUE(CheckFSFWrap());
-    // The Flash check asks the engine of this build; no DVD engine yet.
+    // The Flash check asks the engine of this build.
     EXPECT_EQ(CheckFlashControl(), platform::FlashEngineReady());
-    EXPECT_FALSE(CheckMSVidControl());
     EXPECT_EQ(GetListRowsByLangDll(), 6);
 }
 
@@ -50,6 +50,21 @@ TEST(ComponentReadiness, TheFlashCheckNeedsAControlThatCanBeMade) {
         EXPECT_TRUE(movies->LiveControls().empty());
     }
     kForm.Unload();
+}
+
+TEST(ComponentReadiness, TheDvdCheckFindsTheDvdEngine) {
+    // The engine as this machine has it, a machine without it, and the
+    // scripted navigator standing in for it.
+    EXPECT_EQ(CheckMSVidControl(), platform::DvdEngineReady());
+    {
+        platform::ScopedDvdEngineMissing missing;
+        EXPECT_FALSE(CheckMSVidControl());
+    }
+    const auto navigator = platform::ScriptedNavigator::Create();
+    platform::ScopedVidControlFactory scripted(navigator->Factory());
+    EXPECT_TRUE(CheckMSVidControl());
+    platform::ScopedDvdEngineMissing missing;
+    EXPECT_FALSE(CheckMSVidControl());
 }
 
 TEST(ComponentReadiness, RegistersPresentFilesOfComponentsThatAreNotReady) {
