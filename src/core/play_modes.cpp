@@ -56,7 +56,7 @@ void ApplySpeed(float level) {
     if (engine == SpeedEngine::None) return;
     // Bit for bit: a level already in force does nothing, not even resume.
     if (level == gSpeed) return;
-    const bool done = engine == SpeedEngine::Graph ? SetGraphSpeed(level, 1) : SetDvdSpeed(level);
+    const bool done = engine == SpeedEngine::Graph ? SetGraphSpeed(level, 1) : SetDvdSpeed(level, 1);
     if (done) gSpeed = level;
 }
 
