@@ -728,8 +728,14 @@ std::pair<QByteArray, QByteArray> SplitJpeg(const QByteArray& jpeg) {
     return {tables, image};
 }
 
+// With alpha the colours are premultiplied, as the format keeps them;
+// without it they are the plain colours.
+QImage LosslessColours(const QImage& source, bool alpha) {
+    return source.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
 QByteArray DefineBitsLossless(std::uint16_t id, const QImage& source, bool alpha) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = LosslessColours(source, alpha);
     QByteArray pixels;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -750,7 +756,7 @@ QByteArray DefineBitsLossless(std::uint16_t id, const QImage& source, bool alpha
 }
 
 QByteArray DefineBitsLosslessIndexed(std::uint16_t id, const QImage& source, bool alpha) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = LosslessColours(source, alpha);
     std::vector<QRgb> table;
     QByteArray indices;
     for (int y = 0; y < image.height(); ++y) {

@@ -126,30 +126,18 @@ class Machine {
             case kStop:
                 if (Ours()) t_.Stop();
                 return true;
+            // A jump without a play stops where it lands; a jump to a frame
+            // that is not there is no jump at all.
             case kNextFrame:
             case kPreviousFrame:
-                if (Ours()) {
-                    t_.GotoFrame(t_.CurrentFrame() + (op == kNextFrame ? 1 : -1));
-                    t_.Stop();
-                }
+                GotoAndStop(t_.CurrentFrame() + (op == kNextFrame ? 1 : -1));
                 return true;
-            case kGotoFrame: {
-                const int frame = r.U16();
-                if (Ours()) {
-                    t_.GotoFrame(frame);
-                    t_.Stop();
-                }
+            case kGotoFrame:
+                GotoAndStop(r.U16());
                 return true;
-            }
-            case kGotoLabel: {
-                const QByteArray label = r.String();
-                const int frame = t_.LabelFrame(label);
-                if (Ours() && frame >= 0) {
-                    t_.GotoFrame(frame);
-                    t_.Stop();
-                }
+            case kGotoLabel:
+                GotoAndStop(t_.LabelFrame(r.String()));
                 return true;
-            }
             case kGotoFrame2: {
                 const std::uint8_t flags = r.U8();
                 const int bias = (flags & 0x02) ? r.U16() : 0;
@@ -245,6 +233,12 @@ class Machine {
     }
 
     bool Ours() const { return !otherTarget_; }
+
+    void GotoAndStop(int frame) {
+        if (!Ours() || frame < 0 || frame >= t_.FrameCount()) return;
+        t_.GotoFrame(frame);
+        t_.Stop();
+    }
 
     void GotoFrame2(const Value& where, int bias, bool play) {
         if (!Ours()) return;
