@@ -76,8 +76,12 @@ void PlayerWindow::keyReleaseEvent(QKeyEvent* event) {
 SwfControl::SwfControl(QWidget* host, SwfLimits limits) : limits_(limits), host_(host) {
     window_ = new swf::PlayerWindow(host, *this);
     SetWindowClassName(HandleOf(window_), QString::fromLatin1(kFlashPlayerWindowClass));
-    if (host != nullptr) hostWatch_ = std::make_unique<HostWatch>(host, window_);
-    window_->show();
+    // Without a host the window stays hidden rather than become a window
+    // of its own on the desktop.
+    if (host != nullptr) {
+        hostWatch_ = std::make_unique<HostWatch>(host, window_);
+        window_->show();
+    }
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
