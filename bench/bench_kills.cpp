@@ -203,7 +203,7 @@ int RunWriter(const QString& kind, const QString& home, Shared* shared) {
         long n = RecentNumber(home, &trouble);
         // The list this player loaded lost the made-up paths (no such
         // files): start it again from what is on disk.
-        for (int i = 19; i >= 1; --i)
+        for (int i = 19; i >= 0; --i)
             if (n - i >= 0) AddRecentFile(RecentPath(n - i));
         for (;;) {
             AddRecentFile(RecentPath(++n));
