@@ -26,6 +26,7 @@
 #include "dialogs/regist_form.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/popup_menu.h"
+#include "platform/devices/devices.h"
 #include "platform/media_test_util.h"
 #include "platform/registry/registry_store.h"
 #include "support/test_env.h"
@@ -132,6 +133,21 @@ TEST_F(DvdMedia, TheMenuDiscShowsItsMenuAndItsButtonsStartTheTitles) {
     EXPECT_EQ(gMediaName, "DVDFile");
     EXPECT_EQ(gOpenMode, OpenStandalone);
     EXPECT_EQ(Info(), "正在播放 DVDFile");
+}
+
+TEST_F(DvdMedia, ADvdInAnOpticalDriveOpensThroughTheDvdEngine) {
+    platform::ScopedDriveTable table;
+    const QString root =
+        table.Mount(GetFileFolder(GetFileFolder(DvdFixture("titles")).chopped(1)), platform::DRIVE_CDROM);
+    OpenCompactDisc(QStringLiteral("D:"));
+    EXPECT_EQ(gMediaPath, root + "VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(Info(), "正在播放 Title-1");
+    ZqMenu& m = PreparedMenu();
+    EXPECT_TRUE(m.MyDisc(1).Checked());
+    ASSERT_TRUE(m.MyDiscFile.Exists(2));
+    EXPECT_EQ(m.MyDiscFile(2).Caption(), "Title-2");
+    m.MyDiscFile(2).onClick();
+    EXPECT_EQ(GetDvdCurrentTitle(), 2);
 }
 
 TEST_F(DvdMedia, ADiscOfNinetyNineShortTitlesShowsItsMenu) {
