@@ -369,6 +369,14 @@ TEST_F(SegmentPreview, WhereThePreviewCannotStartTheFilePlaysOnWithSound) {
          }},
         {"a seek refused",
          [this] { media_->OnNewGraph([](int, platform::SimulatedGraph& g) { g.faults.seekFails = true; }); }},
+        // Every wait on it runs out: a time-out fails the step, nothing hangs.
+        {"the preview's graphs never get ready",
+         [this] {
+             platform::SimulatedFile stuck;
+             stuck.duration = kTenMinutes;
+             stuck.prerollNeverEnds = true;
+             media_->AddFile(dir_.filePath("movie.mp4"), stuck);
+         }},
         {"a graph will not run",
          [this] {
              media_->OnNewGraph([this](int, platform::SimulatedGraph& g) {
