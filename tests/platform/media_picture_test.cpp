@@ -144,6 +144,39 @@ TEST(MediaPicture, MovesToANewOwner) {
     EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
 }
 
+// Graphs cued at their places seek side by side; what is asked of each
+// next waits for its own seek: its position and its image are the place's.
+TEST(MediaPicture, CuedGraphsAnswerFromThePlaceTheyWereCuedAt) {
+    const struct {
+        double at;
+        QColor colour;
+    } places[] = {{0.5, kRed}, {1.5, kGreen}, {2.5, kBlue}};
+    std::vector<platform::FilgraphPtr> graphs;
+    for (const auto& place : places) {
+        graphs.push_back(platform::CreateGstFilgraph());
+        platform::FilgraphManager& g = *graphs.back();
+        ASSERT_EQ(BuildFileGraph(g, FixturePath("colors.mp4")), HResult::Ok);
+        ASSERT_EQ(g.SetCurrentPosition(place.at), HResult::Ok);  // before the graph is ready
+        ASSERT_EQ(g.Prepare(), HResult::Ok);
+    }
+    for (auto& g : graphs) ASSERT_EQ(g->Cue(), HResult::Ok);
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        SCOPED_TRACE(places[i].at);
+        platform::FilgraphManager& g = *graphs[i];
+        const int w = g.VideoWidth().value_or(0), h = g.VideoHeight().value_or(0);
+        ASSERT_EQ(w, 160);
+        ASSERT_EQ(h, 120);
+        std::vector<std::int32_t> dib(static_cast<std::size_t>(w * h + 10));
+        std::int32_t size = static_cast<std::int32_t>(dib.size() * 4);
+        ASSERT_EQ(g.GetCurrentImage(size, dib.data()), HResult::Ok);
+        const auto pixel = static_cast<std::uint32_t>(dib[static_cast<std::size_t>(10 + 60 * w + 80)]);
+        EXPECT_TRUE(Near(QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), places[i].colour))
+            << std::hex << pixel;
+        EXPECT_NEAR(g.CurrentPosition().value_or(-1), places[i].at, 0.001);
+        EXPECT_EQ(g.Pause(), HResult::Ok);
+    }
+}
+
 TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
     auto graph = platform::CreateGstFilgraph();
     ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
