@@ -13,6 +13,7 @@
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/position_bar.h"
 #include "platform/forms/units.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
@@ -58,17 +59,6 @@ bool DragAllowed() {
 
 bool InSegmentPreview() {
     return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
-// The time text a drag or a double click writes into the main time label,
-// which copies it into this bar's: position "/" total, or "/" remaining
-// counted in the whole seconds both texts show.
-QString PlayTimeText() {
-    QString after = FormatPlayTime(gDuration);
-    if (gTotalTimeFlag == kTimeRemaining)
-        after = FormatPlayTime(ParsePlayTime(FormatPlayTime(gDuration)) -
-                               ParsePlayTime(FormatPlayTime(gPosition)));
-    return FormatPlayTime(gPosition) + QLatin1Char('/') + after;
 }
 
 void SetTracking(platform::forms::Control& c) {
