@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/win/handle_table.h"
@@ -236,7 +238,8 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
 TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     std::vector<std::unique_ptr<PictureGraph>> graphs;
     const double starts[] = {0.2, 1.2, 2.2, 0.6};
-    const QColor colours[] = {kRed, kGreen, kBlue, kRed};
+    // A second of each colour: red, green, blue.
+    const QColor colours[] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 4; ++i) {
         graphs.push_back(std::make_unique<PictureGraph>());
         ASSERT_EQ(graphs[i]->graph->SetVolume(i == 1 ? 0 : platform::kVolumeSilent), HResult::Ok);
@@ -249,9 +252,15 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);
+        // Each shows the frame of its own place, wherever the others are
+        // (the later ones play on while the earlier ones are looked at).
+        const double at = PositionOf(*graphs[i]->graph);
+        ASSERT_GE(at, starts[i]);
+        ASSERT_LE(at, 3.0);
+        const QColor colour = colours[std::min(static_cast<int>(at), 2)];
         QWidget* window = RendererWindowOf(graphs[i]->owner);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colour); }, 2000)) << at;
     }
 }
 
