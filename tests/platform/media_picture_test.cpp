@@ -217,9 +217,11 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     struct Drain : QWidget {
         int presses = 0;
         QPoint at;
+        quint64 stamp = 0;
         void mousePressEvent(QMouseEvent* e) override {
             ++presses;
             at = e->position().toPoint();
+            stamp = e->timestamp();
         }
     } drain;
     drain.resize(300, 300);
@@ -230,9 +232,13 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     const QPointF local(10, 20);
     QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(123456);
     QCoreApplication::sendEvent(window, &press);
     EXPECT_EQ(drain.presses, 1);
     EXPECT_EQ(drain.at, drain.mapFromGlobal(window->mapToGlobal(QPoint(10, 20))));
+    // With its time: the toolkit tells a double click by the times of the
+    // presses, and a press handed on without one undoes the next double click.
+    EXPECT_EQ(drain.stamp, 123456u);
 }
 
 TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
