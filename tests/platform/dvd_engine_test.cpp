@@ -134,6 +134,29 @@ TEST(DvdEngine, BuildStatesAndInputsFollowTheControlsLife) {
     EXPECT_EQ(control->Run(), HResult::Ok);
 }
 
+// A control taken apart frees its pipeline with every thread and descriptor.
+TEST(DvdEngine, AControlLetGoLeavesNoDescriptorsBehind) {
+    const auto descriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+    };
+    {
+        Dvd first;  // what every later control shares is set up once
+        ASSERT_EQ(first.Open(Disc("titles")), HResult::Ok);
+        ASSERT_TRUE(first.WaitForColour({360, 288}, kRed));
+        first.control->Decompose();
+    }
+    const auto before = descriptors();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Dvd dvd;
+        ASSERT_EQ(dvd.Open(Disc("titles")), HResult::Ok);
+        ASSERT_TRUE(dvd.WaitForColour({360, 288}, kRed));
+        EXPECT_EQ(dvd.control->Stop(), HResult::Ok);
+        EXPECT_EQ(dvd.control->Decompose(), HResult::Ok);
+    }
+    EXPECT_TRUE(WaitFor([&] { return descriptors() <= before; }, kLong)) << descriptors() << " > " << before;
+}
+
 TEST(DvdEngine, TitlesAndTheirLengths) {
     struct Case {
         const char* disc;

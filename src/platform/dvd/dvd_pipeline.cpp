@@ -72,6 +72,9 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
             g_clear_error(&error);
         }
     }
+    // A dropped message is ours to free: it holds its source, and through
+    // it the whole pipeline.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
