@@ -1,8 +1,15 @@
 // Play-list files: export through the save dialog, import through the open
 // dialog, their bytes on disk (GB18030, CR LF) and what survives a failed
 // read or write.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <climits>
+
+#include "mainwindow/play_list.h"
 #include "platform/text/ansi.h"
 #include "play_list_fixture.h"
 
@@ -180,6 +187,54 @@ TEST_F(PlayListFile, AFailedReadOrWriteLosesNothing) {
     EXPECT_TRUE(seen_.shown);
     EXPECT_EQ(Paths(), paths);
     EXPECT_EQ(Rows(), rows);
+}
+
+// What is chosen but is no list file is refused before the list changes,
+// without waiting on it.
+TEST_F(PlayListFile, FilesThatAreNoListsLeaveTheListAsItWas) {
+    const QStringList paths = {Media("a.mp3"), Media("b.mp3")};
+    Fill(paths);
+    const QString fifo = dir_.filePath("pipe.LST");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir_.filePath("folder.LST");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Larger than any list of full rows could be; sparse, so it costs no disk.
+    const QString huge = dir_.filePath("huge.LST");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64{kMaxPlayListRows} * (PATH_MAX + 2) + 1));
+    }
+    for (const QString& chosen : {fifo, folder, huge}) {
+        SCOPED_TRACE(chosen.toStdString());
+        Import(chosen);
+        EXPECT_TRUE(seen_.shown);
+        EXPECT_EQ(Paths(), paths);
+    }
+}
+
+TEST_F(PlayListFile, AFullListOfLongNamesImports) {
+    // Every row a file of its own with a name of 240 bytes.
+    const QString folder = dir_.filePath("long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray text;
+    QStringList expected;
+    for (int i = 0; i < kMaxPlayListRows; ++i) {
+        const QString name = QString::number(i).rightJustified(5, u'0') + QString(231, u'n') + ".mp3";
+        const QString path = folder + "/" + name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        text += QFile::encodeName(path) + "\r\n";
+        if (i < 3) expected << path;
+    }
+    const QString list = dir_.filePath("full.LST");
+    Put(list, text);
+    Import(list);
+    const QStringList got = Paths();
+    ASSERT_EQ(got.size(), kMaxPlayListRows);
+    EXPECT_EQ(got.mid(0, 3), expected);
+    EXPECT_TRUE(got.last().startsWith(folder + "/32766"));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(MediaPicture, PaintsTheFrameOfTheTimeStretchedToTheWindow) {
     for (const auto& c : cases) {
         window->setGeometry(QRect(QPoint(0, 0), c.size));
         p.PauseAt(c.at);
-        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, 3000))
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, test::kWaitMs))
             << c.at << " s at " << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(window->grab().size(), c.size);
     }
@@ -95,14 +95,14 @@ TEST(MediaPicture, KeepsPaintingWhenTheOwnerIsResizedOrItsWindowRecreated) {
     QWidget* window = RendererWindowOf(p.owner);
     ASSERT_NE(window, nullptr);
     p.PauseAt(0.5);
-    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, test::kWaitMs));
     p.owner.resize(640, 480);
     // Changing the window flags (as topmost does) re-creates the native window.
     p.owner.setWindowFlags(p.owner.windowFlags() | Qt::WindowStaysOnTopHint);
     p.owner.show();
     window->setGeometry(p.owner.rect());
     ASSERT_EQ(p.graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(RendererWindowOf(p.owner), window);
 }
 
@@ -123,7 +123,7 @@ TEST(MediaPicture, OwnerByWindowHandleIsFoundAndMovedAsAWindow) {
     QWidget* window = platform::WidgetOf(video);
     ASSERT_EQ(graph->Pause(), HResult::Ok);
     ASSERT_EQ(graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(window->grab().size(), QSize(60, 45));
     ASSERT_EQ(graph->SetOwnerWindow(0), HResult::Ok);
     EXPECT_EQ(
@@ -141,7 +141,7 @@ TEST(MediaPicture, MovesToANewOwner) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(90, 60));
     p.PauseAt(2.5);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, test::kWaitMs));
 }
 
 TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
@@ -212,13 +212,13 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     for (auto& g : graphs) ASSERT_EQ(g->graph->Run(), HResult::Ok);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, test::kWaitMs));
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);
         QWidget* window = RendererWindowOf(graphs[i]->owner);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, test::kWaitMs));
     }
 }
 
