@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "core/step_guard.h"
 #include "core/utilities.h"
+#include "platform/dvd/vid_control.h"
 #include "platform/shell/component_registration.h"
 
 namespace tolvanix {
@@ -64,9 +65,10 @@ bool CheckFlashControl() {
     return false;
 }
 
-// Likewise no DVD engine in this build yet: every DVD ends with CloseNoDvd.
+// The DVD engine is there and works (GStreamer's DVD elements and the
+// disc libraries); without it every DVD ends with CloseNoDvd.
 bool CheckMSVidControl() {
-    return false;
+    return platform::DvdEngineReady();
 }
 
 bool RegistFlashOcx() {

@@ -419,6 +419,16 @@ void WireDiscMenu(ZqMenu& m) {
         [](Menu& item, std::int16_t index) { item.onClick = [index] { DiscFileClick(index); }; });
     m.MyMenuFile.Wire(
         [](Menu& item, std::int16_t index) { item.onClick = [index] { MenuFileClick(index); }; });
+    // The disc's own menus, shown only while a DVD is open.
+    const struct {
+        Menu* item;
+        std::int16_t menuId;
+    } dvdMenus[] = {
+        {&m.DVDMenuRoot, platform::kDvdMenuRoot},       {&m.DVDMenuTitle, platform::kDvdMenuTitle},
+        {&m.DVDMenuChapter, platform::kDvdMenuChapter}, {&m.DVDMenuSubTitle, platform::kDvdMenuSubpicture},
+        {&m.DVDMenuAudio, platform::kDvdMenuAudio},     {&m.DVDMenuAngle, platform::kDvdMenuAngle},
+    };
+    for (const auto& d : dvdMenus) d.item->onClick = [id = d.menuId] { ShowDvdMenu(id); };
 }
 
 }  // namespace tolvanix

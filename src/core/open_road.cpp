@@ -249,6 +249,13 @@ void CloseVideoWindows() {
 
 void CloseOpenDialog() {
     if (gDialogWnd == 0) return;
+    // A file dialog opened from the dialog closes first, so the dialog never
+    // goes while the handler that opened the file dialog still waits on it;
+    // the dialog itself is freed only once its own modal loop has ended.
+    Guarded([] {
+        if (const platform::Hwnd inner = platform::forms::ActiveFileDialog(); inner != 0)
+            platform::SendMessage(inner, platform::WM_CLOSE, 0, 0);
+    });
     Guarded([] { platform::SendMessage(gDialogWnd, platform::WM_CLOSE, 0, 0); });
 }
 

@@ -56,7 +56,7 @@ void ApplySpeed(float level) {
     if (engine == SpeedEngine::None) return;
     // Bit for bit: a level already in force does nothing, not even resume.
     if (level == gSpeed) return;
-    const bool done = engine == SpeedEngine::Graph ? SetGraphSpeed(level, 1) : SetDvdSpeed(level);
+    const bool done = engine == SpeedEngine::Graph ? SetGraphSpeed(level, 1) : SetDvdSpeed(level, 1);
     if (done) gSpeed = level;
 }
 
@@ -94,7 +94,7 @@ float SpeedLevelFactor(std::int16_t level) {
 
 void ShowGotoDialog() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
-    ShowDialogQuietly([] { ShowModalDialog(*gForm); });
+    ShowDialogQuietly([] { ShowModalDialogOf(gForm); });
 }
 
 void ToggleLoopPlay() {
@@ -142,7 +142,7 @@ void TogglePartPlay() {
 
 void ShowSetPartDialog() {
     if (gPartPlay != 1 || InSegmentPreview()) return;
-    ShowDialogQuietly([] { ShowModalDialog(*lForm); });
+    ShowDialogQuietly([] { ShowModalDialogOf(lForm); });
 }
 
 void ToggleSegmentPreview() {

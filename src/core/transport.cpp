@@ -185,7 +185,7 @@ void RestorePlayStart() {
         if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
             PlayDvdTitle(GetDvdCurrentTitle());
         } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
-            ShowDvdMenu();  // the title menu
+            ShowDvdMenu(platform::kDvdMenuTitle);
         }
     } else if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
         MoveBothMarkers(gPartStart);

@@ -37,7 +37,7 @@ void Button(platform::forms::CommandButton& button, const char16_t* caption, flo
 
 }  // namespace
 
-CForm::CForm() : Form("cForm") {
+CForm::CForm() : DialogFrame("cForm", u"关联文件", 3030, 4545) {
     Design();
     onLoad = [this] { Form_Load(); };
     Comm1.onClick = [this] { ConnectTypes(true); };
@@ -48,7 +48,6 @@ CForm::CForm() : Form("cForm") {
 }
 
 void CForm::Design() {
-    SetCaption(QStringLiteral("关联文件"));
     Shape1.Move(255, 240, 2535, 3015);
     Shape1.SetBorderColor(kBlue);
     for (int i = 1; i <= 16; ++i) {

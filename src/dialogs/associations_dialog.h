@@ -7,11 +7,12 @@
 #include <array>
 
 #include "platform/forms/controls.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {
 
-class CForm : public platform::forms::Form {
+class CForm : public DialogFrame {
   public:
     CForm();
 

@@ -65,7 +65,7 @@ QString PatternsOf(const QStringList& types) {
     return patterns.join(u';');
 }
 
-EForm::EForm() : Form("eForm") {
+EForm::EForm() : DialogFrame("eForm", u"扩展类型", 3825, 4140) {
     Design();
     onLoad = [this] { Form_Load(); };
     Comm3.onClick = [this] { Add(); };
@@ -79,7 +79,6 @@ EForm::EForm() : Form("eForm") {
 }
 
 void EForm::Design() {
-    SetCaption(QStringLiteral("扩展类型"));
     Shape1.Move(165, 90, 1590, 3930);
     Shape1.SetBorderColor(kBlue);
     Shape2.Move(1740, 90, 1920, 3930);

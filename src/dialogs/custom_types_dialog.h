@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/forms/controls.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {
@@ -17,7 +18,7 @@ QStringList CustomTypesOf(const QString& patterns);
 // The patterns of the types ("*." + each, joined by ";").
 QString PatternsOf(const QStringList& types);
 
-class EForm : public platform::forms::Form {
+class EForm : public DialogFrame {
   public:
     EForm();
 

@@ -48,7 +48,7 @@ void ShowFailure(platform::forms::Label& line, const char16_t* text) {
 }  // namespace
 
 // The pop-up menu's items are made with the form and go with it.
-RForm::RForm() : Form("rForm"), popup_(std::make_unique<ZqMenu>(this)) {
+RForm::RForm() : DialogFrame("rForm", u"注册滤镜", 3900, 3030), popup_(std::make_unique<ZqMenu>(this)) {
     Design();
     onLoad = [this] { Form_Load(); };
     onClick = [this] { ClearRegistInfo(); };
@@ -62,7 +62,6 @@ RForm::RForm() : Form("rForm"), popup_(std::make_unique<ZqMenu>(this)) {
 RForm::~RForm() = default;
 
 void RForm::Design() {
-    SetCaption(QStringLiteral("注册滤镜"));
     PackBox(Check1, u"FFDShow解码器", 172);
     FailureLine(Lab1, 113, 502);
     PackBox(Check2, u"Haali解码器", 802);

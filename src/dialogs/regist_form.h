@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/forms/controls.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {
@@ -19,7 +20,7 @@ inline constexpr char16_t kFFDShowIncomplete[] = u"FFDShow解码文件不完整�
 inline constexpr char16_t kHaaliIncomplete[] = u"Haali解码文件不完整，请卸载后重新安装。";
 inline constexpr char16_t kRealIncomplete[] = u"Real解码文件不完整，请卸载后重新安装。";
 
-class RForm : public platform::forms::Form {
+class RForm : public DialogFrame {
   public:
     RForm();
     ~RForm() override;

@@ -121,7 +121,7 @@ void ToggleTopmost() {
     }
 }
 
-void ShowModalDialog(platform::forms::Form& dialog) {
+void ShowModalDialog(const std::function<platform::forms::Form&()>& makeDialog) {
     // Which window owns the dialog is read before both are disabled.
     platform::Hwnd active = 0;
     Attempt([&] { active = platform::GetActiveWindow(); });
@@ -131,34 +131,43 @@ void ShowModalDialog(platform::forms::Form& dialog) {
         if (active == 0) return;
         KForm* main = kForm.IfLoaded();
         VForm* video = vForm.IfLoaded();
+        platform::forms::Form* owner = nullptr;
         if (main != nullptr && active == main->hWnd())
-            dialog.Show(platform::forms::vbModal, main);
+            owner = main;
         else if (video != nullptr && active == video->hWnd())
-            dialog.Show(platform::forms::vbModal, video);
+            owner = video;
+        if (owner == nullptr) return;
+        makeDialog().Show(platform::forms::vbModal, owner);
     });
     gDialogWnd = 0;
     Attempt([] { ResumePlayModes(); });
     EnableMainForms();
 }
 
+void ShowModalDialog(platform::forms::Form& dialog) {
+    ShowModalDialog([&dialog]() -> platform::forms::Form& { return dialog; });
+}
+
 void ShowMediaProperties() {
     if (ExistingFile(gMediaPath).isEmpty()) return;
     if (gMediaKind != MediaFile && gMediaKind != MediaFlash && gMediaKind != MediaDisc) return;
-    ShowModalDialog(*aForm);
+    ShowModalDialogOf(aForm);
 }
 
 void ShowSetupDialog() {
-    ShowModalDialog(*sForm);
+    ShowModalDialogOf(sForm);
 }
 
 void ShowConnectDialog() {
-    ShowModalDialog(*cForm);
+    ShowModalDialogOf(cForm);
 }
 
 void ShowExtendDialog() {
-    ShowModalDialog(*eForm);
+    ShowModalDialogOf(eForm);
 }
 
+// The registration dialog and the about box also host the pop-up menus and
+// may be loaded already; each is loaded here when it is not.
 void ShowRegistDialog() {
     ShowModalDialog(*rForm);
 }

@@ -24,8 +24,17 @@ void EnableMainForms();
 // The always-on-top command.
 void ToggleTopmost();
 // Shows the dialog modally, owned by the active main window, with both
-// windows disabled and the play modes parked around it.
+// windows disabled and the play modes parked around it. When neither main
+// window is active nothing is shown; the windows and the modes come back
+// all the same.
 void ShowModalDialog(platform::forms::Form& dialog);
+// The same for a dialog that fills its fields as it loads: it is made and
+// loaded only once it is known to be shown, so each showing loads anew.
+void ShowModalDialog(const std::function<platform::forms::Form&()>& makeDialog);
+template <class T>
+void ShowModalDialogOf(platform::forms::FormHolder<T>& holder) {
+    ShowModalDialog([&holder]() -> platform::forms::Form& { return *holder; });
+}
 // The openers of the dialogs and the help file.
 void ShowMediaProperties();
 void ShowSetupDialog();

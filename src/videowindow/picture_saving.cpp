@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/dvd_host.h"
+#include "core/dvd_playback.h"
 #include "core/graph_build.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -228,7 +230,22 @@ void CaptureFlashFrame() {
     });
 }
 
-void CaptureDvdFrame() {}
+void CaptureDvdFrame() {
+    Quietly([] {
+        auto renderer = mForm->zqDVD().VideoRendererActive();
+        if (!renderer || !*renderer) return;
+        gDvdRenderer = *renderer;
+        auto source = gDvdRenderer->AvailableSourceRect();
+        if (!source) return;
+        VForm& form = *vForm;
+        SizeBox(form.PicCopy, source->width(), source->height());
+        SizeBox(form.PicSave, source->width(), source->height());
+        auto frame = gDvdRenderer->Capture();
+        if (!frame || frame->isNull()) return;
+        QPainter p(&form.PicCopy.Canvas());
+        p.drawImage(QRect(0, 0, source->width(), source->height()), *frame);
+    });
+}
 
 // --- the commands -------------------------------------------------------------------
 

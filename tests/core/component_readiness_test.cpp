@@ -8,6 +8,7 @@
 #include "core/graph_build.h"
 #include "core/startup.h"
 #include "core/utilities.h"
+#include "platform/dvd/scripted_navigator.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
 
@@ -23,11 +24,25 @@ TEST(ComponentReadiness, EnginesOfThisBuild) {
     EXPECT_TRUE(CheckDirectShow());
     EXPECT_TRUE(CheckCapStill());
     EXPECT_TRUE(CheckFSFWrap());
-    // No Flash or DVD engine in this build yet: those opens fail with their
-    // close reasons.
+    // No Flash engine in this build yet: those opens fail with their close
+    // reason.
     EXPECT_FALSE(CheckFlashControl());
-    EXPECT_FALSE(CheckMSVidControl());
     EXPECT_EQ(GetListRowsByLangDll(), 6);
+}
+
+TEST(ComponentReadiness, TheDvdCheckFindsTheDvdEngine) {
+    // The engine as this machine has it, a machine without it, and the
+    // scripted navigator standing in for it.
+    EXPECT_EQ(CheckMSVidControl(), platform::DvdEngineReady());
+    {
+        platform::ScopedDvdEngineMissing missing;
+        EXPECT_FALSE(CheckMSVidControl());
+    }
+    const auto navigator = platform::ScriptedNavigator::Create();
+    platform::ScopedVidControlFactory scripted(navigator->Factory());
+    EXPECT_TRUE(CheckMSVidControl());
+    platform::ScopedDvdEngineMissing missing;
+    EXPECT_FALSE(CheckMSVidControl());
 }
 
 TEST(ComponentReadiness, RegistersPresentFilesOfComponentsThatAreNotReady) {

@@ -15,6 +15,7 @@
 #include "core/utilities.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/form.h"
+#include "platform/dvd/vid_control.h"
 #include "platform/media/filgraph_factory.h"
 
 namespace tolvanix {
@@ -34,6 +35,8 @@ class OpenRoad : public test::SimulatedPlayer {
 };
 
 TEST_F(OpenRoad, OpenMediaFileChoosesByExtensionAndKeepsTheRecentList) {
+    // A machine without the DVD engine: the DVD row shows its close text.
+    platform::ScopedDvdEngineMissing noDvdEngine;
     struct Case {
         const char* name;
         std::int16_t kind;  // gMediaKind afterwards

@@ -2,7 +2,12 @@
 // the barrier, control arrays, fonts and colours.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -480,6 +485,103 @@ TEST_F(FormsTest, ModalShowKeepsOtherTimersRunning) {
     EXPECT_EQ(ticks, 3) << "Show returned after the owner's timer closed the dialog";
     EXPECT_FALSE(dialog.IsModalUp());
     EXPECT_FALSE(dialog.Visible());
+}
+
+// A modal form unloaded while a handler of it waits in a nested loop (a file
+// dialog it opened) is freed only after its own Show has returned.
+TEST_F(FormsTest, AModalFormUnloadedUnderANestedLoopLivesUntilItsShowReturns) {
+    std::weak_ptr<bool> alive;
+    bool handlerSawItsForm = false;
+    bool aliveAfterNested = false;
+    QTimer::singleShot(0, [&] {
+        ProbeForm& form = *probeForm();
+        alive = form.AliveToken();
+        QEventLoop nested;
+        QTimer::singleShot(0, [&] {
+            probeForm().Unload();  // the device notice closes the dialog
+            Drain();               // deferred deletions run inside the nested loop
+            nested.quit();
+        });
+        nested.exec();
+        aliveAfterNested = !alive.expired();
+        handlerSawItsForm = aliveAfterNested && form.Lab.Caption() == QStringLiteral("loaded");
+    });
+    probeForm()->Show(vbModal);
+    EXPECT_TRUE(aliveAfterNested) << "not freed while its modal loop ran";
+    EXPECT_TRUE(handlerSawItsForm);
+    EXPECT_FALSE(probeForm().IsLoaded());
+    Drain();
+    EXPECT_TRUE(alive.expired()) << "freed once Show had returned";
+}
+
+// A text box's limit counts the ANSI bytes the user types, pastes or commits
+// through an input method; what is set by code is never cut.
+TEST_F(FormsTest, TextLimitHoldsForTheUserNotForCode) {
+    Form f("limits");
+    TextBox box{&f, "Text1"};
+    f.Show();
+    QLineEdit* line = box.line();
+    struct Case {
+        const char* name;
+        int limit;
+        const char16_t* before;
+        std::function<void()> edit;
+        const char16_t* after;
+    };
+    const auto type = [&](const char* text) {
+        for (const char ch : QByteArray(text))
+            tolvanix::test::Key(line, Qt::Key_A, Qt::NoModifier, QString(QLatin1Char(ch)));
+    };
+    const auto commit = [&](const char16_t* text) {
+        QInputMethodEvent e;
+        e.setCommitString(QString::fromUtf16(text));
+        QApplication::sendEvent(line, &e);
+    };
+    const auto paste = [&](const char16_t* text) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(text));
+        line->paste();
+    };
+    const Case cases[] = {
+        {"typing stops at the limit", 6, u"", [&] { type("1234567"); }, u"123456"},
+        {"a paste is cut to what fits", 6, u"12", [&] { paste(u"345678"); }, u"123456"},
+        {"Chinese counts two bytes", 32, u"", [&] { paste(u"青柚播放器青柚播放器青柚播放器青柚播放器"); },
+         u"青柚播放器青柚播放器青柚播放器青"},
+        {"a commit that does not fit is refused", 4, u"abc", [&] { commit(u"青"); }, u"abc"},
+        {"a commit that fits is taken", 4, u"ab", [&] { commit(u"青"); }, u"ab青"},
+        {"no limit", 0, u"", [&] { type("12345678"); }, u"12345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.SetMaxLength(c.limit);
+        box.SetText(QString::fromUtf16(c.before));
+        line->setCursorPosition(static_cast<int>(line->text().size()));
+        c.edit();
+        EXPECT_EQ(box.Text(), QString::fromUtf16(c.after));
+    }
+    box.SetMaxLength(6);
+    box.SetText(QStringLiteral("1234567890"));
+    EXPECT_EQ(box.Text(), QStringLiteral("1234567890")) << "code sets the whole text";
+    line->setCursorPosition(10);
+    tolvanix::test::Key(line, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_EQ(box.Text(), QStringLiteral("123456789")) << "an over-long text can still be shortened";
+    type("1");
+    EXPECT_EQ(box.Text(), QStringLiteral("123456789")) << "but not lengthened";
+}
+
+TEST_F(FormsTest, AnInputRuleRefusesTypedAndCommittedTextButNotCode) {
+    Form f("rules");
+    TextBox box{&f, "Text3"};
+    f.Show();
+    box.SetInputRule([](const QString& t) { return !t.contains(u'x'); });
+    box.SetText(QStringLiteral("12"));
+    box.line()->setCursorPosition(2);
+    tolvanix::test::Key(box.line(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QInputMethodEvent e;
+    e.setCommitString(QStringLiteral("3x"));
+    QApplication::sendEvent(box.line(), &e);
+    EXPECT_EQ(box.Text(), QStringLiteral("12"));
+    box.SetText(QStringLiteral("x1"));
+    EXPECT_EQ(box.Text(), QStringLiteral("x1"));
 }
 
 }  // namespace

@@ -383,6 +383,15 @@ TEST_F(PasteRoads, AProcedureThatSwallowsPasteStopsEveryRoad) {
     EXPECT_EQ(rec.Count(WM_PASTE), 2);
     EXPECT_EQ(edit.text(), QStringLiteral("12:34"));
 
+    // Shift+Insert and dropped text are pastes too.
+    tolvanix::test::Key(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(rec.Count(WM_PASTE), 3);
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("99"));
+    tolvanix::test::DropOn(&edit, &dragged, {5, 5});
+    EXPECT_EQ(rec.Count(WM_PASTE), 4);
+    EXPECT_EQ(edit.text(), QStringLiteral("12:34"));
+
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&edit, &menuEvent);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -393,7 +402,7 @@ TEST_F(PasteRoads, AProcedureThatSwallowsPasteStopsEveryRoad) {
     ASSERT_NE(paste, nullptr);
     paste->trigger();
     menu->close();
-    EXPECT_EQ(rec.Count(WM_PASTE), 3);
+    EXPECT_EQ(rec.Count(WM_PASTE), 5);
     EXPECT_EQ(edit.text(), QStringLiteral("12:34"));
 
     tolvanix::test::Mouse(&edit, QEvent::MouseButtonDblClick, {5, 5});
@@ -407,6 +416,12 @@ TEST_F(PasteRoads, PasteReachingTheDefaultProcedurePastes) {
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴"));
     SendMessage(h, WM_PASTE, 0, 0);
     EXPECT_EQ(edit.text(), QStringLiteral("12:34粘贴粘贴"));
+    const int asked = rec.Count(WM_PASTE);
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("99"));
+    tolvanix::test::DropOn(&edit, &dragged, {5, 5});
+    EXPECT_EQ(rec.Count(WM_PASTE), asked + 1) << "the drop asked, as a paste";
+    EXPECT_TRUE(edit.text().contains(QStringLiteral("99")));
 }
 
 // Multi-line boxes and lists take the mouse through a viewport: the

@@ -152,4 +152,18 @@ class ScopedVidControlFactory {
     VidControlFactory previous_;
 };
 
+// While it lives the DVD engine counts as missing, whatever factory is
+// installed: DvdEngineReady answers false and CreateVidControl nullptr (a
+// machine without the engine, for tests).
+class ScopedDvdEngineMissing {
+  public:
+    ScopedDvdEngineMissing();
+    ~ScopedDvdEngineMissing();
+    ScopedDvdEngineMissing(const ScopedDvdEngineMissing&) = delete;
+    ScopedDvdEngineMissing& operator=(const ScopedDvdEngineMissing&) = delete;
+
+  private:
+    bool previous_;
+};
+
 }  // namespace tolvanix::platform

@@ -8,14 +8,20 @@ VidControlFactory& InstalledFactory() {
     static VidControlFactory factory;
     return factory;
 }
+bool& EngineMissing() {
+    static bool missing = false;
+    return missing;
+}
 }  // namespace
 
 VidControlPtr CreateVidControl(QWidget* host) {
+    if (EngineMissing()) return nullptr;
     if (const auto& factory = InstalledFactory()) return factory(host);
     return CreateGstVidControl(host);
 }
 
 bool DvdEngineReady() {
+    if (EngineMissing()) return false;
     if (InstalledFactory()) return true;
     return GstDvdEngineWorks();
 }
@@ -30,6 +36,14 @@ ScopedVidControlFactory::ScopedVidControlFactory(VidControlFactory factory) : pr
 
 ScopedVidControlFactory::~ScopedVidControlFactory() {
     SetVidControlFactory(std::move(previous_));
+}
+
+ScopedDvdEngineMissing::ScopedDvdEngineMissing() : previous_(EngineMissing()) {
+    EngineMissing() = true;
+}
+
+ScopedDvdEngineMissing::~ScopedDvdEngineMissing() {
+    EngineMissing() = previous_;
 }
 
 }  // namespace tolvanix::platform

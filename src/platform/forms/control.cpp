@@ -461,7 +461,8 @@ bool Control::BeforeEvent(QEvent* e) {
                 if (down && onKeyDown) Raise("KeyDown", [&] { onKeyDown(code, shift); });
                 if (!down && onKeyUp) Raise("KeyUp", [&] { onKeyUp(code, shift); });
             }
-            if (down && !ke->text().isEmpty()) {
+            // Delete types no character (its text is DEL on some systems).
+            if (down && !ke->text().isEmpty() && ke->key() != Qt::Key_Delete) {
                 std::int16_t ascii = static_cast<std::int16_t>(ke->text().at(0).unicode());
                 if (form != nullptr && form != this && form->KeyPreview()) form->RaiseKeyPress(ascii);
                 if (ascii != 0 && onKeyPress) Raise("KeyPress", [&] { onKeyPress(ascii); });

@@ -12,10 +12,12 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QValidator>
 #include <algorithm>
 
 #include "platform/forms/errors.h"
 #include "platform/forms/form.h"
+#include "platform/text/ansi.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/messages.h"
 #include "platform/win/window_proc.h"
@@ -465,6 +467,41 @@ void ListBox::SetOwnerDrawFixed(bool on) {
 
 // --- TextBox ---------------------------------------------------------------------------------
 
+// The box's limit and input rule. Qt's own maximum length also cuts text set
+// by code, and a key filter never sees what an input method commits: a
+// validator sees every edit of the user, and is told apart from code by the
+// box's own flag.
+class TextLimit : public QValidator {
+  public:
+    TextLimit(TextBox* box, QObject* parent) : QValidator(parent), box_(box) {}
+
+    State validate(QString& input, int& pos) const override {
+        const QString& before = box_->lastText_;
+        if (box_->settingText_ || input == before) return Acceptable;
+        if (box_->inputRule_ && !box_->inputRule_(input)) return Invalid;
+        const int limit = box_->maxLength_;
+        const int bytes = AnsiByteCount(input);
+        if (limit <= 0 || bytes <= limit || bytes <= AnsiByteCount(before)) return Acceptable;
+        // What the edit put in is what lies between the parts it kept.
+        qsizetype head = 0;
+        while (head < input.size() && head < before.size() && input[head] == before[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < input.size() - head && tail < before.size() - head &&
+               input[input.size() - 1 - tail] == before[before.size() - 1 - tail])
+            ++tail;
+        const QString kept = input.left(head) + input.right(tail);
+        const int room = limit - AnsiByteCount(kept);
+        const QString inserted = CutToAnsiBytes(input.mid(head, input.size() - head - tail), room);
+        if (room <= 0 || inserted.isEmpty()) return Invalid;
+        input = input.left(head) + inserted + input.right(tail);
+        pos = static_cast<int>(head + inserted.size());
+        return Acceptable;
+    }
+
+  private:
+    TextBox* box_;
+};
+
 TextBox::TextBox(Container* parent, const QString& name, std::int16_t index, bool multiLine)
     : Control(parent,
               multiLine ? static_cast<QWidget*>(new detail::Bridged<QTextEdit>())
@@ -486,7 +523,10 @@ TextBox::TextBox(Container* parent, const QString& name, std::int16_t index, boo
     } else {
         auto* w = static_cast<detail::Bridged<QLineEdit>*>(widget());
         link_ = w;
-        QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString&) {
+        w->setMaxLength(32767);
+        w->setValidator(new TextLimit(this, w));
+        QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString& now) {
+            lastText_ = now;
             if (onChange) Raise("Change", [&] { onChange(); });
         });
     }
@@ -511,10 +551,12 @@ QString TextBox::Text() const {
 }
 
 void TextBox::SetText(const QString& value) {
-    QString v = value;
-    if (maxLength_ > 0 && v.size() > maxLength_) v.truncate(maxLength_);
-    if (QLineEdit* l = line()) l->setText(v);
-    if (QTextEdit* t = text()) t->setPlainText(v);
+    // Code is not held to the limit or the rule.
+    settingText_ = true;
+    if (QLineEdit* l = line()) l->setText(value);
+    if (QTextEdit* t = text()) t->setPlainText(value);
+    settingText_ = false;
+    if (line() != nullptr) lastText_ = line()->text();
 }
 
 int TextBox::SelStart() const {
@@ -575,7 +617,16 @@ void TextBox::SetLocked(bool on) {
 
 void TextBox::SetMaxLength(int n) {
     maxLength_ = std::max(0, n);
-    if (QLineEdit* l = line()) l->setMaxLength(maxLength_ == 0 ? 32767 : maxLength_);
+}
+
+void TextBox::SetInputRule(std::function<bool(const QString& text)> rule) {
+    inputRule_ = std::move(rule);
+}
+
+void TextBox::SetBorderStyle(std::int16_t s) {
+    borderStyle_ = s;
+    if (QLineEdit* l = line()) l->setFrame(s != 0);
+    if (QTextEdit* t = text()) t->setFrameShape(s != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
 void TextBox::SetAlignment(std::int16_t a) {

@@ -169,11 +169,21 @@ class TextBox : public Control {
     QString SelText() const;
     bool Locked() const;
     void SetLocked(bool on);
+    // The text limit, in ANSI bytes (0: none). It holds for what the user
+    // types, pastes or commits through an input method, which is cut to what
+    // still fits; text set by code is never cut. Single-line boxes only.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int n);
+    // A user's edit (typing, an input-method commit, a paste) that would
+    // leave a text the rule refuses is refused whole; text set by code is
+    // not tested. An empty rule takes every text. Single-line boxes only.
+    void SetInputRule(std::function<bool(const QString& text)> rule);
     bool MultiLine() const { return multiLine_; }
     std::int16_t Alignment() const { return alignment_; }
     void SetAlignment(std::int16_t a);
+    // 0 none, 1 fixed single (the default).
+    std::int16_t BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(std::int16_t s);
 
     std::function<void()> onChange;
 
@@ -181,9 +191,14 @@ class TextBox : public Control {
     QTextEdit* text() const;
 
   private:
+    friend class TextLimit;
     bool multiLine_;
     int maxLength_ = 0;
     std::int16_t alignment_ = vbLeftJustify;
+    std::int16_t borderStyle_ = 1;
+    std::function<bool(const QString&)> inputRule_;
+    bool settingText_ = false;  // the text comes from code, not from the user
+    QString lastText_;          // the text before the edit being judged
 };
 
 class CommandButton : public Control {

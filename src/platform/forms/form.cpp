@@ -151,9 +151,21 @@ void Form::Show(std::int16_t modal, Form* owner) {
         ~Counted() { --g_modalLoops; }
     } counted;
     loop.exec();
-    if (alive.expired()) return;  // unloaded and freed meanwhile
+    if (alive.expired()) return;  // freed meanwhile (by its owner, not by an unload)
     modalLoop_ = nullptr;
     if (widget() != nullptr) widget()->setWindowModality(Qt::NonModal);
+    if (freeAfterModal_) {
+        freeAfterModal_ = false;
+        FreeWhenDone();
+    }
+}
+
+void Form::FreeWhenDone() {
+    if (modalLoop_ != nullptr) {
+        freeAfterModal_ = true;
+        return;
+    }
+    detail::DeferDelete(std::unique_ptr<Control>(this));
 }
 
 void Form::Hide() {
@@ -379,7 +391,19 @@ bool Form::BeforeEvent(QEvent* e) {
             if (loaded_ && onDeactivate) Raise("Deactivate", [&] { onDeactivate(); });
             return false;
         case QEvent::Hide:
-            if (modalLoop_ != nullptr && widget() != nullptr && widget()->isHidden()) modalLoop_->quit();
+            // Only a hide that lasts ends the modal loop: a change of the
+            // window's flags (topmost on and off) hides and shows it again.
+            if (modalLoop_ != nullptr && widget() != nullptr && widget()->isHidden()) {
+                const std::weak_ptr<bool> alive = alive_;
+                QMetaObject::invokeMethod(
+                    widget(),
+                    [this, alive] {
+                        if (!alive.expired() && modalLoop_ != nullptr && widget() != nullptr &&
+                            widget()->isHidden())
+                            modalLoop_->quit();
+                    },
+                    Qt::QueuedConnection);
+            }
             return false;
         case QEvent::WindowStateChange:
             if (loaded_ && onResize) Raise("Resize", [&] { onResize(); });

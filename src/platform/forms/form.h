@@ -125,6 +125,10 @@ class Form : public Control, public Container {
 
     // Set by FormHolder: frees the form after an unload.
     std::function<void()> releaseHook;
+    // Frees this form once the event loop comes back, and not before its
+    // modal Show has returned: a handler that runs a nested loop (a file
+    // dialog) may still be on the stack under the loop that unloaded it.
+    void FreeWhenDone();
 
     bool BeforeEvent(QEvent* e) override;
     void AfterEvent(QEvent* e) override;
@@ -153,6 +157,7 @@ class Form : public Control, public Container {
     std::vector<Timer*> timers_;
     std::vector<Menu*> menus_;
     QEventLoop* modalLoop_ = nullptr;
+    bool freeAfterModal_ = false;
 };
 
 // The lazy global reference to a form: `kForm->Caption()` makes and loads
@@ -177,7 +182,7 @@ class FormHolder {
         made->releaseHook = [this, made] {
             if (form_ != made) return;
             form_ = nullptr;
-            detail::DeferDelete(std::unique_ptr<Control>(made));
+            made->FreeWhenDone();
         };
         made->Load();  // Load may reference the form again, or unload it
         return *made;

@@ -136,6 +136,14 @@ class MessageTranslator : public QObject {
                 return true;
             }
             case QEvent::Drop: {
+                // Text dropped on an edit box is pasted: it asks WM_PASTE.
+                auto* dropped = static_cast<QDropEvent*>(ev);
+                if (IsEditWidget(obj) && LocalFiles(dropped->mimeData()).isEmpty()) {
+                    if (!DispatchFromEvent(h, WM_PASTE, 0, 0)) return false;
+                    dropped->setDropAction(Qt::IgnoreAction);
+                    dropped->ignore();
+                    return true;
+                }
                 if (!AcceptsFiles(h)) return false;
                 auto* de = static_cast<QDropEvent*>(ev);
                 const QStringList files = LocalFiles(de->mimeData());
