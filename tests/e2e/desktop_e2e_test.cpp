@@ -183,12 +183,13 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
                 w = desk.Video();
                 return w.viewable && w.CoversScreen() && !w.TitleBar();
             })) << w.Describe();
-            // And back: the size, the frame of the mode, on the screen.
+            // And back: the size and the frame of the mode, the picture on
+            // the screen.
             desk.CtrlKey("f");
             EXPECT_TRUE(WaitFor([&] {
                 w = desk.Video();
-                return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == m.titleBar &&
-                       w.x - w.left >= 0 && w.y - w.top >= 0;
+                return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == m.titleBar && w.x >= 0 &&
+                       w.y >= 0 && !w.state.contains("FULLSCREEN");
             })) << w.Describe();
         }
         EXPECT_EQ(test::Terminate(desk.Player()), 0);

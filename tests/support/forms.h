@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "core/dvd_host.h"
 #include "dialogs/about_box.h"
 #include "dialogs/associations_dialog.h"
 #include "dialogs/custom_types_dialog.h"
@@ -28,6 +29,7 @@ inline void UnloadForms() {
     sForm.Unload();
     bForm.Unload();
     rForm.Unload();
+    mForm.Unload();
     // The program's own unload of the video window closes nothing.
     gVideoCloseStops = 0;
     vForm.Unload();
