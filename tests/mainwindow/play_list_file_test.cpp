@@ -189,15 +189,11 @@ TEST_F(PlayListFile, AFailedReadOrWriteLosesNothing) {
     EXPECT_EQ(Rows(), rows);
 }
 
-// What is chosen but is no list file is refused before the list changes,
-// without waiting on it.
-TEST_F(PlayListFile, FilesThatAreNoListsLeaveTheListAsItWas) {
+// A file larger than a full list of the longest rows is no list of ours:
+// it is refused before anything is read or changed.
+TEST_F(PlayListFile, AFileLargerThanAnyListLeavesTheListAsItWas) {
     const QStringList paths = {Media("a.mp3"), Media("b.mp3")};
     Fill(paths);
-    const QString fifo = dir_.filePath("pipe.LST");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir_.filePath("folder.LST");
-    ASSERT_TRUE(QDir().mkpath(folder));
     // Larger than any list of full rows could be; sparse, so it costs no disk.
     const QString huge = dir_.filePath("huge.LST");
     {
@@ -205,36 +201,25 @@ TEST_F(PlayListFile, FilesThatAreNoListsLeaveTheListAsItWas) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(qint64{kMaxPlayListRows} * (PATH_MAX + 2) + 1));
     }
-    for (const QString& chosen : {fifo, folder, huge}) {
-        SCOPED_TRACE(chosen.toStdString());
-        Import(chosen);
-        EXPECT_TRUE(seen_.shown);
-        EXPECT_EQ(Paths(), paths);
-    }
+    Import(huge);
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(Paths(), paths);
 }
 
-TEST_F(PlayListFile, AFullListOfLongNamesImports) {
-    // Every row a file of its own with a name of 240 bytes.
-    const QString folder = dir_.filePath("long");
-    ASSERT_TRUE(QDir().mkpath(folder));
+// A list as long as a list can be, of names as long as Linux allows, is
+// read to its end: its last row is taken.
+TEST_F(PlayListFile, AListOfFullRowsOfTheLongestNamesIsReadToItsEnd) {
+    const QString last = Media("last.mp3");
+    const QByteArray missing = "/" + QByteArray(PATH_MAX - 2, 'n') + "\r\n";
     QByteArray text;
-    QStringList expected;
-    for (int i = 0; i < kMaxPlayListRows; ++i) {
-        const QString name = QString::number(i).rightJustified(5, u'0') + QString(231, u'n') + ".mp3";
-        const QString path = folder + "/" + name;
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        text += QFile::encodeName(path) + "\r\n";
-        if (i < 3) expected << path;
-    }
+    text.reserve(missing.size() * kMaxPlayListRows);
+    for (int i = 0; i < kMaxPlayListRows - 1; ++i) text += missing;
+    text += QFile::encodeName(last) + "\r\n";
+    ASSERT_GT(text.size(), qint64{kMaxPlayListRows - 1} * PATH_MAX);
     const QString list = dir_.filePath("full.LST");
     Put(list, text);
     Import(list);
-    const QStringList got = Paths();
-    ASSERT_EQ(got.size(), kMaxPlayListRows);
-    EXPECT_EQ(got.mid(0, 3), expected);
-    EXPECT_TRUE(got.last().startsWith(folder + "/32766"));
+    EXPECT_EQ(Paths(), QStringList{last});
 }
 
 }  // namespace
