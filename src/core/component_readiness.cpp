@@ -6,7 +6,9 @@
 #include "core/startup.h"
 #include "core/step_guard.h"
 #include "core/utilities.h"
+#include "mainwindow/main_form.h"
 #include "platform/dvd/vid_control.h"
+#include "platform/flash/shockwave_flash.h"
 #include "platform/shell/component_registration.h"
 
 namespace tolvanix {
@@ -58,11 +60,16 @@ void RegistCoreComponents() {
     });
 }
 
-// This build has no Flash engine yet (our own SWF player comes with the
-// Flash playback work), so no Flash control can be created: every Flash
-// movie ends with CloseNoFlash until it exists.
+// The engine is there and a control of it can be made on the main window:
+// a test control is made and dropped at once, so an engine that reports
+// itself ready but makes no control (a broken installation) fails too.
 bool CheckFlashControl() {
-    return false;
+    try {
+        if (!platform::FlashEngineReady()) return false;
+        return platform::CreateShockwaveFlash(kForm->widget()) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The DVD engine is there and works (GStreamer's DVD elements and the

@@ -164,14 +164,6 @@ bool FolderHoldsDvd(const QString& path) {
            !IsFileEmpty(ifo) && !IsFileEmpty(vob);
 }
 
-// PicVideo's size in whole pixels.
-void PictureSize(int* width, int* height) {
-    VForm& video = *vForm;
-    const float perPixel = video.UnitsPerPixel();
-    *width = RoundToLong(video.PicVideo.Width() / perPixel);
-    *height = RoundToLong(video.PicVideo.Height() / perPixel);
-}
-
 // The host to PicVideo's size. A hidden window gets its resize event only
 // when it shows; the control is fitted now, as it would be on the screen.
 void FitHostToPicture() {
@@ -194,19 +186,6 @@ void PlaceHost() {
     platform::ShowWindow(host.hWnd(), platform::SW_SHOWNOACTIVATE);
     gDvdWnd = host.hWnd();
     FitHostToPicture();
-}
-
-void ShowVideoWindowFirstTime() {
-    if (gVideoShown != 0) return;
-    gVideoShown = 1;
-    ApplyVideoShowMode();
-    VForm& video = *vForm;
-    if (gVideoHide != 0) {
-        video.SetVisible(false);
-        return;
-    }
-    video.SetVisible(true);
-    if (gTopmost == 1) SetFormTopmost(video, kTrue);
 }
 
 // Title play of the current title from the start of the play range: the

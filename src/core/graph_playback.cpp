@@ -34,14 +34,6 @@ bool GraphKind() {
     return gMediaKind == MediaFile || gMediaKind == MediaDisc;
 }
 
-// PicVideo's size in pixels, each side rounded to a whole number.
-void PictureSize(int* width, int* height) {
-    VForm& form = *vForm;
-    const float perPixel = form.UnitsPerPixel();
-    *width = RoundToLong(form.PicVideo.Width() / perPixel);
-    *height = RoundToLong(form.PicVideo.Height() / perPixel);
-}
-
 void ShowStatus(const QString& text) {
     kForm->LabPlayInfo.SetCaption(text);
 }
@@ -166,14 +158,7 @@ void AttachVideoWindow() {
             shown = true;
             // The first picture since the window was closed brings it up;
             // later ones keep its place, size, frame and full screen.
-            if (gVideoShown == 0) {
-                gVideoShown = 1;
-                ApplyVideoShowMode();
-                if (gVideoHide == 0) {
-                    vForm->SetVisible(true);
-                    if (gTopmost == 1) SetFormTopmost(*vForm, kTrue);
-                }
-            }
+            ShowVideoWindowFirstTime();
         }
     } catch (const std::exception&) {
         shown = false;

@@ -24,6 +24,7 @@
 #include "platform/forms/common_dialog.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
+#include "videowindow/frame_modes.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
 
@@ -245,6 +246,25 @@ void CloseVideoWindows() {
     gVideoWnd = 0;
     gFlashWnd = 0;
     gDvdWnd = 0;
+}
+
+void ShowVideoWindowFirstTime() {
+    if (gVideoShown != 0) return;
+    gVideoShown = 1;
+    ApplyVideoShowMode();
+    if (gVideoHide == 0) {
+        vForm->SetVisible(true);
+        if (gTopmost == 1) SetFormTopmost(*vForm, kTrue);
+    } else {
+        vForm->SetVisible(false);
+    }
+}
+
+void PictureSize(int* width, int* height) {
+    VForm& form = *vForm;
+    const float perPixel = form.UnitsPerPixel();
+    *width = RoundToLong(form.PicVideo.Width() / perPixel);
+    *height = RoundToLong(form.PicVideo.Height() / perPixel);
 }
 
 void CloseOpenDialog() {

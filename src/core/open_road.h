@@ -29,6 +29,12 @@ void CloseMediaAndVideo(std::int16_t code);
 void CloseMediaCommand();
 // Puts the Flash window back, unloads the DVD host and the video window.
 void CloseVideoWindows();
+// The engines' first show of the video window, only while gVideoShown is
+// 0: gVideoShown becomes 1, the frame mode applies, and the window shows
+// (topmost when that is set) unless the user hid it.
+void ShowVideoWindowFirstTime();
+// PicVideo's size in pixels, each side rounded to a whole number.
+void PictureSize(int* width, int* height);
 // Closes the modal dialog recorded in gDialogWnd.
 void CloseOpenDialog();
 // Puts the path at the top of the recent list.

@@ -18,6 +18,7 @@ std::int16_t gViewMode = 0;
 std::int16_t gGrabberReady = 0;
 std::int32_t gBaseRate = 0;
 float gSpeed = 0.0f;
+double gFlashFrameRate = kFlashFramesPerSecond;
 
 std::int16_t gVideoShown = 0;
 std::int16_t gFullScreen = 0;
@@ -61,13 +62,13 @@ namespace tolvanix {
 namespace {
 
 // Media units per second of the open kind; 0 when nothing is open.
-int UnitsPerSecond() {
+double UnitsPerSecond() {
     switch (gMediaKind) {
         case MediaFile:
         case MediaDisc:
             return 1000;
         case MediaFlash:
-            return kFlashFramesPerSecond;
+            return FlashFramesPerSecond();
         case MediaDvd:
             return 1;
         default:
@@ -77,20 +78,45 @@ int UnitsPerSecond() {
 
 }  // namespace
 
+double FlashFramesPerSecond() {
+    if (std::isfinite(gFlashFrameRate) && gFlashFrameRate > 0) return gFlashFrameRate;
+    return kFlashFramesPerSecond;
+}
+
 double EngineRate() {
     return static_cast<double>(gSpeed) * gBaseRate;
 }
 
-QString FormatPlayTime(std::int32_t position) {
-    const int perSecond = UnitsPerSecond();
-    if (position <= 0 || perSecond == 0) return QStringLiteral("0:00");
-    const std::int32_t s = position / perSecond;  // truncates toward zero
-    // No hour field: an hour shows as 60:00.
+namespace {
+
+// The whole seconds a position shows, truncated toward zero; 0 for p <= 0
+// or nothing open. A quotient of whole numbers never rounds up to the next
+// whole second in double precision, and a movie's rate is a multiple of
+// 1/256, which double holds exactly.
+std::int32_t ShownSeconds(std::int32_t position) {
+    const double perSecond = UnitsPerSecond();
+    if (position <= 0 || perSecond == 0) return 0;
+    return TruncToLong(position / perSecond);
+}
+
+// No hour field: an hour shows as 60:00.
+QString SecondsText(std::int64_t s) {
+    if (s <= 0) return QStringLiteral("0:00");
     return QString::number(s / 60) + u':' + QString::number(s % 60).rightJustified(2, u'0');
 }
 
+}  // namespace
+
+QString FormatPlayTime(std::int32_t position) {
+    return SecondsText(ShownSeconds(position));
+}
+
+QString FormatRemainingTime(std::int32_t position, std::int32_t duration) {
+    return SecondsText(static_cast<std::int64_t>(ShownSeconds(duration)) - ShownSeconds(position));
+}
+
 std::int32_t ParsePlayTime(const QString& text) {
-    const int perSecond = UnitsPerSecond();
+    const double perSecond = UnitsPerSecond();
     if (perSecond == 0) return 0;
     const qsizetype colon = text.indexOf(u':');
     double seconds;
@@ -102,7 +128,9 @@ std::int32_t ParsePlayTime(const QString& text) {
         const double s = std::trunc(platform::Val(text.mid(colon + 1)));
         seconds = m * 60.0 + s;
     }
-    const double units = seconds * perSecond;
+    // Up to the first unit of that second: at a rate that is no whole
+    // number, rounding down would land on a unit that shows one second less.
+    const double units = std::ceil(seconds * perSecond);
     // A value outside 32 bits is refused, never wrapped; the refusal value
     // itself is not a result either.
     if (!(units > static_cast<double>(INT32_MIN) && units <= static_cast<double>(INT32_MAX)))
@@ -153,6 +181,7 @@ void ResetPlayState(std::int16_t code) {
     gGrabberReady = 0;
     gBaseRate = 0;
     gSpeed = 1.0f;
+    gFlashFrameRate = kFlashFramesPerSecond;
     // Every other reason (a missing engine, a disc gone) keeps what was open
     // and the user's modes, so the status line can still name the file.
     if (code != CloseIdle) return;

@@ -47,6 +47,10 @@ extern std::int16_t gViewMode;      // ViewMode
 extern std::int16_t gGrabberReady;  // 1: the graph holds a fully connected frame grabber
 extern std::int32_t gBaseRate;      // the engine's own rate, rounded; 0 = speed cannot change
 extern float gSpeed;                // factor; the engine's rate is EngineRate()
+// Frames per second of the open Flash movie, as it declares them; 12 at
+// rest. Written by OpenFlashFile and ResetPlayState; read through
+// FlashFramesPerSecond().
+extern double gFlashFrameRate;
 
 // --- VideoAttachState: how the picture is hosted; cleared together --------
 extern std::int16_t gVideoShown;  // 1 while the video window is up for our pictures
@@ -93,8 +97,12 @@ extern QString gLastOpenDir;          // folder with trailing "/" where the open
 
 // --- conversions and state routines -----------------------------------------
 
-// Flash positions are frames; wherever one is shown or stepped, 12 make a second.
+// Flash positions are frames. A movie counts its own rate wherever one is
+// shown or stepped as time; this is the rate of a movie that gives none.
 inline constexpr int kFlashFramesPerSecond = 12;
+// The open movie's frames per second: gFlashFrameRate, or
+// kFlashFramesPerSecond when that is no usable rate.
+double FlashFramesPerSecond();
 
 // The rate set on the engine: gSpeed x gBaseRate.
 double EngineRate();
@@ -102,6 +110,9 @@ double EngineRate();
 // "m:ss" of a position in media units of gMediaKind; "0:00" for p <= 0 or
 // nothing open. Minutes are unbounded (an hour is 60:00).
 QString FormatPlayTime(std::int32_t position);
+// The time left, "m:ss", in the whole seconds the two times show: the
+// duration's seconds less the position's; "0:00" when none are left.
+QString FormatRemainingTime(std::int32_t position, std::int32_t duration);
 // Refusal: a text whose value does not fit 32 bits gives kParseTimeRefused.
 inline constexpr std::int32_t kParseTimeRefused = INT32_MIN;
 // "m:ss" or whole minutes back to media units; 0 when nothing is open.

@@ -1,5 +1,6 @@
 #include "core/transport.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/disc_playback.h"
@@ -14,6 +15,7 @@
 #include "core/status_texts.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/position_bar.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
 
@@ -21,11 +23,12 @@ namespace tolvanix {
 
 namespace {
 
-// The step of the ten-second commands in media units of the open kind.
+// The step of the ten-second commands in media units of the open kind: a
+// movie steps ten seconds at its own rate, at least one frame.
 std::int32_t StepOfKind() {
     switch (gMediaKind) {
         case MediaFlash:
-            return 10 * kFlashFramesPerSecond;
+            return std::max(1, RoundToLong(10 * FlashFramesPerSecond()));
         case MediaDvd:
             return 10;
         default:
@@ -261,17 +264,7 @@ void FollowWithVideoMarker() {
 }
 
 void WritePlayTimeLabel() {
-    QString text = FormatPlayTime(gPosition) + u'/';
-    if (gTotalTimeFlag == QLatin1String(kTimeRemaining)) {
-        // Both times cut to whole seconds first, so the remaining time is
-        // the difference of what the two texts show.
-        const std::int64_t r = static_cast<std::int64_t>(ParsePlayTime(FormatPlayTime(gDuration))) -
-                               ParsePlayTime(FormatPlayTime(gPosition));
-        text += FormatPlayTime(r > 0 ? static_cast<std::int32_t>(r) : 0);
-    } else {
-        text += FormatPlayTime(gDuration);
-    }
-    kForm->LabPlayTime.SetCaption(text);
+    kForm->LabPlayTime.SetCaption(PlayTimeText());
 }
 
 void UpdatePlayTimeLabel() {

@@ -260,10 +260,9 @@ void JumpThumbTo(double x, const BarUnits& units) {
 }
 
 QString PlayTimeText() {
-    QString total = FormatPlayTime(gDuration);
-    if (gTotalTimeFlag == QLatin1String(kTimeRemaining))
-        total = FormatPlayTime(ParsePlayTime(FormatPlayTime(gDuration)) -
-                               ParsePlayTime(FormatPlayTime(gPosition)));
+    const QString total = gTotalTimeFlag == QLatin1String(kTimeRemaining)
+                              ? FormatRemainingTime(gPosition, gDuration)
+                              : FormatPlayTime(gDuration);
     return FormatPlayTime(gPosition) + QLatin1Char('/') + total;
 }
 

@@ -213,7 +213,11 @@ LResult ListWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     return CallWindowProc(gListOldWndProc, h, msg, w, l);
 }
 
-LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+namespace {
+
+// The Flash player window's messages; *handled when the message stops here.
+LResult HandleFlashMessage(Uint msg, WParam w, LParam l, bool* handled) {
+    *handled = false;
     switch (msg) {
         case WM_KEYDOWN:
             if (GetKeyState(VK_CONTROL) & 0x8000) CtrlKeyShortcut(static_cast<std::int32_t>(w));
@@ -221,45 +225,45 @@ LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
         case WM_SYSKEYDOWN:
             if (l == 0) break;  // not a keystroke
             AltKeyShortcut(static_cast<std::int32_t>(w));
-            return 0;
-        case WM_MOUSEMOVE:
-            if (gShowCtlBarOnHover == 1 && gOpenMode == OpenSeekable) {
-                if (VForm* video = vForm.IfLoaded()) {
-                    // The pointer's height in the video window, in pixels.
-                    const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
-                    const bool inBand = y >= video->ScaleHeight() / 15 - video->PicBoxCtlBar.Height() / 15;
-                    video->PicBoxCtlBar.SetVisible(inBand);
-                    video->TimerHidevFormCtlBar.SetEnabled(inBand);
-                }
-            }
+            *handled = true;
             break;
+        case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
+            // The player window fills PicVideo, so the pointer's height in
+            // the video window is PicVideo's top plus y, all in the video
+            // window's pixels, as the picture's own rules measure it.
             if (VForm* video = vForm.IfLoaded()) {
-                // Without a caption the top of the picture drags the window.
-                const double y = video->PicVideo.Top() / 15 + HiWordSigned(l);
-                if (y <= 24 && gVideoShowMode != QLatin1String(kShowNormal)) {
-                    ReleaseCapture();
-                    SendMessage(video->hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-                }
+                const float y = video->PicVideo.Top() + static_cast<float>(HiWordSigned(l));
+                if (msg == WM_LBUTTONDOWN)
+                    video->DragFromTopBand(y);
+                else if (gShowCtlBarOnHover == 1 && gOpenMode == OpenSeekable)
+                    video->ApplyCtlBarBand(y);
             }
             break;
         case WM_LBUTTONDBLCLK:
             if (gDblClickActivatesMain == 1) {
-                const Hwnd main = kForm->hWnd();
-                if (IsIconic(main)) SendMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-                SetActiveWindow(main);
-                return 0;
+                ActivateMainOnDoubleClick();
+                *handled = true;
             }
             break;
-        case WM_RBUTTONDOWN:
-            rForm->zqMenu_Click();
-            return 0;
-        case WM_RBUTTONUP:
-            rForm->zqControlMenu();
-            return 0;
         default:
+            *handled = PopupMenuButton(msg);
             break;
     }
+    return 0;
+}
+
+}  // namespace
+
+LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
+    bool handled = false;
+    LResult r = 0;
+    try {
+        r = HandleFlashMessage(msg, w, l, &handled);
+    } catch (const std::exception&) {
+        handled = false;  // a failure passes the message on as it came
+    }
+    if (handled) return r;
     return CallWindowProc(gFlashOldWndProc, h, msg, w, l);
 }
 

@@ -8,7 +8,9 @@
 #include "core/graph_build.h"
 #include "core/startup.h"
 #include "core/utilities.h"
+#include "mainwindow/main_form.h"
 #include "platform/dvd/scripted_navigator.h"
+#include "platform/flash/scripted_flash.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
 
@@ -24,10 +26,30 @@ TEST(ComponentReadiness, EnginesOfThisBuild) {
     EXPECT_TRUE(CheckDirectShow());
     EXPECT_TRUE(CheckCapStill());
     EXPECT_TRUE(CheckFSFWrap());
-    // No Flash engine in this build yet: those opens fail with their close
-    // reason.
-    EXPECT_FALSE(CheckFlashControl());
+    // The Flash check asks the engine of this build.
+    EXPECT_EQ(CheckFlashControl(), platform::FlashEngineReady());
     EXPECT_EQ(GetListRowsByLangDll(), 6);
+}
+
+TEST(ComponentReadiness, TheFlashCheckNeedsAControlThatCanBeMade) {
+    struct Case {
+        const char* row;
+        bool engineMissing;
+        bool ready;
+    };
+    for (const Case& c : {Case{"an engine that makes controls", false, true},
+                          Case{"an engine that makes none", true, false}}) {
+        SCOPED_TRACE(c.row);
+        auto movies = platform::ScriptedMovies::Create();
+        movies->SetEngineMissing(c.engineMissing);
+        platform::ScopedFlashControlFactory twin(movies->Factory());
+        ASSERT_TRUE(platform::FlashEngineReady()) << "the engine says it is there";
+        EXPECT_EQ(CheckFlashControl(), c.ready);
+        // The test control is dropped at once.
+        EXPECT_EQ(movies->ControlsMade(), c.ready ? 1 : 0);
+        EXPECT_TRUE(movies->LiveControls().empty());
+    }
+    kForm.Unload();
 }
 
 TEST(ComponentReadiness, TheDvdCheckFindsTheDvdEngine) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 #include "core/playback_state.h"
 
 namespace tolvanix {
@@ -93,6 +95,73 @@ TEST_F(PlaybackStateTest, ParseOfFormatRoundsDownToWholeSeconds) {
         for (std::int32_t p : positions)
             EXPECT_EQ(ParsePlayTime(FormatPlayTime(p)), p / k.perSecond * k.perSecond)
                 << "kind " << k.kind << " position " << p;
+    }
+}
+
+TEST_F(PlaybackStateTest, FlashTimesCountTheMoviesOwnRate) {
+    gMediaKind = MediaFlash;
+    const struct {
+        double rate;  // gFlashFrameRate
+        std::int32_t frames;
+        const char* text;
+    } formats[] = {
+        {12, 120, "0:10"},          {12, 119, "0:09"},    {25, 250, "0:10"},      {25, 249, "0:09"},
+        {30, 1800, "1:00"},         {24, 86400, "60:00"}, {29.96875, 30, "0:01"}, {29.96875, 29, "0:00"},
+        {0.5, 1, "0:02"},           {120, 119, "0:00"},   {0, 12, "0:01"},        {-25, 12, "0:01"},
+        {std::nan(""), 12, "0:01"},  // no usable rate: twelve a second
+    };
+    for (const auto& r : formats) {
+        gFlashFrameRate = r.rate;
+        EXPECT_EQ(FormatPlayTime(r.frames), r.text) << r.rate << " " << r.frames;
+    }
+    const struct {
+        double rate;
+        const char* text;
+        std::int32_t frames;
+    } parses[] = {
+        {12, "0:10", 120},           {25, "0:10", 250},
+        {30, "1:00", 1800},          {29.96875, "0:01", 30},
+        {29.96875, "1:00", 1799},    {0, "0:10", 120},
+        {1000, "35791", 2147460000}, {1000, "35792", kParseTimeRefused},
+    };
+    for (const auto& r : parses) {
+        gFlashFrameRate = r.rate;
+        EXPECT_EQ(ParsePlayTime(r.text), r.frames) << r.rate << " " << r.text;
+    }
+    // The remaining time is the difference of the seconds both times show.
+    const struct {
+        double rate;
+        std::int32_t position, duration;
+        const char* text;
+    } remaining[] = {
+        {12, 120, 997, "1:13"},
+        {29.96875, 300, 997, "0:23"},
+        {25, 997, 250, "0:00"},
+        {25, -5, 250, "0:10"},
+    };
+    for (const auto& r : remaining) {
+        gFlashFrameRate = r.rate;
+        EXPECT_EQ(FormatRemainingTime(r.position, r.duration), r.text) << r.rate << " " << r.position;
+    }
+    ResetPlayState(CloseIdle);
+    EXPECT_EQ(FlashFramesPerSecond(), kFlashFramesPerSecond);
+}
+
+TEST_F(PlaybackStateTest, TheFlashTimeReadBackIsTheFirstFrameOfItsSecond) {
+    gMediaKind = MediaFlash;
+    const std::int32_t positions[] = {1, 11, 12, 29, 30, 299, 300, 1799, 1800, 719999};
+    for (const double rate : {12.0, 25.0, 29.96875, 23.9765625, 1.0}) {
+        gFlashFrameRate = rate;
+        for (const std::int32_t p : positions) {
+            SCOPED_TRACE(testing::Message() << rate << " " << p);
+            const QString shown = FormatPlayTime(p);
+            const std::int32_t back = ParsePlayTime(shown);
+            EXPECT_LE(back, p);
+            EXPECT_EQ(FormatPlayTime(back), shown);
+            if (back > 0) {
+                EXPECT_NE(FormatPlayTime(back - 1), shown) << "no earlier frame shows the same time";
+            }
+        }
     }
 }
 

@@ -20,6 +20,8 @@
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
 #include "support/test_files.h"
+#include "videowindow/video_fixture.h"
+#include "videowindow/video_form.h"
 
 namespace tolvanix {
 namespace {
@@ -120,19 +122,31 @@ TEST_F(WindowProcs, TheFlashWindowTakesAltKeysDoubleClicksAndTheRightButton) {
     const Hwnd h = HandleOf(&player);
     gFlashOldWndProc = SetWindowProc(h, FlashWndProc);
 
-    // The right button prepares the pop-up menu on rForm.
-    EXPECT_FALSE(rForm.IsLoaded());
-    EXPECT_EQ(SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(5, 5)), 0);
-    EXPECT_TRUE(rForm.IsLoaded());
-    EXPECT_FALSE(rForm->Visible());
+    {
+        // The right button prepares the pop-up menu on rForm; neither
+        // press nor release goes further.
+        test::Recorder passedOn(gFlashOldWndProc);
+        EXPECT_FALSE(rForm.IsLoaded());
+        EXPECT_EQ(SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(5, 5)), 0);
+        EXPECT_TRUE(rForm.IsLoaded());
+        EXPECT_FALSE(rForm->Visible());
+        EXPECT_FALSE(passedOn.Saw(WM_RBUTTONDOWN));
+    }
 
-    // A double click activates the main window when the setting asks for it.
+    // A double click activates the main window when the setting asks for
+    // it, and stops there; without the setting it goes on.
     const Hwnd main = kForm->hWnd();
-    gDblClickActivatesMain = 1;
-    kForm->SetWindowState(forms::vbMinimized);
-    EXPECT_EQ(SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5)), 0);
-    EXPECT_FALSE(IsIconic(main));
-    EXPECT_EQ(GetActiveWindow(), main);
+    for (const std::int16_t flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        test::Recorder passedOn(gFlashOldWndProc);
+        gDblClickActivatesMain = flag;
+        kForm->SetWindowState(forms::vbMinimized);
+        SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
+        EXPECT_EQ(IsIconic(main), flag == 0);
+        EXPECT_EQ(passedOn.Saw(WM_LBUTTONDBLCLK), flag == 0);
+        if (flag == 1) EXPECT_EQ(GetActiveWindow(), main);
+        kForm->SetWindowState(forms::vbNormal);
+    }
     gDblClickActivatesMain = 0;
 
     // Alt with a key: a real keystroke goes to the Alt table and stops here.
@@ -141,6 +155,76 @@ TEST_F(WindowProcs, TheFlashWindowTakesAltKeysDoubleClicksAndTheRightButton) {
     EXPECT_EQ(SendMessage(h, WM_SYSKEYDOWN, 'X', 1), 0);
     EXPECT_FALSE(kForm.IsLoaded()) << "Alt+X ended the player";
     SetWindowProcId(h, gFlashOldWndProc);
+}
+
+// The player window fills PicVideo: its pointer heights are the video
+// window's pixels, measured as the picture's own rules measure them.
+TEST_F(WindowProcs, TheFlashWindowShowsTheBarInItsBandAndDragsFromTheTop) {
+    VForm& video = *vForm;
+    video.Show();
+    video.Move(video.Left(), video.Top(), 640 * 15, 480 * 15);
+    QWidget player(video.PicVideo.widget());
+    player.setGeometry(QRect(QPoint(0, 0), video.PicVideo.widget()->size()));
+    player.show();
+    const Hwnd h = HandleOf(&player);
+    gFlashOldWndProc = SetWindowProc(h, FlashWndProc);
+    const int band = static_cast<int>(video.ScaleHeight() - video.PicBoxCtlBar.Height());
+    ASSERT_GT(band, 400);
+
+    struct Move {
+        std::int16_t hover;
+        std::int16_t mode;
+        int y;
+        bool shown;
+    };
+    const Move moves[] = {
+        {1, OpenSeekable, band, true},       {1, OpenSeekable, band - 1, false},
+        {1, OpenSeekable, band + 10, true},  {1, OpenSeekable, 100, false},
+        {0, OpenSeekable, band + 10, false}, {1, OpenStandalone, band + 10, false},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.y);
+        video.PicBoxCtlBar.SetVisible(false);
+        video.TimerHidevFormCtlBar.SetEnabled(false);
+        gShowCtlBarOnHover = m.hover;
+        gOpenMode = m.mode;
+        test::Recorder passedOn(gFlashOldWndProc);
+        SendMessage(h, WM_MOUSEMOVE, 0, MakeLParam(30, m.y));
+        EXPECT_EQ(video.PicBoxCtlBar.Visible(), m.shown);
+        EXPECT_EQ(video.TimerHidevFormCtlBar.Enabled(), m.shown);
+        EXPECT_TRUE(passedOn.Saw(WM_MOUSEMOVE));
+    }
+    // Above the band the bar goes again.
+    gShowCtlBarOnHover = 1;
+    gOpenMode = OpenSeekable;
+    SendMessage(h, WM_MOUSEMOVE, 0, MakeLParam(30, band + 10));
+    SendMessage(h, WM_MOUSEMOVE, 0, MakeLParam(30, 200));
+    EXPECT_FALSE(video.PicBoxCtlBar.Visible());
+    EXPECT_FALSE(video.TimerHidevFormCtlBar.Enabled());
+
+    // A left press in the top 24 pixels moves the window in the frame
+    // modes without a title bar; the press always goes on.
+    struct Press {
+        const char* mode;
+        int y;
+        bool moves;
+    };
+    for (const Press& p : {Press{"Y", 24, true}, Press{"S", 0, true}, Press{"Y", 25, false},
+                           Press{"S", 300, false}, Press{"N", 10, false}}) {
+        SCOPED_TRACE(p.y);
+        gVideoShowMode = p.mode;
+        test::Recorder formPassedOn(gVideoOldWndProc);
+        test::Recorder passedOn(gFlashOldWndProc);
+        SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(30, p.y));
+        EXPECT_EQ(formPassedOn.Saw(WM_NCLBUTTONDOWN), p.moves) << p.mode;
+        EXPECT_TRUE(passedOn.Saw(WM_LBUTTONDOWN)) << p.mode;
+    }
+    SetWindowProcId(h, gFlashOldWndProc);
+    gOpenMode = OpenNone;
+    gShowCtlBarOnHover = 0;
+    gVideoCloseStops = 0;
+    vForm.Unload();
+    gVideoCloseStops = 1;
 }
 
 TEST_F(WindowProcs, TheOpenDialogHookRecordsTheDialogAndNamesItsButton) {

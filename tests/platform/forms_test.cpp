@@ -2,6 +2,8 @@
 // the barrier, control arrays, fonts and colours.
 #include <gtest/gtest.h>
 
+#include <QTextEdit>
+
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -516,6 +518,14 @@ TEST_F(FormsTest, AModalFormUnloadedUnderANestedLoopLivesUntilItsShowReturns) {
 
 // A text box's limit counts the ANSI bytes the user types, pastes or commits
 // through an input method; what is set by code is never cut.
+TEST_F(FormsTest, AMultiLineBoxHoldsItsLineBreaksAsCrLf) {
+    Form f("F");
+    TextBox box{&f, "Text1", -1, true};
+    box.SetText("one\r\n\r\ntwo\r\nthree");
+    EXPECT_EQ(box.Text(), "one\r\n\r\ntwo\r\nthree");
+    EXPECT_EQ(static_cast<QTextEdit*>(box.widget())->document()->blockCount(), 4) << "one line each";
+}
+
 TEST_F(FormsTest, TextLimitHoldsForTheUserNotForCode) {
     Form f("limits");
     TextBox box{&f, "Text1"};

@@ -464,7 +464,7 @@ TEST(ViewportWindows, MultiLineBoxAndListRaiseTheirOwnMessagesFirst) {
     paste->trigger();
     menu->close();
     EXPECT_EQ(box.Count(WM_PASTE), 1);
-    EXPECT_EQ(info.Text(), QStringLiteral("filter one\nfilter two"));
+    EXPECT_EQ(info.Text(), QStringLiteral("filter one\r\nfilter two"));
 
     Recorder rows(list.hWnd());
     tolvanix::test::Mouse(list.list()->viewport(), QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);

@@ -7,6 +7,7 @@
 #include <QEvent>
 
 #include "core/dvd_host.h"
+#include "core/flash_host.h"
 #include "dialogs/about_box.h"
 #include "dialogs/associations_dialog.h"
 #include "dialogs/custom_types_dialog.h"
@@ -30,6 +31,7 @@ inline void UnloadForms() {
     bForm.Unload();
     rForm.Unload();
     mForm.Unload();
+    fForm.Unload();
     // The program's own unload of the video window closes nothing.
     gVideoCloseStops = 0;
     vForm.Unload();

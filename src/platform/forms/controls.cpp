@@ -546,7 +546,9 @@ QTextEdit* TextBox::text() const {
 
 QString TextBox::Text() const {
     if (QLineEdit* l = line()) return l->text();
-    if (QTextEdit* t = text()) return t->toPlainText();
+    // A multi-line box holds its line breaks as CR LF, as the player's
+    // texts are written; the widget keeps a bare LF.
+    if (QTextEdit* t = text()) return t->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
     return {};
 }
 
@@ -554,7 +556,7 @@ void TextBox::SetText(const QString& value) {
     // Code is not held to the limit or the rule.
     settingText_ = true;
     if (QLineEdit* l = line()) l->setText(value);
-    if (QTextEdit* t = text()) t->setPlainText(value);
+    if (QTextEdit* t = text()) t->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     settingText_ = false;
     if (line() != nullptr) lastText_ = line()->text();
 }
