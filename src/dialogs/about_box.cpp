@@ -19,6 +19,7 @@ void Line(platform::forms::Label& label, float left, float top, float width, std
     label.Move(left, top, width, 210);
     label.SetBackStyle(0);
     label.SetForeColor(colour);
+    label.SetFontSize(kLabelPoints210);
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ namespace tolvanix {
 inline constexpr std::int32_t kDialogBackColor = platform::forms::RGB(0, 128, 128);
 inline constexpr float kDialogFontSize = 10.5f;
 inline constexpr char16_t kDialogFontName[] = u"宋体";
+// The installed CJK font needs more height than the design's labels give it
+// at 10.5 points: the largest sizes whose captions show whole in a label of
+// 180 twips (12 pixels) and of 210 twips (14 pixels).
+inline constexpr float kLabelPoints180 = 7.5f;
+inline constexpr float kLabelPoints210 = 9.0f;
 
 class DialogFrame : public platform::forms::Form {
   public:

@@ -29,8 +29,6 @@ constexpr std::int32_t kRed = RGB(255, 0, 0);
 constexpr std::int32_t kTimeBack = RGB(255, 224, 192);
 // The boxes take six typed characters ("mmmm:s" at most).
 constexpr int kTypedLimit = 6;
-// Labels of 180 twips (12 pixels) hold the CJK font at 9 points, not at 10.5.
-constexpr float kLabelPoints = 9;
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -61,7 +59,7 @@ void TimeLabel(platform::forms::Label& label, float left, std::int32_t colour) {
     label.SetAlignment(platform::forms::vbCenter);
     label.SetForeColor(colour);
     label.SetBackColor(kTimeBack);
-    UseDialogFont(label, kLabelPoints);
+    UseDialogFont(label, kLabelPoints180);
 }
 
 void CaptionLabel(platform::forms::Label& label, const char16_t* text, float left, float top, float width, float height,
@@ -70,7 +68,7 @@ void CaptionLabel(platform::forms::Label& label, const char16_t* text, float lef
     label.Move(left, top, width, height);
     label.SetBackStyle(0);
     label.SetForeColor(colour);
-    UseDialogFont(label, kLabelPoints);
+    UseDialogFont(label, height > 180 ? kLabelPoints210 : kLabelPoints180);
 }
 
 void TimeBox(platform::forms::TextBox& box, float left, float top, bool readOnly) {
@@ -213,6 +211,11 @@ void GForm::Form_Load() {
         Line2.SetX1(static_cast<float>(range.start) + kBarOrigin);
         Line2.SetX2(static_cast<float>(range.end) + kBarOrigin);
         SubclassTextBoxes({&Text1, &Text2, &Text3});
+        // The dialog opens on the time to go to, offered whole, so that what
+        // the user types replaces it.
+        Text3.SetFocus();
+        Text3.SetSelStart(0);
+        Text3.SetSelLength(static_cast<int>(Text3.Text().size()));
     } catch (const std::exception&) {
     }
 }

@@ -29,8 +29,8 @@ constexpr std::int32_t kLabelBack = RGB(255, 224, 192);
 constexpr std::int32_t kWhole = 1000;  // 100.0% in tenths
 // One tenth of a per cent of the fixed bar of 3000 is 3 bar units.
 constexpr std::int32_t kBarUnitsPerTenth = 3;
-// Labels of 180 twips (12 pixels) hold the CJK font at 9 points, not at 10.5.
-constexpr float kLabelPoints = 9;
+// The arrows' glyphs fit their 12-pixel squares up to this size.
+constexpr float kArrowPoints = 8.5f;
 
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 
@@ -39,7 +39,7 @@ void SmallLabel(platform::forms::Label& label, float left, float top, float widt
     label.SetAlignment(platform::forms::vbCenter);
     label.SetForeColor(colour);
     label.SetBackColor(kLabelBack);
-    UseDialogFont(label, kLabelPoints);
+    UseDialogFont(label, kLabelPoints180);
 }
 
 void CaptionLabel(platform::forms::Label& label, const char16_t* text, float left, float top, std::int32_t colour) {
@@ -47,7 +47,7 @@ void CaptionLabel(platform::forms::Label& label, const char16_t* text, float lef
     label.Move(left, top, 720, 180);
     label.SetBackStyle(0);
     label.SetForeColor(colour);
-    UseDialogFont(label, kLabelPoints);
+    UseDialogFont(label, kLabelPoints180);
 }
 
 void ValueBox(platform::forms::TextBox& box, float left, float top, float width) {
@@ -157,6 +157,7 @@ void LForm::Design() {
     Lab121.SetCaption(QStringLiteral("↑"));
     SmallLabel(Lab122, 3150, 840, 180, kGreen);
     Lab122.SetCaption(QStringLiteral("↓"));
+    for (platform::forms::Label* arrow : {&Lab111, &Lab112, &Lab121, &Lab122}) arrow->SetFontSize(kArrowPoints);
     CaptionLabel(Lab21, u"起始位置", 525, 990, kGreen);
     CaptionLabel(Lab22, u"结束位置", 2475, 990, kRed);
     ValueBox(Text21, 405, 1215, 975);
@@ -169,6 +170,8 @@ void LForm::Design() {
     Check1.Move(405, 2160, 1095, 255);
     Check1.SetForeColor(kBlue);
     Check1.SetBackColor(RGB(0, 128, 128));
+    // "禁止修改" beside its box fits 1095 twips at 10 points, not at 10.5.
+    Check1.SetFontSize(10);
 }
 
 void LForm::Form_Load() {

@@ -20,7 +20,8 @@ void PackBox(platform::forms::CheckBox& box, const char16_t* caption, float top)
     box.SetBackColor(RGB(255, 192, 255));
     box.SetForeColor(RGB(0, 0, 255));
     box.SetFontName(QString::fromUtf8(kFont));
-    box.SetFontSize(10.5f);
+    // "FFDShow解码器" beside its box fits 1680 twips at 10 points, not at 10.5.
+    box.SetFontSize(10);
 }
 
 void FailureLine(platform::forms::Label& line, float left, float top) {
@@ -28,7 +29,9 @@ void FailureLine(platform::forms::Label& line, float left, float top) {
     line.SetBackColor(RGB(192, 255, 255));
     line.SetForeColor(RGB(255, 0, 0));
     line.SetAlignment(platform::forms::vbCenter);
+    // 180 twips high: a size the CJK font fits in.
     line.SetFontName(QString::fromUtf8(kFont));
+    line.SetFontSize(kLabelPoints180);
     line.SetVisible(false);
 }
 

@@ -8,12 +8,17 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QHash>
+#include <QImage>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "core/open_road.h"
 #include "core/play_modes.h"
@@ -251,6 +256,105 @@ TEST_F(DialogFrameTest, ValueBoxesSelectAllOnDoubleClickRefuseEveryPasteAndGetTh
     ASSERT_NE(before, 0);
     tForm.Unload();
     EXPECT_EQ(platform::GetWindowProc(box), before) << "given back at Unload";
+}
+
+// The ink of a label's text: pixels that differ from its background (the
+// colour most pixels have).
+int InkOf(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb back = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            back = it.key();
+        }
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
+                    std::abs(qBlue(p) - qBlue(back)) > 90)
+                ++n;
+        }
+    return n;
+}
+
+// The captions on a container and inside its picture boxes.
+void CollectCaptioned(platform::forms::Container& on, std::vector<platform::forms::Control*>& out) {
+    for (platform::forms::Control* c : on.Children()) {
+        if (auto* box = dynamic_cast<platform::forms::PictureBox*>(c)) {
+            if (box->widget()->isVisible()) CollectCaptioned(*box, out);
+            continue;
+        }
+        QString caption;
+        if (auto* l = dynamic_cast<platform::forms::Label*>(c)) caption = l->Caption();
+        if (auto* b = dynamic_cast<platform::forms::CheckBox*>(c)) caption = b->Caption();
+        if (auto* o = dynamic_cast<platform::forms::OptionButton*>(c)) caption = o->Caption();
+        if (!caption.isEmpty() && c->widget()->isVisible()) out.push_back(c);
+    }
+}
+
+// Every caption of the dialogs shows whole at the size of its control:
+// drawn again 40 pixels larger each way (the same alignment, so the same
+// glyphs), it shows no more ink.
+TEST_F(DialogFrameTest, NoCaptionOfTheDialogsIsClipped) {
+    gMediaKind = MediaFile;
+    gDuration = 5999000;  // "99:59"
+    gPartPlay = 1;
+    const std::function<platform::forms::Form&()> dialogs[] = {
+        [] () -> platform::forms::Form& { return *gForm; },
+        [] () -> platform::forms::Form& { return *lForm; },
+        [] () -> platform::forms::Form& { return *bForm; },
+        [] () -> platform::forms::Form& { return *rForm; },
+        [] () -> platform::forms::Form& { return *sForm; },
+    };
+    for (const auto& open : dialogs) {
+        platform::forms::Form& f = open();
+        SCOPED_TRACE(f.Name().toStdString());
+        f.Show();
+        if (auto* r = dynamic_cast<RForm*>(&f)) {
+            r->Lab1.SetCaption(QString::fromUtf16(kFFDShowIncomplete));
+            r->Lab1.SetVisible(true);
+        }
+        auto* settings = dynamic_cast<SForm*>(&f);
+        for (std::int16_t page = 1; page <= (settings != nullptr ? 3 : 1); ++page) {
+            if (settings != nullptr) settings->ShowPage(page);
+            std::vector<platform::forms::Control*> captioned;
+            CollectCaptioned(f, captioned);
+            for (platform::forms::Control* c : captioned) {
+                SCOPED_TRACE(c->Name().toStdString());
+                QWidget* w = c->widget();
+                auto* label = dynamic_cast<platform::forms::Label*>(c);
+                if (label == nullptr) {
+                    // A check box or an option: its caption fits beside the box.
+                    const QString caption = w->property("text").toString();
+                    const int need = w->fontMetrics().horizontalAdvance(caption) +
+                                     w->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                     w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+                    EXPECT_LE(need, w->width()) << caption.toStdString();
+                    EXPECT_LE(w->fontMetrics().tightBoundingRect(caption).height(), w->height());
+                    continue;
+                }
+                const int fitted = InkOf(w);
+                const QSize size = w->size();
+                // A wrapped caption keeps its lines: only the height grows.
+                w->resize(size + QSize(label->WordWrap() ? 0 : 40, 40));
+                const int roomy = InkOf(w);
+                w->resize(size);
+                EXPECT_GT(fitted, 0);
+                EXPECT_EQ(fitted, roomy) << "in " << size.width() << "x" << size.height();
+            }
+        }
+        f.Unload();
+    }
+    gSettingsPage = 1;
+    gPartPlay = 0;
+    gMediaKind = MediaNone;
+    gDuration = 0;
 }
 
 // A device notice closes the open dialog while a file dialog opened from it

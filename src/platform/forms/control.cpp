@@ -461,16 +461,18 @@ bool Control::BeforeEvent(QEvent* e) {
                 if (down && onKeyDown) Raise("KeyDown", [&] { onKeyDown(code, shift); });
                 if (!down && onKeyUp) Raise("KeyUp", [&] { onKeyUp(code, shift); });
             }
+            // Enter and Esc press the default and cancel buttons before the
+            // control sees them as characters (a key filter would drop them).
+            if (down && form != nullptr &&
+                (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Escape)) {
+                if (form->PressDefaultOrCancel(ke->key() == Qt::Key_Escape, this)) return true;
+            }
             // Delete types no character (its text is DEL on some systems).
             if (down && !ke->text().isEmpty() && ke->key() != Qt::Key_Delete) {
                 std::int16_t ascii = static_cast<std::int16_t>(ke->text().at(0).unicode());
                 if (form != nullptr && form != this && form->KeyPreview()) form->RaiseKeyPress(ascii);
                 if (ascii != 0 && onKeyPress) Raise("KeyPress", [&] { onKeyPress(ascii); });
                 if (ascii == 0) return true;  // the handler took the character away
-            }
-            if (down && form != nullptr &&
-                (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Escape)) {
-                if (form->PressDefaultOrCancel(ke->key() == Qt::Key_Escape, this)) return true;
             }
             return false;
         }

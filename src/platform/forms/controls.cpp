@@ -915,6 +915,8 @@ class ShapeSurface : public detail::Bridged<QWidget> {
         else if (shape->backStyle_ == 1)
             brush = QBrush(ColorFromVb(shape->backColor_));
         QPen pen = shape->borderStyle_ == 0 ? QPen(Qt::NoPen) : QPen(ColorFromVb(shape->borderColor_), bw);
+        if (shape->borderStyle_ == 2) pen.setStyle(Qt::DashLine);
+        if (shape->borderStyle_ == 3) pen.setStyle(Qt::DotLine);
         p.setPen(pen);
         p.setBrush(brush);
         if (k == vbShapeOval || k == vbShapeCircle)

@@ -302,7 +302,7 @@ class Shape : public Control {
     void SetFillColor(std::int32_t c);
     std::int32_t BorderColor() const { return borderColor_; }
     void SetBorderColor(std::int32_t c);
-    // 0 transparent, 1 solid (the default).
+    // 0 transparent, 1 solid (the default), 2 dashes, 3 dots.
     std::int16_t BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(std::int16_t s);
     std::int16_t BorderWidth() const { return borderWidth_; }

@@ -1,0 +1,259 @@
+// "应用" of the settings dialog: the pages in a fixed order, each setting
+// validated, stored, mirrored and put into effect where the running player
+// can take it; then the dialog is the active window again.
+#include <QIcon>
+#include <QPixmap>
+
+#include <exception>
+
+#include "core/disc_recognition.h"
+#include "core/disc_playback.h"
+#include "core/flash_playback.h"
+#include "core/graph_playback.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/settings_store.h"
+#include "core/string_table.h"
+#include "core/utilities.h"
+#include "dialogs/settings_dialog.h"
+#include "mainwindow/app_icons.h"
+#include "mainwindow/main_form.h"
+#include "platform/text/val.h"
+#include "platform/win/window_services.h"
+#include "videowindow/frame_modes.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix {
+namespace {
+
+using platform::forms::vbChecked;
+using platform::forms::vbUnchecked;
+
+constexpr char kYes[] = "Y";
+constexpr char kNo[] = "N";
+// The menu-file layout of a custom disc: start-up reads it, nothing in the
+// player writes it, so Apply keeps it as it was stored.
+constexpr const char* kMenuLayoutNames[] = {"MenuExte", "MenuPref", "MenuPath"};
+
+void Save(const char* name, const QString& value) {
+    SaveMySetting(QLatin1String(kSectionMySet), QLatin1String(name), value);
+}
+
+QString Flag(bool on) {
+    return QLatin1String(on ? kYes : kNo);
+}
+
+bool Ticked(const platform::forms::CheckBox& box) {
+    return box.Value() == vbChecked;
+}
+
+// The file or disc entry shown is opened again with the new capture
+// options; other kinds are left alone.
+void OpenAgainForCapture() {
+    if (gOpenMode <= OpenNone || gVideoShown != 1) return;
+    if (gMediaKind == MediaFile) {
+        ReleaseGraph();
+        OpenMediaByKind(gMediaPath);
+    } else if (gMediaKind == MediaDisc) {
+        ReleaseGraph();
+        const std::int16_t list = gDiscFromMenuList;
+        PlayDiscFile(list, list == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex);
+    }
+}
+
+}  // namespace
+
+void SForm::Apply() {
+    try {
+        KForm& main = *kForm;
+        // 1, 2: the custom icon, taken only while its file is there.
+        if (!ChosenIcoPath.isEmpty() && !ExistingFile(ChosenIcoPath).isEmpty()) {
+            gMyIcoPath = ChosenIcoPath;
+            main.ImagekFormMyICO.SetPicture(Image12.GetPicture());
+        } else {
+            ChosenIcoPath.clear();
+            gMyIcoPath.clear();
+            Image12.SetPicture({});
+            main.ImagekFormMyICO.SetPicture({});
+        }
+        Save("MyIco", gMyIcoPath);
+        if (gMyIcoPath.isEmpty()) ChooseIcon(1);
+        if (!gMyIcoPath.isEmpty() && IcoChoice == 2) {
+            main.SetIcon(QIcon(QPixmap::fromImage(main.ImagekFormMyICO.GetPicture().Image())));
+            gIconFlag = QLatin1String(kYes);
+        } else {
+            main.SetIcon(AppIcon(kIconMain));
+            gIconFlag = QLatin1String(kNo);
+        }
+        Save("IcoFlag", gIconFlag);
+
+        // 3, 4: the face picture, the same way.
+        if (!ChosenImagePath.isEmpty() && !ExistingFile(ChosenImagePath).isEmpty()) {
+            gMyImagePath = ChosenImagePath;
+            main.ImagekFormMyPic.SetPicture(Image14.GetPicture());
+        } else {
+            ChosenImagePath.clear();
+            gMyImagePath.clear();
+            Image14.SetPicture({});
+            main.ImagekFormMyPic.SetPicture({});
+        }
+        Save("MyImage", gMyImagePath);
+        if (gMyImagePath.isEmpty()) ChooseImage(1);
+        if (!gMyImagePath.isEmpty() && ImageChoice == 2) {
+            main.ImagekForm.SetPicture(main.ImagekFormMyPic.GetPicture());
+            gImageFlag = QLatin1String(kYes);
+        } else {
+            main.ImagekForm.SetPicture(AppPicture(kIconMain));
+            gImageFlag = QLatin1String(kNo);
+        }
+        Save("ImageFlag", gImageFlag);
+
+        // 5: the time display; the labels follow at their next update.
+        const bool total = Option11.Value();
+        const QString tip = total ? QStringLiteral("总时间") : QStringLiteral("剩余时间");
+        main.LabPlayTime.SetToolTipText(tip);
+        vForm->LabPlayTime.SetToolTipText(tip);
+        gTotalTimeFlag = QLatin1String(total ? kTimeTotal : kTimeRemaining);
+        Save("TotalTimeFlag", gTotalTimeFlag);
+
+        // 6, 7.
+        const QString idle = TrimBlanks(Text11.Text());
+        Text11.SetText(idle.isEmpty() ? LoadResString(kStrIdleInfo) : idle);
+        gIdleInfoText = Text11.Text();
+        Save("zqLabCaptionInfo", gIdleInfoText);
+        if (gMediaPath.isEmpty()) main.LabPlayInfo.SetCaption(gIdleInfoText);
+        gDblClickActivatesMain = Ticked(Check11) ? 1 : 0;
+        Save("DBVideoActzqFlag", Flag(Ticked(Check11)));
+
+        // 8, 9: the frame mode.
+        const QString mode = QLatin1String(Option22.Value()   ? kShowSimple
+                                           : Option23.Value() ? kShowMinimal
+                                                              : kShowNormal);
+        if (gVideoShown == 1 && (gVideoHide != 0 || gFullScreen != 0)) {
+            ShowFrameMode(gVideoShowMode);
+        } else if (gVideoShown == 0) {
+            gVideoShowMode = mode;
+            Save("VideoShowModeFlag", mode);
+        } else {
+            VForm& video = *vForm;
+            if (video.WindowState() == platform::forms::vbMinimized)
+                video.SetWindowState(platform::forms::vbNormal);
+            if (mode == QLatin1String(kShowSimple))
+                SetVideoModeSimple();
+            else if (mode == QLatin1String(kShowMinimal))
+                SetVideoModeMinimum();
+            else
+                SetVideoModeNormal();
+        }
+        EnableCaption();
+
+        // 10, 11: the widths, replaced when outside their ranges.
+        const QString init =
+            AcceptedWidthText(Text21.Text(), 400, 600, LoadResString(kStrVideoInitWidth));
+        gVideoInitWidth = static_cast<std::int32_t>(platform::Val(init));
+        Text21.SetText(QString::number(gVideoInitWidth));
+        Save("VideoInitWidth", Text21.Text());
+        const QString least = AcceptedWidthText(Text22.Text(), 250, 350, LoadResString(kStrVideoMinWidth));
+        gVideoMinWidth = static_cast<std::int32_t>(platform::Val(least));
+        Text22.SetText(QString::number(gVideoMinWidth));
+        Save("VideoMinWidth", Text22.Text());
+
+        // 12, 13: the caption takes effect at the window's next caption.
+        if (CaptionRuleHolds()) {
+            const QString caption = TrimBlanks(Text23.Text());
+            Text23.SetText(caption.isEmpty() ? LoadResString(kStrVideoCaption) : caption);
+            gVideoCaption = Text23.Text();
+            Save("VideoCaptionInfo", gVideoCaption);
+        } else {
+            Text23.SetText(gVideoCaption);
+        }
+        gShowCtlBarOnHover = Ticked(Check21) ? 1 : 0;
+        Save("VideoShowCtlBarFlag", Flag(Ticked(Check21)));
+
+        // 14: the disc layout, the whole key in one write.
+        QList<std::pair<QString, QString>> disc;
+        if (Combo31.Text() != QLatin1String(kNoDiscLayout)) {
+            gDiscFileExt = Combo31.Text();
+            disc.append({QStringLiteral("FileExte"), gDiscFileExt});
+            const QString prefix = TrimBlanks(Text32.Text());
+            if (!prefix.isEmpty() && IsBadNamePrefix(prefix) == 0) {
+                Text32.SetText(prefix);
+                gDiscFilePrefix = prefix;
+                disc.append({QStringLiteral("FilePref"), prefix});
+            } else {
+                Text32.SetText(QString());
+                gDiscFilePrefix.clear();
+            }
+            const QString folder = TrimBlanks(Text31.Text());
+            if (!folder.isEmpty() && IsBadFolderName(folder) == 0) {
+                Text31.SetText(folder);
+                gDiscFileDir = folder;
+                disc.append({QStringLiteral("FilePath"), folder});
+            } else {
+                Text31.SetText(QString());
+                gDiscFileDir.clear();
+            }
+        } else {
+            gDiscFileExt.clear();
+            gDiscFilePrefix.clear();
+            gDiscFileDir.clear();
+        }
+        for (const char* name : kMenuLayoutNames) {
+            const QString stored = GetMySetting(QLatin1String(kSectionMyDisc), QLatin1String(name));
+            if (!stored.isEmpty()) disc.append({QLatin1String(name), stored});
+        }
+        ReplaceMySection(QLatin1String(kSectionMyDisc), disc);
+
+        // 15: the speed step; the current speed stays.
+        gSpeedStep = static_cast<float>(platform::Val(Combo32.Text()));
+        Save("SpeedRange", SpeedRangeText(Combo32.Text()));
+
+        // 16.
+        gAutoPlaySaveFile = Ticked(Check31) ? 1 : 0;
+        Save("AutoPlaySaveFileFlag", Flag(Ticked(Check31)));
+        gAutoPlayDisc = Ticked(Check32) ? 1 : 0;
+        Save("PlayCompactFlag", Flag(Ticked(Check32)));
+        gSaveRecentOnExit = Ticked(Check33) ? 1 : 0;
+        Save("SaveRecentFlag", Flag(Ticked(Check33)));
+
+        // 17: Flash stand-alone; a shown movie opens again under the new mode.
+        Save("FlashSelfModeFlag", Flag(Ticked(Check34)));
+        const std::int16_t self = Ticked(Check34) ? 1 : 0;
+        if (self != gFlashSelfMode) {
+            gFlashSelfMode = self;
+            if (gMediaKind == MediaFlash && gOpenMode > OpenNone && gVideoShown == 1) {
+                FlashUnload();
+                OpenMediaByKind(gMediaPath);
+            }
+        }
+
+        // 18, 19: the capture options; the shown media opens again with them.
+        const bool preview = SegmentPreviewRuns();
+        if (preview) {
+            Check35.SetValue(gAltGraphCapture == 1 ? vbChecked : vbUnchecked);
+        } else {
+            Save("OpenAltBSavePictureFlag", Flag(Ticked(Check35)));
+            const std::int16_t alt = Ticked(Check35) ? 1 : 0;
+            if (alt != gAltGraphCapture) {
+                gAltGraphCapture = alt;
+                OpenAgainForCapture();
+            }
+        }
+        if (preview) {
+            Check36.SetValue(gGrabberCapture == 1 ? vbChecked : vbUnchecked);
+        } else {
+            const std::int16_t grabber = Ticked(Check36) ? 1 : 0;
+            if (grabber != gGrabberCapture) {
+                gGrabberCapture = grabber;
+                OpenAgainForCapture();
+            }
+        }
+
+        // 20.
+        platform::SetActiveWindow(hWnd());
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace tolvanix
