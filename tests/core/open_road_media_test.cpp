@@ -62,9 +62,10 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
         {"clip.mkv", "正在播放 ", true},
         {"clip.mp4", "正在播放 ", true},
         {"clip.mpg", "正在播放 ", true},
-        // The RealMedia demuxer claims seeking but refuses the trial seek.
-        {"clip.rm", "独立播放 ", true},
-        {"clip.rmvb", "独立播放 ", true},
+        // Without an index of their own: the engine gives them one.
+        {"clip.rm", "正在播放 ", true},
+        {"clip.rmvb", "正在播放 ", true},
+        {"clip_rv10.rm", "正在播放 ", true},
         {"exact_1000ms.mp4", "独立播放 ", true},
         {"exact_1001ms.mp4", "正在播放 ", true},
         {"silent_video.mp4", "正在播放 ", true},

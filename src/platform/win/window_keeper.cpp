@@ -85,12 +85,13 @@ class Keeper : public QObject {
         // a manager that withdrew the window meanwhile may have forgotten.
         if (top->property(kRestoring).toBool() && shown && !(*shown & kKeptStates)) {
             const QRect place = top->property(kNormalPlace).toRect();
-            if (place.isValid() &&
-                (top->size() != place.size() || top->frameGeometry().topLeft() != place.topLeft())) {
+            // The size as the server has it: Qt's record can hold the size it
+            // asked for while the manager gave another.
+            const QSize size = NativeSize(top).value_or(top->size());
+            if (place.isValid() && size != place.size()) {
                 settled_ = 0;
                 if (++misplaced_ >= kPatienceTicks) {
-                    top->resize(place.size());
-                    top->move(place.topLeft());
+                    NativeResize(top, place.size());
                     misplaced_ = 0;
                 }
                 return;

@@ -12,6 +12,7 @@
 // nothing to watch.
 #pragma once
 
+#include <QSize>
 #include <Qt>
 
 #include <optional>
@@ -40,6 +41,9 @@ void NativeMap(QWidget* top);
 // and a request for them straight to the window manager.
 std::optional<Qt::WindowStates> NativeState(QWidget* top);
 void NativeAskState(QWidget* top, Qt::WindowStates states);
+// The window's size on the server, and a new size asked of it directly.
+std::optional<QSize> NativeSize(QWidget* top);
+void NativeResize(QWidget* top, QSize size);
 
 // The place a window goes back to from maximized or full screen: its
 // frame's corner and its size when it left the normal state. Positioned by

@@ -2,6 +2,7 @@
 // that its requests keep their order with Qt's.
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QSize>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -44,7 +45,7 @@ StateAtoms Atoms(xcb_connection_t* c) {
 xcb_window_t RootOf(xcb_connection_t* c) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    return it.rem > 0 ? it.data->root : XCB_WINDOW_NONE;
+    return it.rem > 0 ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 // One _NET_WM_STATE request to the window manager: 1 adds, 0 removes.
@@ -94,6 +95,28 @@ void NativeAskState(QWidget* top, Qt::WindowStates states) {
     const auto window = static_cast<xcb_window_t>(top->winId());
     SendState(c, window, states.testFlag(Qt::WindowFullScreen) ? 1 : 0, atoms.fullScreen, XCB_ATOM_NONE);
     SendState(c, window, states.testFlag(Qt::WindowMaximized) ? 1 : 0, atoms.maxVert, atoms.maxHorz);
+    xcb_flush(c);
+}
+
+std::optional<QSize> NativeSize(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(top->winId())), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
+void NativeResize(QWidget* top, QSize size) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created) || size.isEmpty())
+        return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
+                                    static_cast<std::uint32_t>(size.height())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(top->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(c);
 }
 
