@@ -60,13 +60,16 @@ void RegistCoreComponents() {
     });
 }
 
-// The engine is there and a control of it can be made on the main window:
-// a test control is made and dropped at once, so an engine that reports
-// itself ready but makes no control (a broken installation) fails too.
+// The engine is there and a control of it can be made: a test control is
+// made and dropped at once, so an engine that reports itself ready but
+// makes no control (a broken installation) fails too. It is made without a
+// host: the check runs in the start-up's registrations, before the main
+// window's load, which must not run before it has seen the command line
+// (it hands the file over to a running player).
 bool CheckFlashControl() {
     try {
         if (!platform::FlashEngineReady()) return false;
-        return platform::CreateShockwaveFlash(kForm->widget()) != nullptr;
+        return platform::CreateShockwaveFlash(nullptr) != nullptr;
     } catch (const std::exception&) {
         return false;
     }

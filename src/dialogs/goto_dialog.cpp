@@ -9,6 +9,7 @@
 #include "core/playback_state.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "dialogs/mini_bar.h"
 #include "mainwindow/main_form.h"
 #include "videowindow/segment_preview.h"
 
@@ -20,13 +21,9 @@ namespace {
 
 using platform::forms::RGB;
 
-// A bar value x is drawn at x + kBarOrigin on the mini bar.
-constexpr float kBarOrigin = 353;
-constexpr float kBarY = 480;
 constexpr std::int32_t kBlue = RGB(0, 0, 255);
 constexpr std::int32_t kGreen = RGB(0, 255, 0);
 constexpr std::int32_t kRed = RGB(255, 0, 0);
-constexpr std::int32_t kTimeBack = RGB(255, 224, 192);
 // The boxes take six typed characters ("mmmm:s" at most).
 constexpr int kTypedLimit = 6;
 
@@ -54,29 +51,8 @@ QString PlusOne(QString digits) {
     return u'1' + digits;
 }
 
-void TimeLabel(platform::forms::Label& label, float left, std::int32_t colour) {
-    label.Move(left, 120, 540, 180);
-    label.SetAlignment(platform::forms::vbCenter);
-    label.SetForeColor(colour);
-    label.SetBackColor(kTimeBack);
-    UseDialogFont(label, kLabelPoints180);
-}
-
-void CaptionLabel(platform::forms::Label& label, const char16_t* text, float left, float top, float width, float height,
-             std::int32_t colour) {
-    label.SetCaption(QString::fromUtf16(text));
-    label.Move(left, top, width, height);
-    label.SetBackStyle(0);
-    label.SetForeColor(colour);
-    UseDialogFont(label, height > 180 ? kLabelPoints210 : kLabelPoints180);
-}
-
 void TimeBox(platform::forms::TextBox& box, float left, float top, bool readOnly) {
-    box.Move(left, top, 975, 240);
-    box.SetBorderStyle(0);
-    box.SetAlignment(platform::forms::vbRightJustify);
-    box.SetForeColor(kBlue);
-    box.SetLocked(readOnly);
+    ValueBox(box, left, top, 975, readOnly);
     box.SetMaxLength(kTypedLimit);
 }
 
@@ -178,17 +154,7 @@ GForm::GForm() : DialogFrame("gForm", u"转到", 3720, 2295) {
 }
 
 void GForm::Design() {
-    Line1.SetPoints(kBarOrigin, kBarY, kBarOrigin + 3000, kBarY);
-    Line1.SetBorderColor(RGB(0, 255, 255));
-    Line2.SetPoints(kBarOrigin, kBarY, kBarOrigin + 3000, kBarY);
-    Line2.SetBorderColor(RGB(255, 128, 255));
-    Line31.SetPoints(kBarOrigin, 360, kBarOrigin, 540);
-    Line31.SetBorderColor(kGreen);
-    Line32.SetPoints(kBarOrigin + 3000, 360, kBarOrigin + 3000, 540);
-    Line32.SetBorderColor(kGreen);
-    TimeLabel(Lab11, 90, kGreen);
-    Lab11.SetCaption(QStringLiteral("0:00"));
-    TimeLabel(Lab12, 3090, kRed);
+    DesignMiniBar(Line1, Line2, Line31, Line32, Lab11, Lab12);
     CaptionLabel(Lab21, u"起始位置", 405, 630, 720, 180, kGreen);
     CaptionLabel(Lab22, u"结束位置", 2595, 600, 720, 180, kRed);
     TimeBox(Text1, 278, 855, true);
@@ -208,8 +174,7 @@ void GForm::Form_Load() {
         Text1.SetText(FormatPlayTime(BarToPosition(range.start)));
         Text2.SetText(FormatPlayTime(BarToPosition(range.end)));
         Text3.SetText(FormatPlayTime(gPosition));
-        Line2.SetX1(static_cast<float>(range.start) + kBarOrigin);
-        Line2.SetX2(static_cast<float>(range.end) + kBarOrigin);
+        ShowMiniBarRange(Line2, range.start, range.end);
         SubclassTextBoxes({&Text1, &Text2, &Text3});
         // The dialog opens on the time to go to, offered whole, so that what
         // the user types replaces it.

@@ -6,6 +6,7 @@
 #include "core/playback_state.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "dialogs/mini_bar.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/position_bar.h"
 #include "platform/text/val.h"
@@ -18,14 +19,11 @@ namespace {
 
 using platform::forms::RGB;
 
-constexpr float kBarOrigin = 353;
-constexpr float kBarY = 480;
 // The range shapes stand this far right of their bar's origin.
 constexpr float kShapeOrigin = 60;
 constexpr std::int32_t kBlue = RGB(0, 0, 255);
 constexpr std::int32_t kGreen = RGB(0, 255, 0);
 constexpr std::int32_t kRed = RGB(255, 0, 0);
-constexpr std::int32_t kLabelBack = RGB(255, 224, 192);
 constexpr std::int32_t kWhole = 1000;  // 100.0% in tenths
 // One tenth of a per cent of the fixed bar of 3000 is 3 bar units.
 constexpr std::int32_t kBarUnitsPerTenth = 3;
@@ -33,30 +31,6 @@ constexpr std::int32_t kBarUnitsPerTenth = 3;
 constexpr float kArrowPoints = 8.5f;
 
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-
-void SmallLabel(platform::forms::Label& label, float left, float top, float width, std::int32_t colour) {
-    label.Move(left, top, width, 180);
-    label.SetAlignment(platform::forms::vbCenter);
-    label.SetForeColor(colour);
-    label.SetBackColor(kLabelBack);
-    UseDialogFont(label, kLabelPoints180);
-}
-
-void CaptionLabel(platform::forms::Label& label, const char16_t* text, float left, float top, std::int32_t colour) {
-    label.SetCaption(QString::fromUtf16(text));
-    label.Move(left, top, 720, 180);
-    label.SetBackStyle(0);
-    label.SetForeColor(colour);
-    UseDialogFont(label, kLabelPoints180);
-}
-
-void ValueBox(platform::forms::TextBox& box, float left, float top, float width) {
-    box.Move(left, top, width, 240);
-    box.SetBorderStyle(0);
-    box.SetAlignment(platform::forms::vbRightJustify);
-    box.SetForeColor(kBlue);
-    box.SetLocked(true);
-}
 
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float left) {
     button.SetCaption(QString::fromUtf16(caption));
@@ -136,32 +110,22 @@ LForm::LForm() : DialogFrame("lForm", u"设置局部", 3720, 2520) {
 }
 
 void LForm::Design() {
-    Line1.SetPoints(kBarOrigin, kBarY, kBarOrigin + 3000, kBarY);
-    Line1.SetBorderColor(RGB(0, 255, 255));
-    Line2.SetPoints(kBarOrigin, kBarY, kBarOrigin + 3000, kBarY);
-    Line2.SetBorderColor(RGB(255, 128, 255));
-    Line31.SetPoints(kBarOrigin, 360, kBarOrigin, 540);
-    Line31.SetBorderColor(kGreen);
-    Line32.SetPoints(kBarOrigin + 3000, 360, kBarOrigin + 3000, 540);
-    Line32.SetBorderColor(kGreen);
-    SmallLabel(Lab11, 90, 120, 540, kGreen);
-    Lab11.SetCaption(QStringLiteral("0:00"));
-    SmallLabel(Lab12, 3090, 120, 540, kRed);
-    ValueBox(Text11, 405, 675, 735);
-    SmallLabel(Lab111, 1200, 600, 180, kGreen);
+    DesignMiniBar(Line1, Line2, Line31, Line32, Lab11, Lab12);
+    ValueBox(Text11, 405, 675, 735, true);
+    SmallTextLabel(Lab111, 1200, 600, 180, kGreen);
     Lab111.SetCaption(QStringLiteral("↑"));
-    SmallLabel(Lab112, 1200, 840, 180, kGreen);
+    SmallTextLabel(Lab112, 1200, 840, 180, kGreen);
     Lab112.SetCaption(QStringLiteral("↓"));
-    ValueBox(Text12, 2340, 675, 735);
-    SmallLabel(Lab121, 3150, 600, 180, kGreen);
+    ValueBox(Text12, 2340, 675, 735, true);
+    SmallTextLabel(Lab121, 3150, 600, 180, kGreen);
     Lab121.SetCaption(QStringLiteral("↑"));
-    SmallLabel(Lab122, 3150, 840, 180, kGreen);
+    SmallTextLabel(Lab122, 3150, 840, 180, kGreen);
     Lab122.SetCaption(QStringLiteral("↓"));
     for (platform::forms::Label* arrow : {&Lab111, &Lab112, &Lab121, &Lab122}) arrow->SetFontSize(kArrowPoints);
-    CaptionLabel(Lab21, u"起始位置", 525, 990, kGreen);
-    CaptionLabel(Lab22, u"结束位置", 2475, 990, kRed);
-    ValueBox(Text21, 405, 1215, 975);
-    ValueBox(Text22, 2355, 1215, 975);
+    CaptionLabel(Lab21, u"起始位置", 525, 990, 720, 180, kGreen);
+    CaptionLabel(Lab22, u"结束位置", 2475, 990, 720, 180, kRed);
+    ValueBox(Text21, 405, 1215, 975, true);
+    ValueBox(Text22, 2355, 1215, 975, true);
     Button(Comm1, u"确定", 692);
     Comm1.SetDefault(true);
     Button(Comm2, u"取消", 2248);
@@ -187,8 +151,7 @@ void LForm::Form_Load() {
             Text21.SetText(FormatPlayTime(BarToPosition(gPartStart)));
             Text22.SetText(FormatPlayTime(BarToPosition(gPartEnd)));
         }
-        Line2.SetX1(static_cast<float>(gPartStart) + kBarOrigin);
-        Line2.SetX2(static_cast<float>(gPartEnd) + kBarOrigin);
+        ShowMiniBarRange(Line2, gPartStart, gPartEnd);
         // Setting the box raises its Click, which puts the lock in force.
         Check1.SetValue(gPartEditable == 1 ? platform::forms::vbUnchecked : platform::forms::vbChecked);
         EnableArrows(gPartEditable == 1);
@@ -245,10 +208,10 @@ void LForm::ArrowClick(Arrow arrow) {
         const std::int32_t x = value * kBarUnitsPerTenth;
         const QString time = FormatPlayTime(BarToPosition(x));
         if (start) {
-            Line2.SetX1(static_cast<float>(x) + kBarOrigin);
+            Line2.SetX1(static_cast<float>(x) + kMiniBarOrigin);
             Text21.SetText(time);
         } else {
-            Line2.SetX2(static_cast<float>(x) + kBarOrigin);
+            Line2.SetX2(static_cast<float>(x) + kMiniBarOrigin);
             Text22.SetText(time);
         }
     }
@@ -257,8 +220,8 @@ void LForm::ArrowClick(Arrow arrow) {
 
 void LForm::Comm1_Click() {
     if (gPartPlay != 1) return;
-    gPartStart = static_cast<std::int32_t>(std::trunc(Line2.X1() - kBarOrigin));
-    gPartEnd = static_cast<std::int32_t>(std::trunc(Line2.X2() - kBarOrigin));
+    gPartStart = static_cast<std::int32_t>(std::trunc(Line2.X1() - kMiniBarOrigin));
+    gPartEnd = static_cast<std::int32_t>(std::trunc(Line2.X2() - kMiniBarOrigin));
     KForm& main = *kForm;
     main.ShapePlayWay.SetLeft(static_cast<float>(gPartStart) + kShapeOrigin);
     main.ShapePlayWay.SetWidth(static_cast<float>(gPartEnd - gPartStart));

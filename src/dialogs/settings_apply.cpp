@@ -62,21 +62,28 @@ void OpenAgainForCapture() {
     }
 }
 
+// The chosen custom file is taken while it is there, with the picture the
+// dialog shows going to the main window's hidden image; else both go.
+void TakeChosenFile(QString& chosen, QString& applied, platform::forms::Image& shown,
+                    platform::forms::Image& hidden) {
+    if (!chosen.isEmpty() && !ExistingFile(chosen).isEmpty()) {
+        applied = chosen;
+        hidden.SetPicture(shown.GetPicture());
+        return;
+    }
+    chosen.clear();
+    applied.clear();
+    shown.SetPicture({});
+    hidden.SetPicture({});
+}
+
 }  // namespace
 
 void SForm::Apply() {
     try {
         KForm& main = *kForm;
         // 1, 2: the custom icon, taken only while its file is there.
-        if (!ChosenIcoPath.isEmpty() && !ExistingFile(ChosenIcoPath).isEmpty()) {
-            gMyIcoPath = ChosenIcoPath;
-            main.ImagekFormMyICO.SetPicture(Image12.GetPicture());
-        } else {
-            ChosenIcoPath.clear();
-            gMyIcoPath.clear();
-            Image12.SetPicture({});
-            main.ImagekFormMyICO.SetPicture({});
-        }
+        TakeChosenFile(ChosenIcoPath, gMyIcoPath, Image12, main.ImagekFormMyICO);
         Save("MyIco", gMyIcoPath);
         if (gMyIcoPath.isEmpty()) ChooseIcon(1);
         if (!gMyIcoPath.isEmpty() && IcoChoice == 2) {
@@ -89,15 +96,7 @@ void SForm::Apply() {
         Save("IcoFlag", gIconFlag);
 
         // 3, 4: the face picture, the same way.
-        if (!ChosenImagePath.isEmpty() && !ExistingFile(ChosenImagePath).isEmpty()) {
-            gMyImagePath = ChosenImagePath;
-            main.ImagekFormMyPic.SetPicture(Image14.GetPicture());
-        } else {
-            ChosenImagePath.clear();
-            gMyImagePath.clear();
-            Image14.SetPicture({});
-            main.ImagekFormMyPic.SetPicture({});
-        }
+        TakeChosenFile(ChosenImagePath, gMyImagePath, Image14, main.ImagekFormMyPic);
         Save("MyImage", gMyImagePath);
         if (gMyImagePath.isEmpty()) ChooseImage(1);
         if (!gMyImagePath.isEmpty() && ImageChoice == 2) {

@@ -83,6 +83,14 @@ void Title(platform::forms::Label& label, const char16_t* caption, float left, f
     UseDialogFont(label, points);
 }
 
+// "图标" and "图像": two characters stacked on their own background.
+void RowTitle(platform::forms::Label& label, const char16_t* caption, float top) {
+    Title(label, caption, 390, top, 240, 480, kRowTitlePoints);
+    label.SetBackStyle(1);
+    label.SetBackColor(kRowTitleBack);
+    label.SetWordWrap(true);
+}
+
 // The narrow labels stand their characters one above the other.
 void Vertical(platform::forms::Label& label, const char16_t* caption, float left, float top, float height) {
     label.SetCaption(QString::fromUtf16(caption));
@@ -187,18 +195,12 @@ void SForm::Design() {
     for (size_t i = 0; i < Shapes1.size(); ++i)
         Frame(Shapes1[i], rows1[i][0], rows1[i][1], rows1[i][2], rows1[i][3], rows1[i][4] != 0);
     const std::int32_t page1 = kPageColour[1];
-    Title(Lab11, u"图标", 390, 285, 240, 480, kRowTitlePoints);
-    Lab11.SetBackStyle(1);
-    Lab11.SetBackColor(kRowTitleBack);
-    Lab11.SetWordWrap(true);
+    RowTitle(Lab11, u"图标", 285);
     Vertical(Lab12, u"默 认", 1185, 210, 630);
     PictureFrame(Picture11, Image11, 1440, 210, page1);
     Vertical(Lab13, u"自定义", 2565, 210, 630);
     PictureFrame(Picture12, Image12, 2820, 210, kWhite);
-    Title(Lab14, u"图像", 390, 1125, 240, 480, kRowTitlePoints);
-    Lab14.SetBackStyle(1);
-    Lab14.SetBackColor(kRowTitleBack);
-    Lab14.SetWordWrap(true);
+    RowTitle(Lab14, u"图像", 1125);
     Vertical(Lab15, u"默  认", 1200, 1050, 630);
     PictureFrame(Picture13, Image13, 1440, 1050, kWhite);
     Vertical(Lab16, u"自定义", 2580, 1050, 630);

@@ -52,6 +52,15 @@ TEST(ComponentReadiness, TheFlashCheckNeedsAControlThatCanBeMade) {
     kForm.Unload();
 }
 
+TEST(ComponentReadiness, TheFlashCheckLoadsNoForm) {
+    // Start-up checks the engine before the main window loads; loading it
+    // there would run its hand-over before the command line is known.
+    kForm.Unload();
+    ASSERT_FALSE(kForm.IsLoaded());
+    EXPECT_EQ(CheckFlashControl(), platform::FlashEngineReady());
+    EXPECT_FALSE(kForm.IsLoaded());
+}
+
 TEST(ComponentReadiness, TheDvdCheckFindsTheDvdEngine) {
     // The engine as this machine has it, a machine without it, and the
     // scripted navigator standing in for it.

@@ -16,6 +16,7 @@
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/form.h"
 #include "platform/dvd/vid_control.h"
+#include "platform/flash/scripted_flash.h"
 #include "platform/media/filgraph_factory.h"
 
 namespace tolvanix {
@@ -35,8 +36,12 @@ class OpenRoad : public test::SimulatedPlayer {
 };
 
 TEST_F(OpenRoad, OpenMediaFileChoosesByExtensionAndKeepsTheRecentList) {
-    // A machine without the DVD engine: the DVD row shows its close text.
+    // A machine without the DVD and Flash engines: their rows show their
+    // close texts.
     platform::ScopedDvdEngineMissing noDvdEngine;
+    const auto noFlash = platform::ScriptedMovies::Create();
+    noFlash->SetEngineMissing(true);
+    platform::ScopedFlashControlFactory noFlashEngine(noFlash->Factory());
     struct Case {
         const char* name;
         std::int16_t kind;  // gMediaKind afterwards

@@ -12,6 +12,7 @@
 #include "core/utilities.h"
 #include "dialogs/goto_dialog.h"
 #include "mainwindow/main_form.h"
+#include "platform/win/window_services.h"
 #include "platform/widget_events.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
@@ -160,8 +161,12 @@ TEST_F(GotoDialog, OkHoldsTheTypedTimeToTheRangeSeeksAndMovesBothThumbs) {
         d.Text3.SetFocus();
         Type(d, QString::fromLatin1(r.typed));
         if (r.leaveBox) {
-            d.Comm2.SetFocus();  // the focus moves to another control of the dialog
-            d.NormaliseText3();  // as LostFocus does when the window system moves it
+            // Tab moves the focus to another control of the dialog.
+            platform::SetActiveWindow(d.hWnd());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), d.Text3.widget());
+            test::Key(d.Text3.line(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            ASSERT_NE(QApplication::focusWidget(), d.Text3.widget());
         }
         d.Comm1.PerformClick();
         EXPECT_FALSE(gForm.IsLoaded()) << "OK closes";

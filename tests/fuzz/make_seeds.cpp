@@ -1,7 +1,8 @@
 // Makes the seed corpus of every fuzz target from the test media and from
 // what the player itself writes: list files of the fixtures' paths in both
 // encodings, a settings hive written by the registry store, hand-over
-// messages naming the fixtures, the time texts of the fixtures' lengths.
+// messages naming the fixtures, the time texts of the fixtures' lengths, and
+// Flash movies (those of our SWF writer and the fixtures ffmpeg made).
 //
 // Usage: tolvanix_fuzz_seeds FIXTURE_DIR OUT_DIR   (OUT_DIR/<target>/...)
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include "platform/ipc/dde_link.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
+#include "support/swf_fixtures.h"
 
 using namespace tolvanix;
 using platform::RegHive;
@@ -180,6 +182,16 @@ void TimeSeeds() {
     for (const char* v : {"&HFF", "&o17", "1E308", "1e400", "-0.5", " - 1 2 . 5e-3"}) Put("val", QString("number-%1").arg(++n), Utf16(v));
 }
 
+void SwfSeeds(const QStringList& files) {
+    for (const auto& [name, bytes] : test::swf::FixtureMovies()) Put("swf", name, bytes);
+    // ffmpeg's movies are larger; their first frames are enough.
+    for (const QString& file : files) {
+        if (!file.endsWith(".swf", Qt::CaseInsensitive)) continue;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) Put("swf", QFileInfo(file).fileName(), f.read(16 << 10));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +204,7 @@ int main(int argc, char** argv) {
     const QDir fixtures(args[1]);
     g_out = QDir(args[2]).absolutePath();
     // Seeds of an older version of this tool go.
-    for (const char* target : {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code"})
+    for (const char* target : {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf"})
         QDir(g_out + "/" + target).removeRecursively();
     QStringList files;
     for (const QFileInfo& info : fixtures.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name))
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
     RegistrySeeds(files);
     HandOverSeeds(files);
     TimeSeeds();
+    SwfSeeds(files);
     std::printf("%d seeds in %s\n", g_count, qPrintable(g_out));
     return g_failed ? 1 : 0;
 }

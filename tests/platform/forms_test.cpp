@@ -516,8 +516,6 @@ TEST_F(FormsTest, AModalFormUnloadedUnderANestedLoopLivesUntilItsShowReturns) {
     EXPECT_TRUE(alive.expired()) << "freed once Show had returned";
 }
 
-// A text box's limit counts the ANSI bytes the user types, pastes or commits
-// through an input method; what is set by code is never cut.
 TEST_F(FormsTest, AMultiLineBoxHoldsItsLineBreaksAsCrLf) {
     Form f("F");
     TextBox box{&f, "Text1", -1, true};
@@ -526,6 +524,8 @@ TEST_F(FormsTest, AMultiLineBoxHoldsItsLineBreaksAsCrLf) {
     EXPECT_EQ(static_cast<QTextEdit*>(box.widget())->document()->blockCount(), 4) << "one line each";
 }
 
+// A text box's limit counts the ANSI bytes the user types, pastes or commits
+// through an input method; what is set by code is never cut.
 TEST_F(FormsTest, TextLimitHoldsForTheUserNotForCode) {
     Form f("limits");
     TextBox box{&f, "Text1"};

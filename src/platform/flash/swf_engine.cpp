@@ -1,14 +1,17 @@
 #include "platform/flash/swf_engine.h"
 
+#include "platform/flash/swf_control.h"
+
 namespace tolvanix::platform {
 
-// No SWF engine in this build yet: no control can be made.
-FlashControlPtr CreateSwfControl(QWidget*) {
-    return nullptr;
+FlashControlPtr CreateSwfControl(QWidget* host) {
+    return std::make_unique<swf::SwfControl>(host);
 }
 
+// The engine is part of the program: it needs nothing at run time that the
+// program itself does not (Qt's own JPEG reader draws JPEG bitmaps).
 bool SwfEngineWorks() {
-    return false;
+    return true;
 }
 
 }  // namespace tolvanix::platform

@@ -467,8 +467,11 @@ bool Control::BeforeEvent(QEvent* e) {
                 (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Escape)) {
                 if (form->PressDefaultOrCancel(ke->key() == Qt::Key_Escape, this)) return true;
             }
-            // Delete types no character (its text is DEL on some systems).
-            if (down && !ke->text().isEmpty() && ke->key() != Qt::Key_Delete) {
+            // Delete types no character (its text is DEL on some systems),
+            // and Tab moves the focus: neither reaches a key filter.
+            const bool noCharacter =
+                ke->key() == Qt::Key_Delete || ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+            if (down && !ke->text().isEmpty() && !noCharacter) {
                 std::int16_t ascii = static_cast<std::int16_t>(ke->text().at(0).unicode());
                 if (form != nullptr && form != this && form->KeyPreview()) form->RaiseKeyPress(ascii);
                 if (ascii != 0 && onKeyPress) Raise("KeyPress", [&] { onKeyPress(ascii); });

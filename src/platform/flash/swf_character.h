@@ -1,0 +1,140 @@
+// The characters a movie defines (shapes, bitmaps, fonts, texts, sprites,
+// buttons, video streams, sounds), read from their definition tags.
+//
+// A character is read once from its tag and then shared: the timeline's
+// dictionary maps ids to the characters defined so far, and a tag defining
+// an id again replaces the entry. Reading never fails as a whole: a damaged
+// definition gives no character (its id then draws nothing) or the part of
+// it that is sound.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/flash/swf_movie.h"
+#include "platform/flash/swf_shape.h"
+#include "platform/flash/swf_types.h"
+
+namespace tolvanix::platform::swf {
+
+enum class CharacterKind : std::uint8_t { Shape, Bitmap, Font, Text, Sprite, Button, Video, Sound };
+
+class Character {
+  public:
+    Character(CharacterKind kind, std::uint16_t id) : kind_(kind), id_(id) {}
+    virtual ~Character() = default;
+    CharacterKind Kind() const { return kind_; }
+    std::uint16_t Id() const { return id_; }
+
+  private:
+    CharacterKind kind_;
+    std::uint16_t id_;
+};
+
+class ShapeCharacter : public Character {
+  public:
+    ShapeCharacter(std::uint16_t id, ShapeOutline outline)
+        : Character(CharacterKind::Shape, id), outline(std::move(outline)) {}
+    ShapeOutline outline;
+};
+
+// A bitmap keeps its encoded bytes; the pixels are decoded when it is first
+// drawn (BitmapCache keeps a bounded number of decoded bitmaps).
+class BitmapCharacter : public Character {
+  public:
+    BitmapCharacter(std::uint16_t id, std::uint16_t code, QByteArrayView payload, QByteArrayView jpegTables)
+        : Character(CharacterKind::Bitmap, id), code_(code), payload_(payload), jpegTables_(jpegTables) {}
+    // The pixels, premultiplied ARGB32; a null image when the data is
+    // damaged or the bitmap is larger than maxPixels.
+    QImage Decode(std::int64_t maxPixels) const;
+    std::uint16_t Code() const { return code_; }
+
+  private:
+    std::uint16_t code_;
+    QByteArrayView payload_;  // after the id
+    QByteArrayView jpegTables_;
+};
+
+struct FontCharacter : public Character {
+    explicit FontCharacter(std::uint16_t id) : Character(CharacterKind::Font, id) {}
+    std::vector<QPainterPath> glyphs;  // in font units
+    std::vector<std::int64_t> glyphEdges;
+    double emSquare = 1024;  // font units of one text height
+};
+
+struct TextGlyph {
+    std::uint32_t index = 0;
+    double x = 0;  // twips from the text's origin
+};
+
+struct TextRun {
+    std::uint16_t fontId = 0;
+    Rgba color;
+    double y = 0;
+    double height = 0;  // twips
+    std::vector<TextGlyph> glyphs;
+};
+
+struct TextCharacter : public Character {
+    explicit TextCharacter(std::uint16_t id) : Character(CharacterKind::Text, id) {}
+    QTransform matrix;
+    std::vector<TextRun> runs;
+};
+
+struct SpriteCharacter : public Character {
+    SpriteCharacter(std::uint16_t id, std::shared_ptr<const Timeline> timeline)
+        : Character(CharacterKind::Sprite, id), timeline(std::move(timeline)) {}
+    std::shared_ptr<const Timeline> timeline;
+};
+
+struct ButtonRecord {
+    std::uint8_t states = 0;  // bit 0 up, 1 over, 2 down, 3 hit test
+    std::uint16_t characterId = 0;
+    std::uint16_t depth = 0;
+    QTransform matrix;
+    ColorTransform colorTransform;
+};
+
+struct ButtonCharacter : public Character {
+    explicit ButtonCharacter(std::uint16_t id) : Character(CharacterKind::Button, id) {}
+    std::vector<ButtonRecord> records;
+    static constexpr std::uint8_t kUpState = 1;
+};
+
+struct VideoCharacter : public Character {
+    VideoCharacter(std::uint16_t id, const VideoStream* stream)
+        : Character(CharacterKind::Video, id), stream(stream) {}
+    const VideoStream* stream;  // owned by the movie
+};
+
+struct SoundCharacter : public Character {
+    SoundCharacter(std::uint16_t id, EventSound sound) : Character(CharacterKind::Sound, id), sound(sound) {}
+    EventSound sound;
+};
+
+// The character a definition tag defines, or null (not a definition, or
+// damaged). tagIndex is the tag's index in the main timeline; outlines take
+// at most maxEdges edges.
+std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex, std::int64_t maxEdges);
+// The edges a character's outlines hold.
+std::int64_t EdgesOf(const Character& character);
+
+// Skips a filter list (PlaceObject3, button records) that the engine does
+// not draw.
+void SkipFilterList(BitReader& r);
+
+// Font and text readers (swf_text.cpp).
+std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges);
+std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload);
+
+// The bytes of a JPEG stream that a decoder takes: the tables (JPEGTables,
+// or tables carried inside the data) and the image in one stream, without
+// the empty start-and-end pairs some writers put before the image.
+QByteArray JoinJpeg(QByteArrayView tables, QByteArrayView data);
+
+}  // namespace tolvanix::platform::swf

@@ -1,0 +1,219 @@
+#include "platform/flash/swf_control.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/flash/swf_render.h"
+#include "platform/win/handle_table.h"
+
+namespace tolvanix::platform::swf {
+
+namespace {
+
+// The one-blank path the player writes to drop a movie.
+constexpr char kUnloadPath[] = " ";
+// Frames the timeline may skip at once to catch up with its sound.
+constexpr int kMaxCatchUp = 64;
+
+// Keeps the player window the size of its host, as the host's own resize
+// sizes a windowed control, wherever the window has been moved to since.
+class HostWatch : public QObject {
+  public:
+    HostWatch(QWidget* host, QWidget* window) : host_(host), window_(window) { host->installEventFilter(this); }
+    ~HostWatch() override {
+        if (host_) host_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && event->type() == QEvent::Resize && window_) window_->resize(host_->size());
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> host_;
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(QWidget* host, SwfControl& control) : QWidget(host), control_(control) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    if (host != nullptr) setGeometry(QRect(QPoint(0, 0), host->size()));
+}
+
+void PlayerWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, control_.Picture(size()));
+}
+
+void PlayerWindow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void PlayerWindow::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+void PlayerWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+void PlayerWindow::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+void PlayerWindow::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
+void PlayerWindow::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+}
+
+SwfControl::SwfControl(QWidget* host, SwfLimits limits) : limits_(limits), host_(host) {
+    window_ = new swf::PlayerWindow(host, *this);
+    SetWindowClassName(HandleOf(window_), QString::fromLatin1(kFlashPlayerWindowClass));
+    // Without a host the window stays hidden rather than become a window
+    // of its own on the desktop.
+    if (host != nullptr) {
+        hostWatch_ = std::make_unique<HostWatch>(host, window_);
+        window_->show();
+    }
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        Tick();
+        ScheduleNext();
+    });
+}
+
+SwfControl::~SwfControl() {
+    timer_.stop();
+    hostWatch_.reset();
+    // The window may sit in another parent by now; it goes with its control.
+    delete window_.data();
+    Unload();
+}
+
+void SwfControl::Unload() {
+    timer_.stop();
+    stage_.reset();
+    sound_.reset();
+    movie_.reset();
+    Changed();
+}
+
+HResult SwfControl::SetMovie(const QString& path) {
+    Unload();
+    path_ = path;
+    if (path == QLatin1String(kUnloadPath) || path.isEmpty()) return HResult::Ok;
+    // Only local files named in full are opened: the movie path is never
+    // looked up relative to anything, and never an address.
+    if (!QDir::isAbsolutePath(path)) return HResult::FileNotFound;
+    SwfMovieResult read = ReadSwfFile(path, limits_);
+    if (const SwfError* error = std::get_if<SwfError>(&read)) {
+        return *error == SwfError::NotAFile ? HResult::FileNotFound : HResult::Fail;
+    }
+    movie_ = std::get<std::shared_ptr<const SwfMovie>>(std::move(read));
+    sound_ = MakeSoundPlayer(movie_);
+    stage_ = std::make_unique<Stage>(movie_, sound_.get());
+    Changed();
+    clock_.start();
+    nextDueNs_ = 0;
+    ScheduleNext();
+    return HResult::Ok;
+}
+
+Result<std::int32_t> SwfControl::ReadyState() {
+    return stage_ ? kFlashReadyLoaded : 0;
+}
+
+Result<std::int32_t> SwfControl::TotalFrames() {
+    return stage_ ? stage_->FrameCount() : 0;
+}
+
+Result<double> SwfControl::FrameRate() {
+    if (!movie_) return HResult::Unexpected;
+    return movie_->FrameRate();
+}
+
+Result<bool> SwfControl::Playing() {
+    return stage_ && stage_->Playing();
+}
+
+Result<std::int32_t> SwfControl::FrameNum() {
+    return stage_ ? stage_->CurrentFrame() : 0;
+}
+
+HResult SwfControl::Play() {
+    if (stage_) stage_->Play();
+    return HResult::Ok;
+}
+
+HResult SwfControl::Stop() {
+    if (stage_) stage_->Stop();
+    return HResult::Ok;
+}
+
+HResult SwfControl::GotoFrame(std::int32_t frame) {
+    if (!stage_) return HResult::Ok;
+    stage_->GotoFrame(frame);
+    Changed();
+    return HResult::Ok;
+}
+
+QImage SwfControl::RenderFrame(QSize size) {
+    if (!stage_) return {};
+    return Renderer(*stage_).Render(size);
+}
+
+void SwfControl::Tick() {
+    if (!stage_) return;
+    // Nothing moves in a halted movie without sprites.
+    if (!stage_->Playing() && stage_->LiveClips() == 0) return;
+    const std::optional<int> heard = sound_ ? sound_->ClockFrame() : std::nullopt;
+    if (heard && stage_->Playing()) {
+        // The sound sets the pace: frames behind it are run without being
+        // drawn; ahead of it the timeline waits.
+        for (int i = 0; i < kMaxCatchUp && stage_->Playing() && stage_->CurrentFrame() < *heard; ++i)
+            stage_->Advance();
+    } else {
+        stage_->Advance();
+    }
+    Changed();
+}
+
+void SwfControl::ScheduleNext() {
+    if (!stage_) return;
+    const double rate = std::max(movie_->FrameRate(), 1.0 / 256);
+    const auto period = static_cast<qint64>(1e9 / rate);
+    const qint64 now = clock_.nsecsElapsed();
+    nextDueNs_ += period;
+    // Late by more than a frame: start the beat again from now rather than
+    // rushing to catch up.
+    if (nextDueNs_ < now - period) nextDueNs_ = now + period;
+    timer_.start(static_cast<int>(std::clamp<qint64>((nextDueNs_ - now) / 1000000, 0, INT32_MAX)));
+}
+
+void SwfControl::Changed() {
+    pictureStale_ = true;
+    if (window_) window_->update();
+}
+
+const QImage& SwfControl::Picture(QSize size) {
+    if (pictureStale_ || picture_.size() != size) {
+        if (stage_) {
+            picture_ = Renderer(*stage_).Render(size);
+        } else {
+            picture_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+            picture_.fill(Qt::black);
+        }
+        pictureStale_ = false;
+    }
+    return picture_;
+}
+
+}  // namespace tolvanix::platform::swf

@@ -1,0 +1,39 @@
+// What one movie may cost at most. A movie is outside input: each cap keeps
+// a damaged or hostile file from taking unbounded memory or time. What lies
+// beyond a cap is treated as missing (the movie plays what came before it,
+// or the part is not drawn), never as a reason to crash.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvanix::platform::swf {
+
+struct SwfLimits {
+    // The movie's bytes after decompression (and of an uncompressed file).
+    std::int64_t maxMovieBytes = 256ll << 20;
+    // Tags of all timelines together.
+    std::int64_t maxTags = 4ll << 20;
+    // Pixels of one bitmap.
+    std::int64_t maxBitmapPixels = 16ll << 20;
+    // Pixels of all decoded bitmaps kept at once; older ones are decoded
+    // again when drawn again.
+    std::int64_t maxCachedPixels = 64ll << 20;
+    // Edges of one shape or glyph outline (the rest of the shape is dropped),
+    // and of all outlines read and kept at once.
+    std::int64_t maxShapeEdges = 1ll << 20;
+    std::int64_t maxLiveEdges = 4ll << 20;
+    // Sprites inside sprites.
+    int maxNesting = 32;
+    // Sprite and button instances alive at once.
+    int maxInstances = 20000;
+    // Drawing work of one frame: edges, glyphs and objects drawn. What is
+    // left when it runs out is not drawn.
+    std::int64_t maxFrameWork = 4ll << 20;
+    // Control tags run to reach one frame (a jump runs the frames between).
+    std::int64_t maxTagsPerStep = 8ll << 20;
+    // Actions run by one action block, and action blocks run in one frame.
+    int maxActionsPerBlock = 100000;
+    int maxBlocksPerFrame = 256;
+};
+
+}  // namespace tolvanix::platform::swf

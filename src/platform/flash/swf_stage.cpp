@@ -1,0 +1,408 @@
+#include "platform/flash/swf_stage.h"
+
+#include <algorithm>
+
+#include "platform/flash/swf_actions.h"
+#include "platform/flash/swf_tags.h"
+
+namespace tolvanix::platform::swf {
+
+namespace {
+
+// Characters read but no longer in use are dropped once this many are kept.
+constexpr std::size_t kParsedKept = 4096;
+// Bitmaps kept decoded at most, whatever their size.
+constexpr std::size_t kBitmapsKept = 256;
+
+bool IsDefinition(std::uint16_t code) {
+    switch (code) {
+        case kTagDefineShape:
+        case kTagDefineShape2:
+        case kTagDefineShape3:
+        case kTagDefineShape4:
+        case kTagDefineBits:
+        case kTagDefineBitsJpeg2:
+        case kTagDefineBitsJpeg3:
+        case kTagDefineBitsLossless:
+        case kTagDefineBitsLossless2:
+        case kTagDefineFont:
+        case kTagDefineFont2:
+        case kTagDefineFont3:
+        case kTagDefineText:
+        case kTagDefineText2:
+        case kTagDefineSprite:
+        case kTagDefineButton:
+        case kTagDefineButton2:
+        case kTagDefineVideoStream:
+        case kTagDefineSound:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Placement {
+    bool move = false;
+    bool hasCharacter = false, hasMatrix = false, hasColor = false, hasRatio = false, hasClipDepth = false;
+    std::uint16_t depth = 0, characterId = 0, clipDepth = 0;
+    QTransform matrix;
+    ColorTransform color;
+    int ratio = -1;
+};
+
+std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload) {
+    BitReader r(payload);
+    Placement p;
+    if (code == kTagPlaceObject) {
+        p.hasCharacter = p.hasMatrix = true;
+        p.characterId = r.U16();
+        p.depth = r.U16();
+        p.matrix = ReadMatrix(r);
+        if (r.Overrun()) return std::nullopt;
+        if (!r.AtEnd()) {
+            p.color = ReadColorTransform(r, false);
+            p.hasColor = !r.Overrun();
+        }
+        return p;
+    }
+    const std::uint8_t flags = r.U8();
+    std::uint8_t flags3 = 0;
+    if (code == kTagPlaceObject3) flags3 = r.U8();
+    p.move = flags & 0x01;
+    p.hasCharacter = flags & 0x02;
+    p.hasMatrix = flags & 0x04;
+    p.hasColor = flags & 0x08;
+    p.hasRatio = flags & 0x10;
+    const bool hasName = flags & 0x20;
+    p.hasClipDepth = flags & 0x40;
+    p.depth = r.U16();
+    // PlaceObject3: a class name when it says so, or with an image.
+    if ((flags3 & 0x08) || ((flags3 & 0x10) && p.hasCharacter)) r.String();
+    if (p.hasCharacter) p.characterId = r.U16();
+    if (p.hasMatrix) p.matrix = ReadMatrix(r);
+    if (p.hasColor) p.color = ReadColorTransform(r, true);
+    if (p.hasRatio) p.ratio = r.U16();
+    if (hasName) r.String();
+    if (p.hasClipDepth) p.clipDepth = r.U16();
+    if (r.Overrun()) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bitmap) {
+    if (!bitmap) return none_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->bitmap == bitmap) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().image;
+        }
+    }
+    QImage image = bitmap->Decode(limits_.maxBitmapPixels);
+    pixels_ += std::int64_t{image.width()} * image.height();
+    entries_.push_front(Entry{bitmap, std::move(image)});
+    // The newest stays, even alone above the cap: it is being drawn.
+    while (entries_.size() > 1 && (pixels_ > limits_.maxCachedPixels || entries_.size() > kBitmapsKept)) {
+        const QImage& last = entries_.back().image;
+        pixels_ -= std::int64_t{last.width()} * last.height();
+        entries_.pop_back();
+    }
+    return entries_.front().image;
+}
+
+// The timeline that a block of actions belongs to.
+class Stage::ClipControl : public TimelineControl {
+  public:
+    ClipControl(Stage& stage, std::shared_ptr<Clip> clip) : stage_(stage), clip_(std::move(clip)) {}
+    void Play() override { Set(true); }
+    void Stop() override { Set(false); }
+    int CurrentFrame() const override { return clip_->frame; }
+    int FrameCount() const override { return clip_->timeline ? clip_->timeline->FrameCount() : 0; }
+    void GotoFrame(int frame) override {
+        if (frame < 0 || frame >= FrameCount()) return;
+        stage_.GotoClip(clip_, frame);
+    }
+    int LabelFrame(QByteArrayView label) const override {
+        return clip_->timeline ? clip_->timeline->FindLabel(label) : -1;
+    }
+
+  private:
+    void Set(bool playing) {
+        if (clip_ == stage_.root_)
+            stage_.SetPlaying(playing);
+        else
+            clip_->playing = playing;
+    }
+    Stage& stage_;
+    std::shared_ptr<Clip> clip_;
+};
+
+Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
+    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
+    root_ = std::make_shared<Clip>();
+    // The main timeline lives as long as the movie it belongs to.
+    root_->timeline = std::shared_ptr<const Timeline>(movie_, &movie_->Main());
+    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    Enter(*root_, root_, 0, true);
+    RunPendingActions();
+    if (sound_ && root_->playing) sound_->Play(root_->frame);
+}
+
+Stage::~Stage() {
+    // Clips count themselves out of liveClips_ as they go.
+    root_.reset();
+}
+
+void Stage::SetPlaying(bool playing) {
+    if (root_->playing == playing) return;
+    root_->playing = playing;
+    if (!sound_) return;
+    if (playing)
+        sound_->Play(root_->frame);
+    else
+        sound_->Pause();
+}
+
+void Stage::Play() {
+    SetPlaying(true);
+}
+
+void Stage::Stop() {
+    SetPlaying(false);
+}
+
+void Stage::GotoFrame(int frame) {
+    frame = std::clamp(frame, 0, FrameCount() - 1);
+    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    GotoClip(root_, frame);
+    RunPendingActions();
+    if (sound_) sound_->Seek(root_->frame);
+}
+
+void Stage::Advance() {
+    ++tick_;
+    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    if (root_->playing) {
+        if (root_->frame + 1 < FrameCount())
+            GotoClip(root_, root_->frame + 1);
+        else
+            SetPlaying(false);  // the movie does not loop
+    }
+    AdvanceChildren(*root_);
+    RunPendingActions();
+}
+
+std::shared_ptr<const Character> Stage::Find(std::uint16_t id) const {
+    const auto it = dictionary_.find(id);
+    return it == dictionary_.end() ? nullptr : it->second;
+}
+
+QImage Stage::VideoPicture(const VideoCharacter& video, int ratio) {
+    int frame = ratio;
+    if (frame < 0) {
+        const auto it = latestVideoFrame_.find(video.Id());
+        if (it == latestVideoFrame_.end()) return {};
+        frame = it->second;
+    }
+    auto it = decoders_.find(&video);
+    if (it == decoders_.end()) it = decoders_.emplace(&video, MakeVideoDecoder(movie_, *video.stream)).first;
+    return it->second ? it->second->Picture(frame) : QImage();
+}
+
+void Stage::ResetDictionary() {
+    dictionary_.clear();
+    latestVideoFrame_.clear();
+}
+
+void Stage::GotoClip(const std::shared_ptr<Clip>& clip, int frame) {
+    if (!clip->timeline || frame == clip->frame) return;
+    int from = clip->frame + 1;
+    if (frame < clip->frame) {
+        clip->displayList.clear();
+        if (clip == root_) ResetDictionary();
+        clip->frame = -1;
+        from = 0;
+    }
+    for (int f = from; f <= frame; ++f) Enter(*clip, clip, f, f == frame);
+}
+
+void Stage::Enter(Clip& clip, const std::shared_ptr<Clip>& self, int frame, bool actions) {
+    const Timeline& t = *clip.timeline;
+    if (frame < 0 || frame >= t.FrameCount()) return;
+    clip.frame = frame;
+    for (std::uint32_t i = t.FrameBegin(frame); i < t.FrameEnd(frame); ++i) {
+        if (tagBudget_ <= 0) return;  // what is left of the frame is not reached
+        --tagBudget_;
+        RunTag(clip, self, t.tags[i], i, actions);
+    }
+}
+
+void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index,
+                   bool actions) {
+    const QByteArrayView payload = movie_->Payload(tag);
+    switch (tag.code) {
+        case kTagPlaceObject:
+        case kTagPlaceObject2:
+        case kTagPlaceObject3:
+            Place(clip, tag);
+            return;
+        case kTagRemoveObject:
+        case kTagRemoveObject2: {
+            BitReader r(payload);
+            if (tag.code == kTagRemoveObject) r.U16();
+            const std::uint16_t depth = r.U16();
+            if (!r.Overrun()) clip.displayList.erase(depth);
+            return;
+        }
+        case kTagDoAction:
+            if (actions) pending_.push_back(PendingActions{self, payload});
+            return;
+        case kTagStartSound:
+            if (actions && sound_) {
+                if (const auto start = ReadStartSound(payload)) {
+                    const auto sound = Find(start->first);
+                    if (sound && sound->Kind() == CharacterKind::Sound) {
+                        if (start->second.syncStop)
+                            sound_->StopSound(start->first);
+                        else
+                            sound_->StartSound(static_cast<const SoundCharacter&>(*sound).sound, start->second);
+                    }
+                }
+            }
+            return;
+        case kTagVideoFrame: {
+            BitReader r(payload);
+            const std::uint16_t id = r.U16();
+            const int number = r.U16();
+            if (!r.Overrun()) latestVideoFrame_[id] = number;
+            return;
+        }
+        default:
+            // Definitions belong to the main timeline only.
+            if (&clip == root_.get() && IsDefinition(tag.code)) Define(index);
+            return;
+    }
+}
+
+void Stage::Define(std::uint32_t index) {
+    std::shared_ptr<const Character> character;
+    const auto it = parsed_.find(index);
+    if (it != parsed_.end()) {
+        character = it->second;
+    } else {
+        const SwfLimits& limits = movie_->Limits();
+        if (parsed_.size() >= kParsedKept || parsedEdges_ >= limits.maxLiveEdges) {
+            // Drop what only this cache still holds.
+            for (auto p = parsed_.begin(); p != parsed_.end();) {
+                if (p->second == nullptr || p->second.use_count() == 1) {
+                    if (p->second) parsedEdges_ -= EdgesOf(*p->second);
+                    p = parsed_.erase(p);
+                } else {
+                    ++p;
+                }
+            }
+        }
+        character = ReadCharacter(*movie_, index, std::max<std::int64_t>(0, limits.maxLiveEdges - parsedEdges_));
+        if (character) parsedEdges_ += EdgesOf(*character);
+        parsed_.emplace(index, character);
+    }
+    if (character) dictionary_[character->Id()] = std::move(character);
+}
+
+std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
+    if (character == nullptr) return nullptr;
+    const bool sprite = character->Kind() == CharacterKind::Sprite;
+    if (!sprite && character->Kind() != CharacterKind::Button) return nullptr;
+    const SwfLimits& limits = movie_->Limits();
+    // A sprite that places itself, or nests too deep, ends here.
+    if (nesting > limits.maxNesting || liveClips_ >= limits.maxInstances) return nullptr;
+    auto clip = std::make_shared<Clip>();
+    clip->nesting = nesting;
+    clip->born = tick_;
+    clip->liveCount = &liveClips_;
+    ++liveClips_;
+    if (sprite) {
+        clip->timeline = static_cast<const SpriteCharacter*>(character)->timeline;
+        Enter(*clip, clip, 0, true);
+        return clip;
+    }
+    // A button shows the objects of its up state.
+    for (const ButtonRecord& record : static_cast<const ButtonCharacter*>(character)->records) {
+        if (!(record.states & ButtonCharacter::kUpState)) continue;
+        PlacedObject child;
+        child.depth = record.depth;
+        child.characterId = record.characterId;
+        child.character = Find(record.characterId);
+        child.matrix = record.matrix;
+        child.colorTransform = record.colorTransform;
+        child.clip = MakeClip(child.character.get(), nesting + 1);
+        clip->displayList[record.depth] = std::move(child);
+    }
+    return clip;
+}
+
+void Stage::Place(Clip& clip, const TagRef& tag) {
+    const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag));
+    if (!p) return;
+    auto it = clip.displayList.find(p->depth);
+    const bool exists = it != clip.displayList.end();
+    if (p->move && !p->hasCharacter) {
+        if (!exists) return;
+        PlacedObject& obj = it->second;
+        if (p->hasMatrix) obj.matrix = p->matrix;
+        if (p->hasColor) obj.colorTransform = p->color;
+        if (p->hasRatio) obj.ratio = p->ratio;
+        if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
+        return;
+    }
+    if (!p->hasCharacter) return;
+    PlacedObject obj;
+    if (p->move && exists) {
+        // The character changes; what the tag does not give is kept.
+        obj = std::move(it->second);
+        const bool same = obj.characterId == p->characterId && obj.character == Find(p->characterId);
+        if (!same) {
+            obj.clip.reset();
+            obj.characterId = p->characterId;
+            obj.character = Find(p->characterId);
+        }
+    } else {
+        obj.characterId = p->characterId;
+        obj.character = Find(p->characterId);
+    }
+    obj.depth = p->depth;
+    if (p->hasMatrix) obj.matrix = p->matrix;
+    if (p->hasColor) obj.colorTransform = p->color;
+    if (p->hasRatio) obj.ratio = p->ratio;
+    if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
+    if (exists) clip.displayList.erase(p->depth);
+    if (!obj.clip) obj.clip = MakeClip(obj.character.get(), clip.nesting + 1);
+    clip.displayList[p->depth] = std::move(obj);
+}
+
+void Stage::AdvanceChildren(Clip& clip) {
+    for (auto& [depth, obj] : clip.displayList) {
+        if (!obj.clip) continue;
+        const std::shared_ptr<Clip> child = obj.clip;  // stays alive while it moves on
+        if (child->timeline && child->born < tick_ && child->playing) {
+            const int frames = child->timeline->FrameCount();
+            if (frames > 1) GotoClip(child, child->frame + 1 < frames ? child->frame + 1 : 0);
+        }
+        AdvanceChildren(*child);
+    }
+}
+
+void Stage::RunPendingActions() {
+    const SwfLimits& limits = movie_->Limits();
+    // Blocks run in the order they were reached; a jump adds its frame's.
+    for (std::size_t i = 0; i < pending_.size() && i < static_cast<std::size_t>(limits.maxBlocksPerFrame); ++i) {
+        const PendingActions block = pending_[i];
+        std::shared_ptr<Clip> clip = block.clip.lock();
+        if (!clip) continue;  // its sprite was removed meanwhile
+        ClipControl control(*this, std::move(clip));
+        RunActions(block.code, control, limits.maxActionsPerBlock);
+    }
+    pending_.clear();
+}
+
+}  // namespace tolvanix::platform::swf

@@ -1,0 +1,65 @@
+// The Flash movie reader with one frame drawn: any bytes either fail to read
+// or read into a movie of at least one frame, within the caps, whose first
+// frame draws, whose timeline moves on and jumps, and whose frame numbers
+// stay inside the movie.
+#include <QGuiApplication>
+#include <QImage>
+
+#include "fuzz_check.h"
+#include "platform/flash/swf_movie.h"
+#include "platform/flash/swf_render.h"
+#include "platform/flash/swf_stage.h"
+
+using namespace tolvanix::platform::swf;
+
+namespace {
+
+// Smaller caps than a player's, so that each input costs little.
+SwfLimits FuzzLimits() {
+    SwfLimits l;
+    l.maxMovieBytes = 8 << 20;
+    l.maxTags = 1 << 16;
+    l.maxBitmapPixels = 1 << 20;
+    l.maxCachedPixels = 4 << 20;
+    l.maxShapeEdges = 1 << 16;
+    l.maxLiveEdges = 1 << 18;
+    l.maxInstances = 2000;
+    l.maxFrameWork = 1 << 18;
+    l.maxTagsPerStep = 1 << 18;
+    l.maxActionsPerBlock = 10000;
+    return l;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const SwfLimits limits = FuzzLimits();
+    SwfMovieResult result = ReadSwf(tolvanix::fuzz::Bytes(data, size), limits);
+    auto* movie = std::get_if<std::shared_ptr<const SwfMovie>>(&result);
+    if (movie == nullptr) return 0;
+    FUZZ_CHECK((*movie)->Main().FrameCount() > 0);
+    FUZZ_CHECK((*movie)->Bytes().size() <= limits.maxMovieBytes);
+    FUZZ_CHECK((*movie)->FrameRate() > 0);
+
+    Stage stage(*movie);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    Renderer(stage).Draw(picture);
+    const int frames = stage.FrameCount();
+    for (int i = 0; i < 2; ++i) {
+        stage.Advance();
+        FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
+    }
+    // The frame's own actions may jump on from where a jump lands.
+    for (const int frame : {frames - 1, 0, frames / 2}) {
+        stage.GotoFrame(frame);
+        FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
+    }
+    FUZZ_CHECK(stage.LiveClips() <= limits.maxInstances);
+    return 0;
+}

@@ -1,0 +1,213 @@
+// Damaged and hostile movies play what is sound and stay within their caps:
+// no crash, no endless work, no unbounded memory.
+#include <gtest/gtest.h>
+
+#include "platform/flash/swf_character.h"
+#include "swf_test_util.h"
+
+namespace tolvanix::test {
+namespace {
+
+using namespace swf;
+using platform::swf::SwfLimits;
+constexpr int T = kTwips;
+
+ShapeBuilder RedSquare(int size = 40) {
+    ShapeBuilder s;
+    s.Rect(0, 0, size * T, size * T, s.AddFill(Fill::SolidColor(kRed)));
+    return s;
+}
+
+TEST(SwfDamage, ASpriteThatPlacesItselfStopsAtTheNestingCap) {
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare());
+    Tags self;
+    self.PlaceObject2(Tags::Place(1).Id(1));
+    self.PlaceObject2(Tags::Place(2).Id(2).Matrix(QTransform::fromTranslate(T, T)));
+    self.ShowFrame();
+    self.ShowFrame();
+    m.DefineSprite(2, self);
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    SwfLimits limits;
+    limits.maxNesting = 10;
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    EXPECT_LE(swf.stage->LiveClips(), limits.maxNesting);
+    EXPECT_GT(swf.stage->LiveClips(), 0);
+    swf.Advance(4);
+    EXPECT_LE(swf.stage->LiveClips(), limits.maxNesting);
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
+}
+
+TEST(SwfDamage, SpritesThatMultiplyStopAtTheInstanceCap) {
+    // Sprite n places sprite n-1 twice: 2^30 instances if nothing stopped it.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare());
+    for (std::uint16_t id = 2; id <= 31; ++id) {
+        Tags t;
+        t.PlaceObject2(Tags::Place(1).Id(id - 1));
+        t.PlaceObject2(Tags::Place(2).Id(id - 1));
+        t.ShowFrame();
+        t.ShowFrame();
+        m.DefineSprite(id, t);
+    }
+    m.PlaceObject2(Tags::Place(1).Id(31));
+    m.ShowFrame();
+    m.ShowFrame();
+    SwfLimits limits;
+    limits.maxInstances = 500;
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    EXPECT_LE(swf.stage->LiveClips(), 500);
+    swf.Advance(3);
+    swf.stage->GotoFrame(0);
+    EXPECT_LE(swf.stage->LiveClips(), 500);
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
+}
+
+TEST(SwfDamage, StyleIdsOutOfRangeDrawNothingAndTheRestStands) {
+    MovieWriter m(QSize(160, 120), 12);
+    ShapeBuilder s(3);
+    const int red = s.AddFill(Fill::SolidColor(kRed));
+    s.Rect(0, 0, 40 * T, 40 * T, red, 3);  // line style 3 of none
+    s.Rect(80 * T, 0, 40 * T, 40 * T, 2);  // fill style 2 of one
+    m.DefineShape(1, s);
+    m.PlaceObject2(Tags::Place(1).Id(1));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const QImage image = swf.Draw();
+    EXPECT_TRUE(Near(image.pixelColor(20, 20), kRed));
+    EXPECT_EQ(image.pixelColor(100, 20), QColor(0, 0, 0));
+}
+
+TEST(SwfDamage, AShapeOfTooManyEdgesIsCut) {
+    MovieWriter m(QSize(160, 120), 12);
+    ShapeBuilder s(3);
+    s.Styles(0, s.AddFill(Fill::SolidColor(kRed)), -1);
+    s.MoveTo(0, 0);
+    for (int i = 0; i < 5000; ++i) s.LineTo((i % 2) * 10 * T, (i + 1) * 2);
+    m.DefineShape(1, s);
+    m.PlaceObject2(Tags::Place(1).Id(1));
+    m.ShowFrame();
+    SwfLimits limits;
+    limits.maxShapeEdges = 1000;
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    const auto shape = swf.stage->Find(1);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(platform::swf::EdgesOf(*shape), 1000);
+}
+
+TEST(SwfDamage, TheDrawingWorkOfAFrameIsCapped) {
+    MovieWriter m(QSize(160, 120), 12);
+    ShapeBuilder s(3);
+    s.Styles(0, s.AddFill(Fill::SolidColor(kRed)), -1);
+    s.MoveTo(0, 0);
+    for (int i = 0; i < 100; ++i) s.LineTo(4 * T * (i % 2), 4 * T * i / 100);
+    s.LineTo(0, 0);
+    m.DefineShape(1, s);
+    m.DefineShape(2, RedSquare(10));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    for (std::uint16_t d = 2; d < 1000; ++d) m.PlaceObject2(Tags::Place(d).Id(1));
+    m.PlaceObject2(Tags::Place(1000).Id(2).Matrix(QTransform::fromTranslate(100 * T, 0)));
+    m.ShowFrame();
+    SwfLimits limits;
+    limits.maxFrameWork = 20000;
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    platform::swf::Renderer renderer(*swf.stage);
+    QImage image(160, 120, QImage::Format_RGB32);
+    renderer.Draw(image);
+    EXPECT_LT(renderer.WorkLeft(), 0);
+    // What came first is drawn, what the work did not reach is not.
+    EXPECT_TRUE(Near(image.pixelColor(5, 5), kRed));
+    EXPECT_EQ(image.pixelColor(105, 5), QColor(0, 0, 0));
+}
+
+QByteArray WithBitmap(std::uint16_t code, const QByteArray& payload) {
+    MovieWriter m(QSize(160, 120), 12);
+    m.Tag(code, payload);
+    ShapeBuilder s(3);
+    s.Rect(0, 0, 160 * T, 120 * T, s.AddFill(Fill::Bitmap(1, 0, 0, T, true)));
+    m.DefineShape(2, s);
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    return m.Finish();
+}
+
+TEST(SwfDamage, DamagedAndHugeBitmapsDrawNothing) {
+    BitWriter huge;
+    huge.U16(1);
+    huge.U8(5);
+    huge.U16(65535);
+    huge.U16(65535);
+    huge.Bytes(Zlib(QByteArray(4096, '\x7f')));
+    QByteArray hugeJpeg = Jpeg(QImage(8, 8, QImage::Format_RGB32));
+    const qsizetype sof = hugeJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    hugeJpeg.replace(sof + 5, 4, "\xFF\xFF\xFF\xFF");
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(kRed);
+    const QByteArray good = DefineBitsLossless(1, red, false);
+    const struct {
+        const char* name;
+        std::uint16_t code;
+        QByteArray payload;
+    } rows[] = {
+        {"65535x65535 lossless", 20, huge.Data()},
+        {"65535x65535 jpeg", 21, DefineBitsJpeg2(1, hugeJpeg, false)},
+        {"lossless data cut short", 20, good.left(good.size() - 8)},
+        {"lossless header only", 20, good.left(5)},
+        {"lossless of no known format", 20, QByteArray("\x01\x00\x09\x04\x00\x04\x00", 7) + good.mid(7)},
+        {"jpeg of noise", 21, QByteArray("\x01\x00", 2) + QByteArray(300, '\x5a')},
+        {"jpeg cut in its header", 21, DefineBitsJpeg2(1, Jpeg(red).left(30), false)},
+        {"jpeg with alpha past its end", 35, QByteArray("\x01\x00\xff\xff\xff\x00", 6) + Jpeg(red)},
+        {"tables-only jpeg", 6, QByteArray("\x01\x00", 2) + SplitJpeg(Jpeg(red)).first},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunningSwf swf(WithBitmap(row.code, row.payload));
+        ASSERT_TRUE(swf.ok());
+        EXPECT_EQ(swf.Draw().pixelColor(80, 60), QColor(0, 0, 0));
+    }
+    // The same shape over a sound bitmap does draw it.
+    RunningSwf swf(WithBitmap(20, good));
+    ASSERT_TRUE(swf.ok());
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(80, 60), kRed));
+}
+
+// Loads, runs and draws a movie, whatever its bytes.
+void PlayAnyway(const QByteArray& bytes) {
+    SwfLimits limits;
+    limits.maxMovieBytes = 4 << 20;
+    auto result = platform::swf::ReadSwf(bytes, limits);
+    auto* movie = std::get_if<std::shared_ptr<const platform::swf::SwfMovie>>(&result);
+    if (movie == nullptr) return;
+    platform::swf::Stage stage(*movie);
+    platform::swf::Renderer renderer(stage);
+    for (int i = 0; i < 3; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        renderer.Draw(image);
+        stage.Advance();
+    }
+    stage.GotoFrame(stage.FrameCount() - 1);
+    stage.GotoFrame(0);
+}
+
+TEST(SwfDamage, EveryFixtureCutOrFlippedAnywherePlaysWhatIsSound) {
+    for (const auto& [name, bytes] : FixtureMovies()) {
+        SCOPED_TRACE(name.toStdString());
+        for (qsizetype cut = 0; cut < bytes.size(); cut += 7) PlayAnyway(bytes.left(cut));
+        if (name.contains("zlib") || name.contains("lzma")) continue;
+        for (qsizetype at = 8; at < bytes.size(); at += 11) {
+            QByteArray flipped = bytes;
+            flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+            PlayAnyway(flipped);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolvanix::test
