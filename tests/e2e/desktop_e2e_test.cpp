@@ -94,15 +94,26 @@ class Desktop {
         Tool("xdotool", {"windowactivate", "--sync", strip.id});
         Tool("xdotool", {"key", "--clearmodifiers", "ctrl+" + key});
     }
-    // The left button pressed at (x, y) of the screen, dragged to (tx, ty).
-    void Drag(int x, int y, int tx, int ty) {
+    // The strip's face pressed with the left button at (x, y) of the screen
+    // and dragged to (tx, ty). The drag starts on the player's own time: the
+    // pointer creeps right a pixel at a time until the strip follows, then
+    // goes to the target. Answers how far it crept.
+    int DragStrip(int x, int y, int tx, int ty) {
+        const int left = Strip().x;
         Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
         Tool("xdotool", {"mousedown", "1"});
+        int crept = 0;
+        WaitFor([&] {
+            ++crept;
+            Tool("xdotool", {"mousemove", "--sync", QString::number(x + crept), QString::number(y)});
+            return Strip().x != left;
+        });
         for (int i = 1; i <= 4; ++i) {
             Tool("xdotool", {"mousemove", "--sync", QString::number(x + (tx - x) * i / 4),
                              QString::number(y + (ty - y) * i / 4)});
         }
         Tool("xdotool", {"mouseup", "1"});
+        return crept;
     }
 
     QString Tool(const QString& tool, const QStringList& arguments) const { return x_.Tool(tool, arguments); }
@@ -249,11 +260,12 @@ TEST_P(OnDesktop, TopmostAndTheStripsDrag) {
     // beside the logo, on the face itself).
     ASSERT_TRUE(WaitFor([&] { return (strip = desk.Strip()).viewable && strip.x == 600 && strip.y == 500; }))
         << strip.Describe();
-    desk.Drag(strip.x + 37, strip.y + 20, strip.x + 37 - 160, strip.y + 20 - 120);
+    const int crept = desk.DragStrip(strip.x + 37, strip.y + 20, strip.x + 37 - 160, strip.y + 20 - 120);
+    // Where the drag began lies at most `crept` pixels right of the press.
     EXPECT_TRUE(WaitFor([&] {
         strip = desk.Strip();
-        return strip.x >= 600 - 160 && strip.x < 600 - 80 && strip.y >= 500 - 120 && strip.y < 500 - 60;
-    })) << strip.Describe();
+        return strip.x >= 600 - 160 - crept && strip.x <= 600 - 160 && strip.y == 500 - 120;
+    })) << strip.Describe() << " crept " << crept;
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
     // Its place is kept, in twips.
     EXPECT_EQ(desk.Home().Get("Tolvanix", "zqLeft"), QString::number(strip.x * 15));
