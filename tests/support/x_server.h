@@ -56,23 +56,33 @@ class XServer {
     }
 
     // Starts a window manager ("icewm", "openbox") on this server and waits
-    // until it manages the screen (it names itself on the root window).
+    // until it manages the screen (it names itself on the root window). A
+    // manager that could not reach the server yet is started again.
     bool StartWindowManager(const QString& name) {
         const QString path = QStandardPaths::findExecutable(name);
         if (path.isEmpty() || display_.isEmpty()) return false;
-        manager_ = std::make_unique<QProcess>();
-        QProcessEnvironment env = Environment();
-        // A home of the window manager's own, so that no user setting counts.
-        env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-        manager_->setProcessEnvironment(env);
-        manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        manager_->setStandardOutputFile(QProcess::nullDevice());
-        manager_->start(path, {});
-        if (!manager_->waitForStarted(10000)) return false;
-        return WaitFor([&] {
-            return manager_->state() == QProcess::Running &&
-                   Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        });
+        // The server answers first.
+        if (!WaitFor([&] { return Tool("xprop", {"-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}).size() > 0; }))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            manager_ = std::make_unique<QProcess>();
+            QProcessEnvironment env = Environment();
+            // A home of the window manager's own, so that no user setting counts.
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+            manager_->setProcessEnvironment(env);
+            manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            manager_->setStandardOutputFile(QProcess::nullDevice());
+            manager_->start(path, {});
+            if (!manager_->waitForStarted(10000)) continue;
+            const bool managing = WaitFor([&] {
+                return manager_->state() != QProcess::Running ||
+                       Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            });
+            if (managing && manager_->state() == QProcess::Running) return true;
+            manager_->kill();
+            manager_->waitForFinished(5000);
+        }
+        return false;
     }
 
     // Runs an X tool against this server and returns its output.
