@@ -20,6 +20,7 @@ PACKAGES=(
   # CJK text
   fonts-wqy-zenhei
   # test media and desktop tests
+  # (dvdauthor brings spumux, which draws the DVD menus' buttons)
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth
   # real window managers for the desktop end-to-end tests, and the keys and
   # the mouse a user would press there
