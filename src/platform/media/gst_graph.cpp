@@ -5,6 +5,8 @@
 // found out.
 #include <QThread>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -72,6 +74,10 @@ GraphCore::~GraphCore() {
     BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     TearDownPicture();
+    // The streaming threads are gone; what they freed stays in their
+    // allocator arenas unless it is given back, and a player that opens
+    // file after file would keep growing by it.
+    malloc_trim(0);
 }
 
 void GraphCore::ReleaseSources() {
