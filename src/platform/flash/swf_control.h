@@ -83,6 +83,7 @@ class SwfControl final : public IShockwaveFlash {
     qint64 nextDueNs_ = 0;
     QString path_;
     std::shared_ptr<const SwfMovie> movie_;
+    double rate_ = 12;  // frames a second the timeline runs at
     std::unique_ptr<ISwfSoundPlayer> sound_;
     std::unique_ptr<Stage> stage_;
     QImage picture_;

@@ -1,7 +1,6 @@
 // Where a movie's sound meets the engine. The engine reads a movie's sound
-// but does not play it: a sound player, made by the factory installed here,
-// does. Without one (none is installed today) movies play silent and their
-// timeline runs on the frame-rate timer.
+// but does not play it: a sound player does, the GStreamer one of
+// swf_sound_gst.h unless a test installs a factory of its own here.
 //
 // What the engine hands the sound player:
 //   - at load, the movie (SwfMovie::StreamSound(): the main timeline's
@@ -107,7 +106,7 @@ class ISwfSoundPlayer {
 using SoundPlayerFactory = std::function<std::unique_ptr<ISwfSoundPlayer>(std::shared_ptr<const SwfMovie>)>;
 
 // Installs the factory that makes a sound player for each loaded movie; an
-// empty one leaves movies silent.
+// empty one brings the GStreamer player back.
 void SetSoundPlayerFactory(SoundPlayerFactory factory);
 std::unique_ptr<ISwfSoundPlayer> MakeSoundPlayer(std::shared_ptr<const SwfMovie> movie);
 

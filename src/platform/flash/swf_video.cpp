@@ -1,5 +1,7 @@
 #include "platform/flash/swf_video.h"
 
+#include "platform/flash/swf_video_gst.h"
+
 namespace tolvanix::platform::swf {
 
 namespace {
@@ -14,7 +16,7 @@ void SetVideoDecoderFactory(VideoDecoderFactory factory) {
 }
 
 std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream) {
-    if (!InstalledFactory()) return nullptr;
+    if (!InstalledFactory()) return MakeGstVideoDecoder(std::move(movie), stream);
     return InstalledFactory()(std::move(movie), stream);
 }
 

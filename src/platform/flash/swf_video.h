@@ -1,8 +1,8 @@
 // Where a movie's stream video meets the engine. The engine reads the video
 // streams (DefineVideoStream) and their frames (VideoFrame) and places a
 // video character on the display list like any other; its picture comes
-// from a decoder made by the factory installed here. Without one (none is
-// installed today) a video character draws nothing.
+// from a decoder: the GStreamer one of swf_video_gst.h, unless a test
+// installs a factory of its own here.
 //
 // The decoder gets the whole stream at once (every frame's payload, in file
 // order), so it can start again from a key frame after a jump, and is asked
@@ -61,7 +61,7 @@ class ISwfVideoDecoder {
 using VideoDecoderFactory =
     std::function<std::unique_ptr<ISwfVideoDecoder>(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream)>;
 
-// Installs the factory; an empty one leaves video characters blank.
+// Installs the factory; an empty one brings the GStreamer decoder back.
 void SetVideoDecoderFactory(VideoDecoderFactory factory);
 std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream);
 
