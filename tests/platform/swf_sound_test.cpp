@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QThread>
 
 #include <cmath>
 #include <utility>
@@ -22,7 +24,7 @@
 #include "support/swf_sound_fixtures.h"
 #include "support/test_env.h"
 #include "support/test_files.h"
-#include "swf_sound_probe.h"
+#include "support/sound_probe.h"
 #include "swf_test_util.h"
 
 namespace tolvanix::test {
@@ -79,15 +81,21 @@ TEST(SwfSoundData, AdpcmDecodesAsGStreamersDecoderAndKeepsTheTone) {
         int frames;  // across packet ends: a packet holds 4096
     };
     const Case cases[] = {{false, 4, 9000}, {true, 4, 4097}, {false, 2, 4096}, {false, 3, 5000},
-                          {true, 5, 8192}, {false, 4, 1},    {true, 3, 100}};
+                          {true, 5, 8192},  {false, 4, 1},   {true, 3, 100},   {false, 4, 882},
+                          {false, 2, 1001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits " + (c.stereo ? "stereo " : "mono ") + std::to_string(c.frames));
         const std::vector<std::int16_t> tone = Tone(440, 22050, c.frames, c.stereo, 0.5, 660.0);
         const QByteArray data = Adpcm(tone, c.stereo, c.bits);
         std::vector<std::int16_t> ours;
         const std::size_t frames = platform::swf::DecodeAdpcm(data, c.stereo, SIZE_MAX, ours);
-        EXPECT_EQ(frames, static_cast<std::size_t>(c.frames));
+        // The last byte's padding may read as codes; told the count to
+        // expect, the frames are counted right.
+        EXPECT_GE(frames, static_cast<std::size_t>(c.frames));
+        EXPECT_LT(frames, static_cast<std::size_t>(c.frames + 8 / c.bits));
         EXPECT_EQ(platform::swf::AdpcmFrames(data, c.stereo), frames);
+        EXPECT_EQ(platform::swf::AdpcmFrames(data, c.stereo, static_cast<std::size_t>(c.frames)),
+                  static_cast<std::size_t>(c.frames));
         EXPECT_EQ(ours, DecodeWithGStreamer(data, 22050, c.stereo));
         // The coarser the codes the rougher the tone, but it stays the tone.
         double error = 0, power = 0;
@@ -143,7 +151,9 @@ TEST(SwfSoundData, PcmSamplesAreUnsignedBytesOrLittleEndianWords) {
         std::vector<std::int16_t> out;
         EXPECT_EQ(platform::swf::DecodePcm(c.data, shape, SIZE_MAX, out), c.samples.size() / (c.stereo ? 2 : 1));
         EXPECT_EQ(out, c.samples);
-        EXPECT_EQ(platform::swf::StreamBlockFrames(c.data, shape), c.samples.size() / (c.stereo ? 2 : 1));
+        platform::swf::SoundStreamHead head;
+        head.stream = shape;
+        EXPECT_EQ(platform::swf::StreamBlockFrames(c.data, head), c.samples.size() / (c.stereo ? 2 : 1));
     }
 }
 
@@ -473,13 +483,46 @@ TEST(SwfSoundPlayer, ThePlayersVolumeAndMuteActOnTheMoviesSound) {
     platform::SetSpeakerMute(false);
 }
 
+TEST(SwfSoundPlayer, TheTimelineRunsAtTheSoundsPaceAndDropsFramesNotSound) {
+    // 25 frames a second of sound, a header that claims 10.
+    SoundProbe probe;
+    const QString path = QDir::tempPath() + "/tolvanix-swf-paced-" + QString::number(getpid()) + ".swf";
+    Put(path, StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 660, 880, 1100}, 10));
+    platform::swf::SwfControl control(nullptr);
+    ASSERT_EQ(control.SetMovie(path), platform::HResult::Ok);
+    EXPECT_DOUBLE_EQ(control.FrameRate().value_or(0), 25);
+    // The timeline is never ahead of the sound that has been heard.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const double heard = probe.HeardUpTo();
+            EXPECT_LE(control.FrameNum().value_or(0), std::max(0.0, heard + 0.1) * 25 + 2) << heard;
+            return heard >= 0.6;
+        },
+        20000));
+    // The UI thread stalls for a while; the sound plays on meanwhile and the
+    // timeline catches up at its next ticks, dropping the frames between.
+    QThread::msleep(800);
+    const double heard = probe.HeardUpTo();
+    ASSERT_GE(heard, 1.2);
+    ASSERT_TRUE(WaitFor([&] { return control.FrameNum().value_or(0) >= static_cast<int>(heard * 25) - 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return probe.HeardUpTo() >= 2.0; }, 20000));
+    // The sink got every sample from the start: no gap, nothing twice.
+    double end = 0;
+    for (const auto& chunk : probe.Chunks()) {
+        const double at = static_cast<double>(chunk.pts) / GST_SECOND;
+        EXPECT_NEAR(at, end, 1.0 / chunk.rate + 1e-6);
+        end = at + static_cast<double>(chunk.samples.size() / 2) / chunk.rate;
+    }
+    QFile::remove(path);
+}
+
 // The MP3 frames of ffmpeg's sound-only movie as one event sound.
 QByteArray Mp3EventSound(int* samples) {
     const auto tone = LoadFixture("tone.swf");
     QByteArray data("\0\0", 2);  // no seek samples
     *samples = 0;
     for (const auto& block : tone->StreamSound()->blocks) {
-        *samples += platform::swf::StreamBlockFrames(block.data, tone->StreamSound()->head.stream);
+        *samples += platform::swf::StreamBlockFrames(block.data, tone->StreamSound()->head);
         data.append(platform::swf::StreamBlockMp3(block.data).toByteArray());
         if (*samples >= 44100) break;
     }

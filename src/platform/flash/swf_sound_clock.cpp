@@ -17,7 +17,7 @@ StreamClock::StreamClock(const SoundStream& stream, int frameCount, double heade
     for (const SoundStreamBlock& block : stream.blocks) {
         blockFrames_.push_back(block.frame);
         if (block.frame >= 0 && block.frame < frameCount)
-            blockSamples[block.frame] += static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head.stream));
+            blockSamples[block.frame] += static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head));
     }
     starts_.reserve(blockSamples.size() + 1);
     std::int64_t at = 0;

@@ -91,7 +91,7 @@ std::size_t WalkAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, s
 
 }  // namespace
 
-std::size_t AdpcmFrames(QByteArrayView data, bool stereo) {
+std::size_t AdpcmFrames(QByteArrayView data, bool stereo, std::size_t near) {
     const std::size_t totalBits = std::size_t(data.size()) * 8;
     if (totalBits < 2) return 0;
     Bits bits(data);
@@ -100,11 +100,23 @@ std::size_t AdpcmFrames(QByteArrayView data, bool stereo) {
     const std::size_t header = std::size_t(kAdpcmHeaderBits * channels);
     const std::size_t perFrame = std::size_t(codeBits * channels);
     const std::size_t packetBits = header + (kAdpcmPacketFrames - 1) * perFrame;
-    std::size_t left = totalBits - 2;
-    std::size_t frames = (left / packetBits) * kAdpcmPacketFrames;
-    left %= packetBits;
+    const std::size_t available = totalBits - 2;
+    std::size_t frames = (available / packetBits) * kAdpcmPacketFrames;
+    const std::size_t left = available % packetBits;
     if (left >= header) frames += 1 + (left - header) / perFrame;
-    return frames;
+    if (near == 0) return frames;
+    // The bits n frames take; fewer frames fit too while their end lies in
+    // the last byte.
+    const auto bitsOf = [&](std::size_t n) {
+        const std::size_t packets = (n + kAdpcmPacketFrames - 1) / kAdpcmPacketFrames;
+        return packets * header + (n - packets) * perFrame;
+    };
+    std::size_t best = frames;
+    for (std::size_t n = frames; n > 0 && bitsOf(n) + 8 > available; --n) {
+        const auto distance = [near](std::size_t k) { return k > near ? k - near : near - k; };
+        if (distance(n) < distance(best)) best = n;
+    }
+    return best;
 }
 
 std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, std::vector<std::int16_t>& out) {
@@ -131,13 +143,14 @@ std::size_t DecodePcm(QByteArrayView data, const SoundShape& shape, std::size_t 
     return frames;
 }
 
-std::size_t StreamBlockFrames(QByteArrayView block, const SoundShape& shape) {
+std::size_t StreamBlockFrames(QByteArrayView block, const SoundStreamHead& head) {
+    const SoundShape& shape = head.stream;
     switch (static_cast<SoundFormat>(shape.format)) {
         case SoundFormat::Mp3:
             if (block.size() < 2) return 0;
             return std::size_t(std::uint8_t(block[0])) | std::size_t(std::uint8_t(block[1])) << 8;
         case SoundFormat::Adpcm:
-            return AdpcmFrames(block, shape.stereo);
+            return AdpcmFrames(block, shape.stereo, static_cast<std::size_t>(std::max(head.samplesPerBlock, 0)));
         case SoundFormat::PcmNative:
         case SoundFormat::PcmLittle:
             return PcmFrames(block, shape);

@@ -18,8 +18,11 @@ namespace tolvanix::platform::swf {
 
 // Samples (per channel) of one ADPCMSOUNDDATA: the code size, then packets
 // of 4096 samples (an initial sample and index per channel, then codes),
-// the last one shorter. A code cut off at the end is no sample.
-std::size_t AdpcmFrames(QByteArrayView data, bool stereo);
+// the last one shorter. A code cut off at the end is no sample. The bits
+// that pad the last byte may hold whole codes, which a decoder cannot tell
+// from samples: with near, the count of those that fit the data that comes
+// closest to near is given (the stream head's samples per block).
+std::size_t AdpcmFrames(QByteArrayView data, bool stereo, std::size_t near = 0);
 // Decodes it into interleaved 16-bit samples, at most maxFrames per channel,
 // appended to out; the frames written.
 std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, std::vector<std::int16_t>& out);
@@ -31,8 +34,9 @@ std::size_t DecodePcm(QByteArrayView data, const SoundShape& shape, std::size_t 
                       std::vector<std::int16_t>& out);
 
 // The samples (per channel) a stream block holds: MP3 blocks say so in their
-// first field; ADPCM and PCM blocks are counted from their data.
-std::size_t StreamBlockFrames(QByteArrayView block, const SoundShape& shape);
+// first field; ADPCM and PCM blocks are counted from their data (ADPCM as
+// near the head's samples per block as its data allows).
+std::size_t StreamBlockFrames(QByteArrayView block, const SoundStreamHead& head);
 // The MP3 frames of a stream block (after its sample count and seek fields).
 QByteArrayView StreamBlockMp3(QByteArrayView block);
 // The MP3 frames of a DefineSound's data (after its seek field).

@@ -151,7 +151,7 @@ class StreamPart {
         for (const SoundStreamBlock& block : sound_.blocks) {
             if (block.frame != frame) at = clock_.StartOf(block.frame), frame = block.frame;
             blockStarts_.push_back(at);
-            at += static_cast<std::int64_t>(StreamBlockFrames(block.data, sound_.head.stream));
+            at += static_cast<std::int64_t>(StreamBlockFrames(block.data, sound_.head));
         }
         ok_ = Build();
     }
@@ -299,7 +299,7 @@ class StreamPart {
     GstBuffer* BlockBuffer(std::size_t b, std::size_t& frames) {
         const SoundShape& shape = sound_.head.stream;
         const QByteArrayView data = sound_.blocks[b].data;
-        frames = StreamBlockFrames(data, shape);
+        frames = StreamBlockFrames(data, sound_.head);
         switch (static_cast<SoundFormat>(shape.format)) {
             case SoundFormat::Mp3: {
                 const QByteArrayView mp3 = StreamBlockMp3(data);
