@@ -124,7 +124,7 @@ void VForm::Form_Load() {
         SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
         SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
         if (gLoopPlay == 1) {
-            ShapePlayWay.SetFillColor(RGB(255, 0, 0));
+            ShapePlayWay.SetBackColor(RGB(255, 0, 0));
             ShapePlayWay.SetBorderColor(RGB(255, 0, 0));
         }
         LabPlayTime.SetToolTipText(gTotalTimeFlag == kTimeRemaining ? QStringLiteral("剩余时间")
@@ -135,15 +135,17 @@ void VForm::Form_Load() {
 
 void VForm::Form_QueryUnload() {
     // Runs for every unload and never cancels it.
-    Guarded([this] {
-        SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
-        SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
-    });
+    Guarded([this] { SaveWindowPlace(); });
     // Only the user's closing closes the media; the program's own unloads
     // set gVideoCloseStops to 0 around them.
     Guarded([] {
         if (gVideoCloseStops == 1) CloseMedia(CloseIdle);
     });
+}
+
+void VForm::SaveWindowPlace() {
+    SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
+    SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
 }
 
 void VForm::Form_Unload() {

@@ -80,6 +80,10 @@ class VForm : public platform::forms::Form {
     // its caption would (the system's move loop runs before this returns).
     void DragFromTopBand(float heightInForm);
 
+    // "VideoLeft" and "VideoTop" from the place held in memory; what every
+    // unload writes, and what an exit without the event loop writes for it.
+    void SaveWindowPlace();
+
     // --- the control bar (video_bar.cpp) ---
     void VideoShowPressButton(std::int16_t index);
     void VideoDownPressButton();
@@ -103,10 +107,8 @@ class VForm : public platform::forms::Form {
     void LabBackWay_DblClick();
     void LabPlayPos_MouseDown(std::int16_t button, float x);
     void LabPlayPos_MouseMove(float x);
-    void LabPlayPos_MouseUp();
     void LabPlayPos_DblClick();
     void TimerHidevFormCtlBar_Timer();
-    void SeekToVideoBarPoint(double x);
 
     // Form-level values of the bar (twips, truncated toward zero): the
     // pointer's last x on the track, and its x inside the thumb when the

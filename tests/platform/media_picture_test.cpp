@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/win/handle_table.h"
@@ -84,7 +86,7 @@ TEST(MediaPicture, PaintsTheFrameOfTheTimeStretchedToTheWindow) {
     for (const auto& c : cases) {
         window->setGeometry(QRect(QPoint(0, 0), c.size));
         p.PauseAt(c.at);
-        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, 3000))
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, test::kWaitMs))
             << c.at << " s at " << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(window->grab().size(), c.size);
     }
@@ -95,14 +97,14 @@ TEST(MediaPicture, KeepsPaintingWhenTheOwnerIsResizedOrItsWindowRecreated) {
     QWidget* window = RendererWindowOf(p.owner);
     ASSERT_NE(window, nullptr);
     p.PauseAt(0.5);
-    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, test::kWaitMs));
     p.owner.resize(640, 480);
     // Changing the window flags (as topmost does) re-creates the native window.
     p.owner.setWindowFlags(p.owner.windowFlags() | Qt::WindowStaysOnTopHint);
     p.owner.show();
     window->setGeometry(p.owner.rect());
     ASSERT_EQ(p.graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(RendererWindowOf(p.owner), window);
 }
 
@@ -123,7 +125,7 @@ TEST(MediaPicture, OwnerByWindowHandleIsFoundAndMovedAsAWindow) {
     QWidget* window = platform::WidgetOf(video);
     ASSERT_EQ(graph->Pause(), HResult::Ok);
     ASSERT_EQ(graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(window->grab().size(), QSize(60, 45));
     ASSERT_EQ(graph->SetOwnerWindow(0), HResult::Ok);
     EXPECT_EQ(
@@ -141,7 +143,40 @@ TEST(MediaPicture, MovesToANewOwner) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(90, 60));
     p.PauseAt(2.5);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, test::kWaitMs));
+}
+
+// Graphs cued at their places seek side by side; what is asked of each
+// next waits for its own seek: its position and its image are the place's.
+TEST(MediaPicture, CuedGraphsAnswerFromThePlaceTheyWereCuedAt) {
+    const struct {
+        double at;
+        QColor colour;
+    } places[] = {{0.5, kRed}, {1.5, kGreen}, {2.5, kBlue}};
+    std::vector<platform::FilgraphPtr> graphs;
+    for (const auto& place : places) {
+        graphs.push_back(platform::CreateGstFilgraph());
+        platform::FilgraphManager& g = *graphs.back();
+        ASSERT_EQ(BuildFileGraph(g, FixturePath("colors.mp4")), HResult::Ok);
+        ASSERT_EQ(g.SetCurrentPosition(place.at), HResult::Ok);  // before the graph is ready
+        ASSERT_EQ(g.Prepare(), HResult::Ok);
+    }
+    for (auto& g : graphs) ASSERT_EQ(g->Cue(), HResult::Ok);
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        SCOPED_TRACE(places[i].at);
+        platform::FilgraphManager& g = *graphs[i];
+        const int w = g.VideoWidth().value_or(0), h = g.VideoHeight().value_or(0);
+        ASSERT_EQ(w, 160);
+        ASSERT_EQ(h, 120);
+        std::vector<std::int32_t> dib(static_cast<std::size_t>(w * h + 10));
+        std::int32_t size = static_cast<std::int32_t>(dib.size() * 4);
+        ASSERT_EQ(g.GetCurrentImage(size, dib.data()), HResult::Ok);
+        const auto pixel = static_cast<std::uint32_t>(dib[static_cast<std::size_t>(10 + 60 * w + 80)]);
+        EXPECT_TRUE(Near(QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), places[i].colour))
+            << std::hex << pixel;
+        EXPECT_NEAR(g.CurrentPosition().value_or(-1), places[i].at, 0.001);
+        EXPECT_EQ(g.Pause(), HResult::Ok);
+    }
 }
 
 TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
@@ -182,9 +217,11 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     struct Drain : QWidget {
         int presses = 0;
         QPoint at;
+        quint64 stamp = 0;
         void mousePressEvent(QMouseEvent* e) override {
             ++presses;
             at = e->position().toPoint();
+            stamp = e->timestamp();
         }
     } drain;
     drain.resize(300, 300);
@@ -195,15 +232,20 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     const QPointF local(10, 20);
     QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(123456);
     QCoreApplication::sendEvent(window, &press);
     EXPECT_EQ(drain.presses, 1);
     EXPECT_EQ(drain.at, drain.mapFromGlobal(window->mapToGlobal(QPoint(10, 20))));
+    // With its time: the toolkit tells a double click by the times of the
+    // presses, and a press handed on without one undoes the next double click.
+    EXPECT_EQ(drain.stamp, 123456u);
 }
 
 TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     std::vector<std::unique_ptr<PictureGraph>> graphs;
     const double starts[] = {0.2, 1.2, 2.2, 0.6};
-    const QColor colours[] = {kRed, kGreen, kBlue, kRed};
+    // A second of each colour: red, green, blue.
+    const QColor colours[] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 4; ++i) {
         graphs.push_back(std::make_unique<PictureGraph>());
         ASSERT_EQ(graphs[i]->graph->SetVolume(i == 1 ? 0 : platform::kVolumeSilent), HResult::Ok);
@@ -212,13 +254,19 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     for (auto& g : graphs) ASSERT_EQ(g->graph->Run(), HResult::Ok);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, test::kWaitMs));
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);
+        // Each shows the frame of its own place, wherever the others are
+        // (the later ones play on while the earlier ones are looked at).
+        const double at = PositionOf(*graphs[i]->graph);
+        ASSERT_GE(at, starts[i]);
+        ASSERT_LE(at, 3.0);
+        const QColor colour = colours[std::min(static_cast<int>(at), 2)];
         QWidget* window = RendererWindowOf(graphs[i]->owner);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colour); }, test::kWaitMs)) << at;
     }
 }
 
