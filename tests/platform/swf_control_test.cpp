@@ -61,7 +61,8 @@ TEST(SwfControl, TheEngineMakesControlsWithAPlayerWindowOfTheClassAskedFor) {
     QWidget* window = host.control->PlayerWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parentWidget(), &host.widget);
-    const Hwnd found = FindWindowEx(HandleOf(&host.widget), 0, QString::fromLatin1(kFlashPlayerWindowClass), {});
+    const Hwnd found =
+        FindWindowEx(HandleOf(&host.widget), 0, QString::fromLatin1(kFlashPlayerWindowClass), {});
     EXPECT_EQ(found, HandleOf(window));
     EXPECT_EQ(window->size(), host.widget.size());
     EXPECT_EQ(host.control->ReadyState().value_or(-1), 0);
@@ -180,17 +181,19 @@ TEST(SwfControl, InputReachesTheWindowProceduresAndStopsAtTheWindow) {
     const Hwnd h = HandleOf(window);
     std::vector<std::pair<Uint, LParam>> seen;
     WndProcId previous = 0;
-    previous = SetWindowProcId(h, RegisterWndProc([&](Hwnd hw, Uint msg, WParam w, LParam l) -> LResult {
-        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_MOUSEMOVE)
-            seen.emplace_back(msg, msg == WM_KEYDOWN ? w : l);
-        return CallWindowProc(previous, hw, msg, w, l);
-    }));
+    previous = SetWindowProcId(
+        h, RegisterWndProc([&](Hwnd hw, Uint msg, WParam w, LParam l) -> LResult {
+            if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_MOUSEMOVE)
+                seen.emplace_back(msg, msg == WM_KEYDOWN ? w : l);
+            return CallWindowProc(previous, hw, msg, w, l);
+        }));
     // Counts the input that comes on to the host after the window.
     struct Counter : QObject {
         int input = 0;
         bool eventFilter(QObject*, QEvent* e) override {
             const QEvent::Type t = e->type();
-            if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) ++input;
+            if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress)
+                ++input;
             return false;
         }
     } host_input;
