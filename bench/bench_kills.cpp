@@ -4,8 +4,9 @@
 //              (written whole, as at exit) and a flag of the settings
 //   playlist   the play-list panel's export through its button, of a list
 //              of 500 rows that changes with every write
-//   picture    a picture of 720x576 written as BMP the way pictures are
-//              saved
+//   picture    the save-picture command on a 720x576 video whose colour
+//              changes with every write (the simulated engine: the capture,
+//              the save dialog and the BMP file are the player's own)
 // Each writer numbers its writes on from what it finds on disk, so a write
 // is whole when the file holds exactly what one numbered write wrote, and
 // nothing is lost when the number never goes back. After each kill: the
@@ -42,13 +43,16 @@
 #include <cstring>
 
 #include "core/open_road.h"
+#include "core/play_modes.h"
+#include "core/playback_state.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/play_list.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/picture.h"
+#include "platform/media/filgraph_factory.h"
+#include "platform/media/simulated_graph.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
 
@@ -162,26 +166,44 @@ long PictureNumber(const QString& file, QString* trouble) {
 
 int RunWriter(const QString& kind, const QString& home, Shared* shared) {
     const QString work = home + "/work";
+    // Everything is written by the player itself.
+    if (!StartUp(QString()) || !kForm.IsLoaded()) return 1;
+    QString trouble;
     if (kind == "picture") {
-        QString trouble;
-        long n = PictureNumber(work + "/picture.BMP", &trouble);
-        QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+        const QString file = work + "/picture.BMP";
+        long n = PictureNumber(file, &trouble);
+        // A video of one colour per write: reopened with the next colour,
+        // then saved through the command as Ctrl+B saves it.
+        const std::shared_ptr<platform::SimulatedMedia> media = platform::SimulatedMedia::Create();
+        const platform::ScopedFilgraphFactory twin(media->Factory());
+        const QString clip = work + "/frame.mp4";
+        {
+            QFile f(clip);
+            if (!f.open(QIODevice::WriteOnly) || f.write("x") != 1) return 1;
+        }
         for (;;) {
-            image.fill(PictureColour(++n));
+            platform::SimulatedFile frames;
+            frames.width = kPictureWidth;
+            frames.height = kPictureHeight;
+            frames.colour = QColor(PictureColour(++n));
+            media->AddFile(clip, frames);
+            OpenMediaFile(clip);
+            if (gVideoShown != 1) return 1;
+            platform::forms::SetFileDialogScript([file](QFileDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                static_cast<QDialog*>(d)->accept();
+            });
             shared->phase = 1;
-            platform::forms::SavePictureBmp(image, work + "/picture.BMP");
+            SavePictureCommand();
             shared->phase = 2;
             ++shared->written;
         }
     }
-    // The settings and the list are written by the player itself.
-    if (!StartUp(QString()) || !kForm.IsLoaded()) return 1;
-    QString trouble;
     if (kind == "settings") {
         long n = RecentNumber(home, &trouble);
         // The list this player loaded lost the made-up paths (no such
         // files): start it again from what is on disk.
-        for (int i = 19; i >= 1; --i)
+        for (int i = 19; i >= 0; --i)
             if (n - i >= 0) AddRecentFile(RecentPath(n - i));
         for (;;) {
             AddRecentFile(RecentPath(++n));

@@ -21,13 +21,27 @@
 //           does not end by itself, is asked to end (SIGTERM) one second
 //           after its media has played out.
 //
+//   dvd     title 1 of the test DVD (tests/fixtures/make_dvd_fixtures.sh's
+//           titles/) through our DVD engine (the program given with
+//           --dvd-player, bench_dvd.cpp) against gst-launch-1.0 running the
+//           same DVD bin with the same elements behind it: the sub-picture
+//           overlay, then the picture output's conversion into an appsink
+//           (or, a second time, into ximagesink, which paints as our window
+//           does), the sound output's chain into fakesink sync=true. Open:
+//           from the start of the open (gst-launch's "Setting pipeline to
+//           PAUSED", our "OPEN") to the first picture (gst-launch's
+//           "PREROLLED", our "PICTURE"); CPU: the whole process's user +
+//           system seconds over the seconds it played, each stopped with
+//           SIGINT 12 s after its first picture, inside title 1.
+//
 //   preview the four-screen preview in the whole player (the program given
 //           with --preview, bench_preview.cpp): Ctrl+W to four pictures, the
 //           CPU of the four quarters playing against four gst-play
 //           processes of the same file, frames shown and positions
 //
 // Usage: tolvanix_bench [--player PATH] [--app PATH] [--preview PATH]
-//                       --media DIR [--runs N] [--only preview]
+//                       [--dvd-player PATH --dvd FOLDER]
+//                       --media DIR [--runs N] [--only preview|dvd]
 // Meant to run under xvfb-run and taskset (bench/run.sh does both).
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -46,6 +60,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +88,7 @@ struct Child {
     // Above 0: SIGTERM this long after playing_at (a program that does not
     // end at the end of its media).
     double stop_after_playing = 0;
+    int stop_signal = SIGTERM;
     bool stop_sent = false;
 };
 
@@ -143,7 +159,7 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
         for (Child& c : children) {
             if (c.stop_after_playing <= 0 || c.stop_sent || !c.playing_at) continue;
             if (Seconds(now - *c.playing_at) >= c.stop_after_playing) {
-                kill(c.pid, SIGTERM);
+                kill(c.pid, c.stop_signal);
                 c.stop_sent = true;
             }
         }
@@ -393,10 +409,110 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
     std::printf("medians of %d runs; frames and strays of the last run\n", runs);
 }
 
+// Splits a pipeline description at its blanks (it holds no quoted parts).
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find(' ', at);
+        const std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!word.empty()) words.push_back(word);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return words;
+}
+
+std::vector<std::string> GstLaunchDvdArgs(const std::string& folder, bool window) {
+    std::vector<std::string> args{"/usr/bin/gst-launch-1.0"};
+    const std::string pipeline =
+        "rsndvdbin device=" + folder +
+        " name=d dvdspu name=s d.video ! s.video d.subpicture ! s.subpicture"
+        " d.audio ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,channels=2"
+        " ! volume ! audioconvert ! fakesink sync=true s.src ! videoconvert ! " +
+        (window ? std::string("ximagesink")
+                : std::string("video/x-raw,format=BGRx ! appsink sync=true qos=true max-buffers=1 drop=true"
+                              " enable-last-sample=false"));
+    for (const std::string& word : Words(pipeline)) args.push_back(word);
+    return args;
+}
+
+void DvdComparison(const std::string& player, const std::string& folder, int runs) {
+    constexpr double kPlaySeconds = 12;  // title 1 lasts 14 s
+    // The DVD source skips the disc's first-play program unless told not
+    // to; our engine runs it. Both then start title 1 at once.
+    setenv("DVDFASTSTART", "0", 1);
+    struct Side {
+        const char* name;
+        std::function<std::vector<std::string>()> args;
+        Markers markers;
+        SideFigures figures;
+    };
+    Side sides[] = {
+        {"gst-launch (appsink)",
+         [&] { return GstLaunchDvdArgs(folder, false); },
+         Markers{"Setting pipeline to PAUSED", "PREROLLED"},
+         {}},
+        {"gst-launch (ximagesink)",
+         [&] { return GstLaunchDvdArgs(folder, true); },
+         Markers{"Setting pipeline to PAUSED", "PREROLLED"},
+         {}},
+        {"tolvanix",
+         [&] {
+             return std::vector<std::string>{player, folder};
+         },
+         Markers{"OPEN", "PICTURE"},
+         {}},
+    };
+    for (int run = 0; run < runs; ++run) {
+        // A different order each run, so that a disturbance of the machine
+        // does not fall on one side only.
+        for (int i = 0; i < 3; ++i) {
+            Side& side = sides[(run + i) % 3];
+            auto child = Spawn(side.args());
+            if (!child) continue;
+            child->stop_after_playing = kPlaySeconds;
+            child->stop_signal = SIGINT;
+            std::vector<Child> one{std::move(*child)};
+            Collect(one, side.markers, kPlaySeconds + 40);
+            const Child& c = one[0];
+            std::fprintf(stderr, "dvd %s run %d: %s\n", side.name, run + 1, c.exited_ok ? "done" : "FAILED");
+            if (!c.exited_ok || !c.open_at || !c.playing_at) {
+                ++side.figures.failures;
+                continue;
+            }
+            side.figures.open_ms.push_back(Seconds(*c.playing_at - *c.open_at) * 1000);
+            side.figures.cpu_per_second.push_back(c.cpu_seconds / Seconds(c.ended - *c.playing_at));
+        }
+    }
+    unsetenv("DVDFASTSTART");
+    std::printf("\nDVD title 1 of %s, %.0f s of play after the first picture\n", folder.c_str(),
+                kPlaySeconds);
+    std::printf("%-24s %18s %14s %8s\n", "player", "open ms (min)", "CPU s per s", "failed");
+    for (const Side& side : sides) {
+        const SideFigures& f = side.figures;
+        const std::string open =
+            Fixed(Median(f.open_ms), 0) + " (" +
+            Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
+        std::printf("%-24s %18s %14s %8d\n", side.name, open.c_str(),
+                    Fixed(Median(f.cpu_per_second), 3).c_str(), f.failures);
+    }
+    const SideFigures& ours = sides[2].figures;
+    for (int i = 0; i < 2; ++i) {
+        const SideFigures& theirs = sides[i].figures;
+        if (ours.open_ms.empty() || theirs.open_ms.empty()) continue;
+        std::printf("%-24s %17sx %13sx   (target: CPU <= 1.30x)\n",
+                    (std::string("ratio to ") + (i ? "ximagesink" : "appsink")).c_str(),
+                    Fixed(Median(ours.open_ms) / Median(theirs.open_ms), 2).c_str(),
+                    Fixed(Median(ours.cpu_per_second) / Median(theirs.cpu_per_second), 2).c_str());
+    }
+    std::printf("medians of %d runs each, ratios of the medians\n", runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string player, app, media, preview, only;
+    std::string player, app, media, preview, only, dvd_player, dvd;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -406,6 +522,8 @@ int main(int argc, char** argv) {
         if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         if (flag == "--preview") preview = argv[i + 1];
         if (flag == "--only") only = argv[i + 1];
+        if (flag == "--dvd-player") dvd_player = argv[i + 1];
+        if (flag == "--dvd") dvd = argv[i + 1];
     }
     if (media.empty()) {
         std::fprintf(stderr, "usage: tolvanix_bench [--player PATH] --media DIR [--runs N]\n");
@@ -417,6 +535,13 @@ int main(int argc, char** argv) {
     gst_init(nullptr, nullptr);
     const std::string load_before = LoadAverage();
     const bool with_preview = !preview.empty() && access(preview.c_str(), X_OK) == 0;
+    const bool with_dvd = !dvd_player.empty() && access(dvd_player.c_str(), X_OK) == 0 && !dvd.empty();
+    // --only dvd: the DVD figures alone.
+    if (only == "dvd") {
+        if (with_dvd) DvdComparison(dvd_player, dvd, runs);
+        std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
+        return with_dvd ? 0 : 1;
+    }
     // --only preview: the preview's figures alone.
     if (only == "preview") {
         if (with_preview) PreviewComparison(preview, media, runs);
@@ -532,6 +657,7 @@ int main(int argc, char** argv) {
     }
     if (!app.empty() && access(app.c_str(), X_OK) == 0) AppComparison(app, media, runs);
     if (with_preview) PreviewComparison(preview, media, runs);
+    if (with_dvd) DvdComparison(dvd_player, dvd, runs);
     std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
     return 0;
 }

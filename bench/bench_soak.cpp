@@ -2,9 +2,9 @@
 // (a private home) and no display:
 //   opens      files opened in a row through the player's open (the one the
 //              open dialog, drops and hand-overs use), in turn: every clip
-//              the fixtures make, the bad fixtures (empty, text, truncated),
-//              a file that vanishes while it plays, one gone before its
-//              open, a FIFO and a folder
+//              the fixtures make, the bad fixtures (empty, text), a cut clip
+//              (it may play what it holds), a file that vanishes while it
+//              plays, one gone before its open, a FIFO and a folder
 //   handovers  second starts of the real player binary with a file, each
 //              handing it over to this one
 //   imports    rounds of the play-list panel: import of a list file of the
@@ -114,7 +114,9 @@ void AnswerDialog(const QString& typed) {
 
 struct OpenCase {
     QString path;
-    enum Kind { Good, Bad, Vanishing, GoneBefore } kind;
+    // Cut: the first half of a clip whose index comes first; it may play
+    // what it holds, and only must not hang.
+    enum Kind { Good, Bad, Cut, Vanishing, GoneBefore } kind;
 };
 
 }  // namespace
@@ -156,8 +158,9 @@ int main(int argc, char** argv) {
                              "clip.flv", "clip.mkv", "clip.mp4", "clip.mpg", "clip.rm", "clip.rmvb", "clip.mid",
                              "silent_video.mp4", "colors.mp4"})
         cases.push_back({fixture(name), OpenCase::Good});
-    for (const char* name : {"empty.mp4", "text.mp4", "truncated.mp4", "fifo.mp3", "dir.mp4"})
+    for (const char* name : {"empty.mp4", "text.mp4", "fifo.mp3", "dir.mp4"})
         cases.push_back({fixture(name), OpenCase::Bad});
+    cases.push_back({fixture("truncated.mp4"), OpenCase::Cut});
     cases.push_back({work + "/vanishing.mp4", OpenCase::Vanishing});
     cases.push_back({work + "/gone.mp4", OpenCase::GoneBefore});
     const QStringList listed = {fixture("clip.mp3"), fixture("clip.mkv"), fixture("clip.avi"), fixture("colors.mp4")};
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
         Settle(100);
         const bool expected = c.kind == OpenCase::Good || c.kind == OpenCase::Vanishing;
         if (playing) ++played;
-        if (playing != expected) {
+        if (playing != expected && c.kind != OpenCase::Cut) {
             ++failures;
             std::fprintf(stderr, "open %d of %s: %s\n", openCount, qPrintable(c.path),
                          playing ? "played" : "did not play");

@@ -2,7 +2,7 @@
 # Builds the benchmarks (release, no sanitizers), makes their media and runs
 # gst-play-1.0 against our engine and against the whole player side by side
 # under Xvfb on two cores, then prints the tables. Options go to the harness
-# (e.g. --runs 5).
+# (e.g. --runs 5, or --only dvd for the DVD figures alone).
 # BENCH_CPUS picks the cores (default 0,1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,14 +10,16 @@ scripts/install-deps.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANIX_BUILD_TESTS=OFF \
   -DTOLVANIX_BUILD_BENCH=ON >/dev/null
-targets=(tolvanix_bench tolvanix tolvanix_bench_preview)
-player=(--app "$PWD/$build/tolvanix" --preview "$PWD/$build/bench/tolvanix_bench_preview")
+targets=(tolvanix_bench tolvanix tolvanix_bench_preview tolvanix_bench_dvd)
+player=(--app "$PWD/$build/tolvanix" --preview "$PWD/$build/bench/tolvanix_bench_preview"
+  --dvd-player "$PWD/$build/bench/tolvanix_bench_dvd" --dvd "$PWD/$build/media/dvds/titles/VIDEO_TS")
 if [ -f src/platform/media/filgraph_factory.h ]; then
   targets+=(tolvanix_bench_player)
   player+=(--player "$PWD/$build/bench/tolvanix_bench_player")
 fi
 cmake --build "$build" --target "${targets[@]}"
 bench/make_bench_media.sh "$build/media"
+tests/fixtures/make_dvd_fixtures.sh "$build/media"
 
 cpus="${BENCH_CPUS:-0,1}"
 # Qt paints through X here, as on a desktop; no sound server, so both sides

@@ -4,10 +4,13 @@
 # the test media and runs every target for SECONDS (default 60), all at
 # once, FUZZ_JOBS at a time (default: the number of cores). Each target's
 # corpus grows in build/fuzz/corpus/<target>; an input that breaks a target
-# is kept in build/fuzz/crashes/<target>/ (a target stops at the first). Prints executions, executions per
-# second and crashes per target; ends 1 when any target broke.
+# is kept in build/fuzz/crashes/<target>/ (a target stops at the first).
+# With FUZZ_MIN_RUNS set, a target that ran fewer executions than that in
+# SECONDS goes on until it has run them (the larger of the two). Prints
+# executions, executions per second and crashes per target; ends 1 when any
+# target broke.
 #
-# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# Usage: [FUZZ_JOBS=N] [FUZZ_MIN_RUNS=N] scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -51,14 +54,31 @@ mkdir -p "$build/logs"
 stamp="$build/logs/.started"
 touch "$stamp"
 
+min_runs="${FUZZ_MIN_RUNS:-0}"
+
+executed() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -1; }
+broke() { [ -n "$(find "$build/crashes/$1" -type f -newer "$stamp")" ]; }
+
+# One run of a target: its log in logs/<target>.log (the runs after the
+# first in .more.log), its executions and seconds in logs/<target>.figures.
 run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/crashes/$t"
   local inputs=("$build/corpus/$t" "$build/seeds/$t")
   [ -d "tests/fuzz/regressions/$t" ] && inputs+=("tests/fuzz/regressions/$t")
-  "$build/fuzz/tolvanix_fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/crashes/$t/" >"$build/logs/$t.log" 2>&1 || true
+  local options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
+  local start=$SECONDS
+  "$build/fuzz/tolvanix_fuzz_$t" "${inputs[@]}" -max_total_time="$seconds" "${options[@]}" \
+    >"$build/logs/$t.log" 2>&1 || true
+  local runs; runs="$(executed "$build/logs/$t.log")"
+  rm -f "$build/logs/$t.more.log"
+  if [ -n "$runs" ] && [ "$runs" -lt "$min_runs" ] && ! broke "$t"; then
+    "$build/fuzz/tolvanix_fuzz_$t" "${inputs[@]}" -runs=$((min_runs - runs)) "${options[@]}" \
+      >"$build/logs/$t.more.log" 2>&1 || true
+    local more; more="$(executed "$build/logs/$t.more.log")"
+    if [ -n "$more" ]; then runs=$((runs + more)); else runs=""; fi
+  fi
+  echo "${runs:-?} $((SECONDS - start))" >"$build/logs/$t.figures"
 }
 
 running=0
@@ -73,13 +93,13 @@ done
 wait
 
 broken=0
-printf '%-12s %14s %10s %8s\n' target executions exec/s crashes
+printf '%-12s %14s %8s %10s %8s\n' target executions seconds exec/s crashes
 for t in "${targets[@]}"; do
-  log="$build/logs/$t.log"
-  execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
+  read -r execs elapsed <"$build/logs/$t.figures"
+  rate="?"
+  if [ "$execs" != "?" ] && [ "$elapsed" -gt 0 ]; then rate=$((execs / elapsed)); fi
   crashes="$(find "$build/crashes/$t" -type f -newer "$stamp" | wc -l)"
-  printf '%-12s %14s %10s %8s\n' "$t" "${execs:-?}" "${rate:-?}" "$crashes"
-  if [ "$crashes" -gt 0 ] || [ -z "$execs" ]; then broken=1; fi
+  printf '%-12s %14s %8s %10s %8s\n' "$t" "$execs" "$elapsed" "$rate" "$crashes"
+  if [ "$crashes" -gt 0 ] || [ "$execs" = "?" ]; then broken=1; fi
 done
 exit "$broken"

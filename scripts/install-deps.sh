@@ -20,6 +20,7 @@ PACKAGES=(
   # CJK text
   fonts-wqy-zenhei
   # test media and desktop tests
+  # (dvdauthor brings spumux, which draws the DVD menus' buttons)
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth
   # window inspection in the end-to-end tests (xwininfo, xprop)
   x11-utils

@@ -83,9 +83,14 @@ QString InstalledExecutable() {
 }
 
 void RecordInstallPath() {
-    if (!InstallFolder().isEmpty()) return;
+    const QString own = QCoreApplication::applicationDirPath();
+    const QString stored = InstallFolder();
+    // A recorded copy that is gone no longer counts: without this, a player
+    // moved elsewhere would never be the installed one again.
+    if (!stored.isEmpty() && (AddBackslash(stored) == AddBackslash(own) || !InstalledExecutable().isEmpty()))
+        return;
     // Stored without the trailing "/", as an installer names a folder.
-    SaveMySetting(kSectionMain, kValueInstallPath, QCoreApplication::applicationDirPath());
+    SaveMySetting(kSectionMain, kValueInstallPath, own);
 }
 
 void RegisterAfterVersionChange() {

@@ -28,8 +28,9 @@ inline constexpr char kExecutableName[] = "tolvanix";
 QString InstallFolder();
 QString InstalledExecutable();
 // No installer records the installed copy here: the first copy that starts
-// records its own folder as "Install_Path" while none is stored, and so
-// counts as the installed one from then on.
+// records its own folder as "Install_Path" while none is stored (or the
+// stored folder no longer holds the executable), and so counts as the
+// installed one from then on.
 void RecordInstallPath();
 // Registers the components when this copy is the installed one and its
 // stored version differs; then stores the version.

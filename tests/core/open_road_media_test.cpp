@@ -129,6 +129,30 @@ TEST_F(OpenRoadMedia, BadFilesShowCannotPlay) {
     }
 }
 
+// A file closed, or replaced by the next one, takes its graph with it: the
+// graph object, its threads and its descriptors.
+TEST_F(OpenRoadMedia, AClosedGraphIsFreed) {
+    const auto descriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+    };
+    const QString clip = test::FixturePath("clip.mp4");
+    OpenMediaFile(clip);  // the first open sets up what every later one shares
+    ASSERT_TRUE(WaitFor([] { return gPlayState == PlayPlaying && GetGraphPosition() > 0; }, 10000));
+    CloseMediaCommand();
+    const auto before = descriptors();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        OpenMediaFile(clip);
+        ASSERT_TRUE(WaitFor([] { return gPlayState == PlayPlaying && GetGraphPosition() > 0; }, 10000));
+        const std::weak_ptr<platform::IMediaControl> graph = gMediaControl;
+        if (i % 2 == 0) CloseMediaCommand();
+        else OpenMediaFile(test::FixturePath("clip.mkv"));
+        EXPECT_TRUE(WaitFor([&] { return graph.expired(); }, 10000));
+        CloseMediaCommand();
+    }
+    EXPECT_TRUE(WaitFor([&] { return descriptors() <= before; }, 10000)) << descriptors() << " > " << before;
+}
+
 TEST_F(OpenRoadMedia, PartPlayAtHalfTheBarStartsANewFileAtHalfItsLength) {
     gPartPlay = 1;
     gPartStart = gBarWidth / 2;

@@ -112,14 +112,20 @@ TEST_F(StartUpRoutine, TheFirstCopyToStartRecordsItselfAsTheInstalledOne) {
         QString stored;  // "Install_Path" before the start
         QString installPath, version;
     };
+    const QString other = dir_.path() + "/other";
+    const QString gone = dir_.path() + "/gone";
     const Case cases[] = {
         // Recorded, so this first start is the installed copy's first start.
         {"none stored", "", own, kVersionText},
-        {"another copy installed", dir_.path(), dir_.path(), ""},
+        {"another copy installed", other, other, ""},
         {"this copy installed", own + "/", own + "/", kVersionText},
+        // The installed copy was moved away or deleted: this one takes over.
+        {"the installed copy gone", gone, own, kVersionText},
     };
     for (const Case& c : cases) {
         SetUp();
+        QDir().mkpath(other);
+        MakeFile("other/" + QString(kExecutableName));
         if (!c.stored.isEmpty()) SaveMySetting(kSectionMain, kValueInstallPath, c.stored);
         ASSERT_TRUE(StartUp(""));
         EXPECT_EQ(GetMySetting(kSectionMain, kValueInstallPath), c.installPath) << c.what;

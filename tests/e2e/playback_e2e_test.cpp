@@ -215,23 +215,29 @@ TEST(PlayerPlayback, TheSolidColourClipShowsInTheVideoWindow) {
     if (x.Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
     ScreenReader screen(x.Display());
     if (!screen.Ok()) GTEST_SKIP() << "no Xlib";
-    PlayerHome home;
-    auto player = home.Start({test::FixturePath("colors.mp4")}, x.Display());
-    // One second each of red, green and blue, stretched over the picture: a
-    // large area of one of them shows while it plays (the last frame stays).
-    constexpr int kArea = 10000;  // sampled pixels: a quarter of the real ones
-    int red = 0, green = 0, blue = 0;
-    const bool shown = WaitUntil(
-        [&] {
-            red = screen.CountNear(0xff0000);
-            green = screen.CountNear(0x00ff00);
-            blue = screen.CountNear(0x0000ff);
-            return red > kArea || green > kArea || blue > kArea;
-        },
-        40000);
-    EXPECT_TRUE(shown) << red << " " << green << " " << blue;
-    EXPECT_EQ(player->state(), QProcess::Running);
-    EXPECT_EQ(Terminate(*player), 0);
+    // The same colours through the filter graph and as a Flash movie of
+    // JPEG frames on our own engine.
+    for (const char* name : {"colors.mp4", "colors.swf"}) {
+        SCOPED_TRACE(name);
+        PlayerHome home;
+        auto player = home.Start({test::FixturePath(name)}, x.Display());
+        // One second each of red, green and blue, stretched over the picture:
+        // a large area of one of them shows while it plays (the last frame
+        // stays).
+        constexpr int kArea = 10000;  // sampled pixels: a quarter of the real ones
+        int red = 0, green = 0, blue = 0;
+        const bool shown = WaitUntil(
+            [&] {
+                red = screen.CountNear(0xff0000);
+                green = screen.CountNear(0x00ff00);
+                blue = screen.CountNear(0x0000ff);
+                return red > kArea || green > kArea || blue > kArea;
+            },
+            40000);
+        EXPECT_TRUE(shown) << red << " " << green << " " << blue;
+        EXPECT_EQ(player->state(), QProcess::Running);
+        EXPECT_EQ(Terminate(*player), 0);
+    }
 }
 
 TEST(PlayerPlayback, GoodAndBadFilesLeaveThePlayerServing) {

@@ -1,6 +1,7 @@
 // The list file reader: any bytes read without harm, every CR LF ends one
-// line, and the paths read, written back as the player writes lists, read
-// again as the same paths.
+// line, and every absolute path read (a list keeps only those), written
+// back as the player writes lists, reads again as the same path. (Another
+// line could start the file with a byte-order mark when written back.)
 #include "fuzz_check.h"
 #include "mainwindow/play_list.h"
 #include "platform/text/ansi.h"
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QStringList& readings : lines) {
         FUZZ_CHECK(!readings.isEmpty() && readings.size() <= 2);
         FUZZ_CHECK(!readings.first().contains(QStringLiteral("\r\n")));
-        paths << readings.first();
+        for (const QString& reading : readings)
+            if (reading.startsWith(u'/')) paths << reading;
     }
     const QList<QStringList> back = PlayListFileLines(platform::ToAnsi(PlayListFileText(paths)));
     FUZZ_CHECK(back.size() == paths.size());

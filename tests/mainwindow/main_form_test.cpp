@@ -286,10 +286,10 @@ TEST_F(MainForm, DropsOnTheFaceOpenTheFirstPlayableFile) {
         QString caption;  // "" : the line keeps the idle text
     };
     // What shows is the open's answer: the one-byte file fails in the
-    // engine, and this build has no DVD engine.
+    // engine, and the DVD folder lacks its VIDEO_TS.VOB.
     const Case cases[] = {
         {{clip, txt}, "无法播放 片 1.mp4"},
-        {{ifo}, "无法构建MSVidWebDVD"},  // the DVD entry opens from a drop
+        {{ifo}, "无法播放 VIDEO_TS.IFO"},  // the DVD entry opens from a drop
         {{txt, clip}, ""},               // only the first file counts
         {{dir_.path() + "/gone.mp4"}, ""},
         {{dir_.path()}, ""},

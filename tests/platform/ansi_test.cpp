@@ -66,6 +66,8 @@ TEST(AnsiText, CutAgreesWithMeasuringEveryLeadingPart) {
         "ab" + QString::fromUtf8("青") + kEmoji + "c" + kRareHan + QString::fromUtf8("€"),
         kEmoji + kEmoji,
         "plain ascii",
+        // Beyond the BMP but two bytes long in GB18030 (FE 52).
+        "a" + QString::fromUtf8("\xF0\xA0\x82\x89") + "b",
     };
     for (const QString& text : texts) {
         // Character boundaries: a surrogate pair is one character.

@@ -1,7 +1,6 @@
 // Building the element graph: the source filter of a file, rendering a pin
 // through the filters already in the graph before any others, the
 // renderers and the frame grabber, and taking a filter out again.
-#include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
 #include <QByteArray>
@@ -13,8 +12,8 @@
 
 #include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
+#include "platform/media/gst_renderers.h"
 #include "platform/media/video_surface.h"
-#include "platform/sound/wave_out.h"
 
 namespace tolvanix::platform::gst {
 
@@ -216,63 +215,6 @@ GstPadProbeReturn OnGrabbed(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
-// --- the audio renderer's streaming thread ----------------------------------
-
-// The player's own volume and mute, applied to the stereo float samples.
-GstPadProbeReturn ApplyChannelGains(GstPad*, GstPadProbeInfo* info, gpointer) {
-    const ChannelGains gains = CurrentChannelGains();
-    if (gains.left == 1.0f && gains.right == 1.0f) return GST_PAD_PROBE_OK;
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer) return GST_PAD_PROBE_OK;
-    buffer = gst_buffer_make_writable(buffer);
-    GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) return GST_PAD_PROBE_OK;
-    auto* samples = reinterpret_cast<float*>(map.data);
-    const gsize frames = map.size / (2 * sizeof(float));
-    for (gsize i = 0; i < frames; ++i) {
-        samples[2 * i] *= gains.left;
-        samples[2 * i + 1] *= gains.right;
-    }
-    gst_buffer_unmap(buffer, &map);
-    return GST_PAD_PROBE_OK;
-}
-
-GstFlowReturn OnSample(GstAppSink* sink, gpointer data, bool preroll) {
-    GstSample* sample = preroll ? gst_app_sink_pull_preroll(sink) : gst_app_sink_pull_sample(sink);
-    if (!sample) return GST_FLOW_OK;
-    static_cast<FrameSlot*>(data)->Offer(SampleRef::Adopt(sample));
-    return GST_FLOW_OK;
-}
-GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
-    return OnSample(sink, data, false);
-}
-GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer data) {
-    return OnSample(sink, data, true);
-}
-
-GstElement* MakeBin(const char* const* chain, std::vector<GstElement*>* made) {
-    GstElement* bin = gst_bin_new(nullptr);
-    GstElement* previous = nullptr;
-    for (const char* const* factory = chain; *factory; ++factory) {
-        GstElement* element = gst_element_factory_make(*factory, nullptr);
-        if (!element) {
-            gst_object_unref(gst_object_ref_sink(bin));
-            return nullptr;
-        }
-        gst_bin_add(GST_BIN(bin), element);
-        if (previous) gst_element_link(previous, element);
-        previous = element;
-        made->push_back(element);
-    }
-    return bin;
-}
-
-void AddGhost(GstElement* bin, GstElement* element, const char* padName, const char* ghostName) {
-    PadRef target = PadRef::Adopt(gst_element_get_static_pad(element, padName));
-    gst_element_add_pad(bin, gst_ghost_pad_new(ghostName, target.get()));  // the bin sinks the new pad
-}
-
 void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
     // A queue per stream: one demuxer thread feeds every sink, and each
     // sink holds it while it prerolls.
@@ -353,30 +295,6 @@ bool SeekTrial::Finish(int timeoutMs) {
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     started_ = false;
     return takes;
-}
-
-namespace {
-std::function<GstElement*()>& AudioSinkOverride() {
-    static std::function<GstElement*()> maker;
-    return maker;
-}
-}  // namespace
-
-void SetAudioSinkMaker(std::function<GstElement*()> maker) {
-    AudioSinkOverride() = std::move(maker);
-}
-
-GstElement* MakeAudioSink() {
-    if (const auto& maker = AudioSinkOverride()) return maker();
-    const QByteArray wanted = qgetenv("TOLVANIX_AUDIO_SINK");
-    const bool silent = wanted == "fakesink" || qgetenv("QT_QPA_PLATFORM") == "offscreen";
-    if (!silent) {
-        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) return sink;
-    }
-    // Silent, but timed like a sound card, so that playback keeps real time.
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
 }
 
 Result<StillFrame> GrabberFrames::LastFrame() {
@@ -511,46 +429,16 @@ Result<GstElement*> GraphCore::AddGrabber() {
 }
 
 GstElement* GraphCore::MakeVideoRenderer() {
-    static const char* const chain[] = {"videoconvert", "appsink", nullptr};
-    std::vector<GstElement*> made;
-    GstElement* bin = MakeBin(chain, &made);
-    if (!bin) return nullptr;
-    GstAppSink* sink = GST_APP_SINK(made[1]);
-    CapsRef caps = CapsRef::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
-    gst_app_sink_set_caps(sink, caps.get());
-    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-buffers", 1u, "enable-last-sample", FALSE, nullptr);
     if (!slot_) slot_ = std::make_shared<FrameSlot>();
     if (!poster_) {
         poster_ = std::make_unique<FramePoster>();
         slot_->poster = poster_.get();
     }
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_preroll = OnNewPreroll;
-    callbacks.new_sample = OnNewSample;
-    gst_app_sink_set_callbacks(sink, &callbacks, slot_.get(), nullptr);
-    AddGhost(bin, made[0], "sink", "in");
-    return bin;
+    return MakePictureOutput(slot_.get());
 }
 
 GstElement* GraphCore::MakeAudioRenderer(GstElement** graphVolume) {
-    static const char* const chain[] = {"audioconvert", "audioresample", "capsfilter",
-                                        "volume",       "audioconvert",  nullptr};
-    std::vector<GstElement*> made;
-    GstElement* bin = MakeBin(chain, &made);
-    if (!bin) return nullptr;
-    // Stereo float, so that the left and right levels of the player's
-    // volume can be applied sample by sample.
-    CapsRef caps =
-        CapsRef::Adopt(gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2"));
-    g_object_set(made[2], "caps", caps.get(), nullptr);
-    PadRef volumeSrc = PadRef::Adopt(gst_element_get_static_pad(made[3], "src"));
-    gst_pad_add_probe(volumeSrc.get(), GST_PAD_PROBE_TYPE_BUFFER, ApplyChannelGains, nullptr, nullptr);
-    GstElement* sink = MakeAudioSink();
-    gst_bin_add(GST_BIN(bin), sink);
-    gst_element_link(made[4], sink);
-    AddGhost(bin, made[0], "sink", "in");
-    *graphVolume = made[3];
-    return bin;
+    return MakeSoundOutput(graphVolume);
 }
 
 bool GraphCore::TryExistingFilters(GstPad* pad, GstCaps* caps, int depth) {

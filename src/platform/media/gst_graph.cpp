@@ -16,7 +16,9 @@ namespace tolvanix::platform::gst {
 namespace {
 
 // Streaming threads: notes the end and any failure; nothing else on the
-// bus is needed, so nothing piles up there while the player polls.
+// bus is needed, so nothing piles up there while the player polls. A
+// message dropped here is ours to free: each holds its source, and one kept
+// would keep the whole pipeline with its threads and descriptors.
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* core = static_cast<GraphCore*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -29,6 +31,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
         default:
             break;
     }
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

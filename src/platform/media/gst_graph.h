@@ -23,6 +23,7 @@
 
 #include "platform/media/filgraph.h"
 #include "platform/media/gst_ref.h"
+#include "platform/media/gst_renderers.h"
 
 class QWidget;
 
@@ -192,13 +193,5 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
 
 // Builds the device-independent bitmap of a BGRx frame (see IBasicVideo2).
 HResult WriteDib(GstSample* sample, std::int32_t& sizeBytes, std::int32_t* dib);
-
-// The audio sink for this process: silent and timed in tests and on the
-// offscreen platform, the desktop's sound otherwise. It takes stereo float
-// samples, the player's own level already applied.
-GstElement* MakeAudioSink();
-// Makes the audio sinks of graphs built from now on (a test listens with
-// it); an empty maker brings the usual sink back. UI thread.
-void SetAudioSinkMaker(std::function<GstElement*()> maker);
 
 }  // namespace tolvanix::platform::gst

@@ -99,18 +99,17 @@ QString CutToAnsiBytes(const QString& text, int maxBytes) {
     // GB18030 has no shift state, so the byte count of a leading part is the
     // sum of its characters' counts; measuring one character at a time gives
     // the same answer as converting every leading part.
+    // Characters beyond the BMP are measured too: most take four bytes, but
+    // a few have two-byte codes (FE 52 is U+20089).
     qsizetype used = 0;
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
-        qsizetype units = 1;
+        const qsizetype units =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         qsizetype bytes = 1;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            units = 2;
-            bytes = 4;  // every character beyond the BMP takes four bytes
-        } else if (c.unicode() >= 0x80) {
-            bytes = static_cast<qsizetype>(Convert(cd, QString(c).toUtf8(), AnsiReplacement()).size());
-        }
+        if (c.unicode() >= 0x80)
+            bytes = static_cast<qsizetype>(Convert(cd, text.mid(i, units).toUtf8(), AnsiReplacement()).size());
         if (used + bytes > maxBytes) break;
         used += bytes;
         i += units;

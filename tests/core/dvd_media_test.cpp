@@ -1,0 +1,198 @@
+// The player's DVD branch on the real DVD engine, over the DVD folders the
+// fixtures make: title 1 plays in title play, the titles are the submenu's
+// items, a title item, previous and next move between titles; the menu disc
+// opens in menu play, a click on its second button starts title 2 and the
+// title-menu command brings the menu back; damaged folders fail with
+// "无法播放 " without holding the player up.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+#include "core/disc_recognition.h"
+#include "core/dvd_host.h"
+#include "core/dvd_playback.h"
+#include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/prev_next.h"
+#include "core/program_settings.h"
+#include "core/utilities.h"
+#include "dialogs/regist_form.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/popup_menu.h"
+#include "platform/devices/devices.h"
+#include "platform/media_test_util.h"
+#include "platform/registry/registry_store.h"
+#include "support/test_env.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix {
+namespace {
+
+constexpr int kGenerousMs = 20000;
+
+QString DvdFixture(const char* disc) {
+    return test::FixturePath(QStringLiteral("dvds/%1/VIDEO_TS/VIDEO_TS.IFO").arg(QString::fromLatin1(disc)));
+}
+
+class DvdMedia : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Unload();
+        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
+        (void)*kForm;
+        gVideoHide = 0;
+        ASSERT_TRUE(CheckEngine());
+    }
+    void TearDown() override {
+        CloseMediaCommand();
+        mForm.Unload();
+        Unload();
+    }
+    static void Unload() {
+        vForm.Unload();
+        kForm.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static bool CheckEngine() { return platform::DvdEngineReady(); }
+    static QString Info() { return kForm->LabPlayInfo.Caption(); }
+    // The play tick as its timer fires it, with real time passing, until done.
+    static bool TickUntil(const std::function<bool()>& done, int ms = kGenerousMs) {
+        return test::WaitFor(
+            [&] {
+                if (kForm->TimerUpdatePlayInfo.Enabled()) kForm->TimerUpdatePlayInfo.Tick();
+                return done();
+            },
+            ms);
+    }
+    static ZqMenu& PreparedMenu() {
+        rForm->zqMenu_Click();
+        return rForm->PopupItems();
+    }
+    // A left click on the DVD picture at a point of the disc's 720 x 576
+    // picture, which the window stretches over itself.
+    static void ClickPicture(QPointF onDisc) {
+        QWidget* window = mForm->zqDVD().Window();
+        ASSERT_NE(window, nullptr);
+        const QPointF at(onDisc.x() * window->width() / 720.0, onDisc.y() * window->height() / 576.0);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, window->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &e);
+        }
+    }
+};
+
+TEST_F(DvdMedia, TitlesPlayAndTheSubmenuListsThem) {
+    OpenMediaFile(DvdFixture("titles"));
+    ASSERT_EQ(Info(), "正在播放 Title-1");
+    EXPECT_EQ(gOpenMode, OpenSeekable);
+    EXPECT_EQ(gDuration, 4) << "14 s less 10";
+    EXPECT_GT(gBaseRate, 0);
+    EXPECT_TRUE(vForm->Visible());
+    ZqMenu& m = PreparedMenu();
+    ASSERT_TRUE(m.MyDiscFile.Exists(2));
+    EXPECT_EQ(m.MyDiscFile(1).Caption(), "Title-1");
+    EXPECT_EQ(m.MyDiscFile(2).Caption(), "Title-2");
+    EXPECT_TRUE(m.MyDiscFile(1).Checked());
+    EXPECT_TRUE(TickUntil([] { return gPosition >= 1; })) << "title 1 plays on";
+
+    m.MyDiscFile(2).onClick();
+    EXPECT_EQ(Info(), "正在播放 Title-2");
+    EXPECT_EQ(GetDvdCurrentTitle(), 2);
+    EXPECT_EQ(gDuration, 6);
+    PlayPrevious();
+    EXPECT_EQ(GetDvdCurrentTitle(), 1);
+    EXPECT_EQ(gMediaName, "Title-1");
+    PlayNext();
+    EXPECT_EQ(GetDvdCurrentTitle(), 2);
+    EXPECT_EQ(gMediaName, "Title-2");
+    // At 10 s before its end the last title parks at the end.
+    EXPECT_TRUE(TickUntil([] { return gPlayState == PlayEnded; }));
+    EXPECT_EQ(Info(), "结束播放 Title-2");
+}
+
+TEST_F(DvdMedia, TheMenuDiscShowsItsMenuAndItsButtonsStartTheTitles) {
+    OpenMediaFile(DvdFixture("menu"));
+    ASSERT_EQ(Info(), "正在播放 DVDFile");
+    EXPECT_EQ(gOpenMode, OpenStandalone);
+    // Once the menu's picture is there, its second button starts title 2.
+    ASSERT_TRUE(test::WaitFor([] { return !mForm->zqDVD().Window()->grab().isNull(); }, kGenerousMs));
+    QThread::msleep(200);
+    ClickPicture({500, 290});
+    EXPECT_TRUE(TickUntil([] { return gOpenMode == OpenSeekable; }));
+    EXPECT_EQ(gMediaName, "Title-2");
+    // The title-menu command brings the menu back.
+    PreparedMenu().DVDMenuTitle.onClick();
+    EXPECT_EQ(gMediaName, "DVDFile");
+    EXPECT_EQ(gOpenMode, OpenStandalone);
+    EXPECT_EQ(Info(), "正在播放 DVDFile");
+}
+
+TEST_F(DvdMedia, ADvdInAnOpticalDriveOpensThroughTheDvdEngine) {
+    platform::ScopedDriveTable table;
+    const QString root =
+        table.Mount(GetFileFolder(GetFileFolder(DvdFixture("titles")).chopped(1)), platform::DRIVE_CDROM);
+    OpenCompactDisc(QStringLiteral("D:"));
+    EXPECT_EQ(gMediaPath, root + "VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(Info(), "正在播放 Title-1");
+    ZqMenu& m = PreparedMenu();
+    EXPECT_TRUE(m.MyDisc(1).Checked());
+    ASSERT_TRUE(m.MyDiscFile.Exists(2));
+    EXPECT_EQ(m.MyDiscFile(2).Caption(), "Title-2");
+    m.MyDiscFile(2).onClick();
+    EXPECT_EQ(GetDvdCurrentTitle(), 2);
+}
+
+TEST_F(DvdMedia, ADiscOfNinetyNineShortTitlesShowsItsMenu) {
+    OpenMediaFile(DvdFixture("many"));
+    ASSERT_EQ(gDiscFileEntries.size(), 99);
+    EXPECT_EQ(gDiscFileEntries.last(), "Title-99");
+    // Titles of 1 s get no time: the title menu shows instead.
+    EXPECT_TRUE(TickUntil([] { return gMediaName == QLatin1String("DVDFile"); }));
+    EXPECT_EQ(gOpenMode, OpenStandalone);
+}
+
+TEST_F(DvdMedia, DamagedFoldersFailAndReadableOnesPlay) {
+    // The titles disc with an empty VIDEO_TS.VOB: refused before the engine
+    // is asked.
+    QTemporaryDir copy;
+    const QString folder = copy.path() + "/VIDEO_TS/";
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(GetFileFolder(DvdFixture("titles"))).entryList(QDir::Files))
+        QFile::copy(GetFileFolder(DvdFixture("titles")) + name, folder + name);
+    QFile(folder + "VIDEO_TS.VOB").resize(0);
+    struct Case {
+        QString path;
+        QString status;
+    };
+    const Case cases[] = {
+        {folder + "VIDEO_TS.IFO", "无法播放 VIDEO_TS.IFO"},
+        {DvdFixture("bad/empty_vob"), "无法播放 VIDEO_TS.IFO"},
+        {DvdFixture("bad/no_vob"), "无法播放 VIDEO_TS.IFO"},
+        {DvdFixture("bad/damaged_both"), "无法播放 VIDEO_TS.IFO"},
+        {DvdFixture("bad/truncated_ifo"), "无法播放 VIDEO_TS.IFO"},
+        {DvdFixture("bad/no_titles"), "无法播放 VIDEO_TS.IFO"},
+        // What is readable plays: the backup of a damaged IFO, the start of
+        // a cut title.
+        {DvdFixture("bad/damaged_ifo"), "正在播放 Title-1"},
+        {DvdFixture("bad/truncated_vob"), "正在播放 Title-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CloseMediaCommand();
+        OpenMediaFile(c.path);
+        EXPECT_EQ(Info(), c.status);
+        EXPECT_EQ(gOpenMode, c.status.startsWith(u"无法") ? OpenNone : OpenSeekable);
+        EXPECT_TRUE(kForm->TimerUpdatePlayInfo.Enabled());
+    }
+}
+
+}  // namespace
+}  // namespace tolvanix
