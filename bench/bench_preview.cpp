@@ -4,8 +4,8 @@
 //   ctrlw_ms      from the key to a painted picture in each of the four
 //                 screens (the preview is built while the key is handled)
 //   per screen    frames painted while its quarter played, and how far its
-//                 position strayed from the wall clock (worst, after the
-//                 first half second)
+//                 position strayed from the wall clock (worst, from the first
+//                 half second to the quarter's length)
 //   cpu           the process's CPU seconds from the key to the end of the
 //                 quarters, and the wall seconds they took
 // It prints
@@ -172,7 +172,11 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (played > 0.5 && gPlayState == PlayPlaying) {
+        // Only while the quarters play: the last one ends with the file and
+        // stands at its end until the next play tick parks all four, which
+        // is no stray from the clock.
+        const double quarter = (BarToPosition(gSegEnd[1]) - BarToPosition(gSegStart[1])) / 1000.0;
+        if (played > 0.5 && played < quarter && gPlayState == PlayPlaying) {
             for (int i = 1; i <= 4; ++i) {
                 if (!gPreviewPositions[i]) continue;
                 const auto position = gPreviewPositions[i]->CurrentPosition();
@@ -184,7 +188,6 @@ int main(int argc, char** argv) {
         if (gPlayState == PlayEnded || wall > 60) {
             ok = gPlayState == PlayEnded && phase == 2;
             const double cpu = CpuSeconds() - cpuAtKey;
-            const double quarter = (BarToPosition(gSegEnd[1]) - BarToPosition(gSegStart[1])) / 1000.0;
             for (int i = 1; i <= 4; ++i) {
                 std::printf("screen=%d frames=%d expected=%.0f maxlag_ms=%.0f\n", i,
                             screens[i].counter.paints, quarter * 25, screens[i].maxLag * 1000);

@@ -290,6 +290,8 @@ void SaveSettingsAtExit() {
     KForm* form = kForm.IfLoaded();
     if (form == nullptr) return;
     form->SaveClosingSettings();
+    // The video window's close would have written its place next.
+    if (VForm* video = vForm.IfLoaded()) Guarded([video] { video->SaveWindowPlace(); });
     form->StopLinkSource();
 }
 

@@ -151,7 +151,11 @@ bool EnterPreview() {
     for (std::int16_t i = 1; i <= kScreens; ++i)
         if (!BuildScreen(i)) return false;
     // All four get ready (each wait bounded by the engine) before any
-    // runs, so that they start together at the same offset.
+    // runs, so that they start together at the same offset: each is cued
+    // at its place first, so the four seek side by side, and the pause
+    // waits for them.
+    for (std::int16_t i = 1; i <= kScreens; ++i)
+        if (Failed(gPreviewGraphs.at(At(i))->Cue())) return false;
     if (!PauseSegmentGraphs() || !RunSegmentGraphs()) return false;
     gPlayState = PlayPlaying;
     ShowPauseButton();

@@ -135,15 +135,17 @@ void VForm::Form_Load() {
 
 void VForm::Form_QueryUnload() {
     // Runs for every unload and never cancels it.
-    Guarded([this] {
-        SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
-        SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
-    });
+    Guarded([this] { SaveWindowPlace(); });
     // Only the user's closing closes the media; the program's own unloads
     // set gVideoCloseStops to 0 around them.
     Guarded([] {
         if (gVideoCloseStops == 1) CloseMedia(CloseIdle);
     });
+}
+
+void VForm::SaveWindowPlace() {
+    SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
+    SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
 }
 
 void VForm::Form_Unload() {

@@ -500,6 +500,8 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
         PlayerHome home;
         home.Set("Tolvanix", "zqLeft", "1500");
         home.Set("Tolvanix", "zqTop", "750");
+        home.Set("Tolvanix", "VideoLeft", "3000");
+        home.Set("Tolvanix", "VideoTop", "1500");
         home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
         auto player = home.Start({clip}, x->Display());
         ASSERT_TRUE(WaitForLoad(home, *player)) << c.what;
@@ -509,7 +511,8 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
         })) << c.what;
         // What the close writes is gone from the store until the close.
         const std::pair<const char*, const char*> written[] = {
-            {"Tolvanix", "zqLeft"}, {"Tolvanix", "zqTop"}, {"Tolvanix\\MySet", "VideoTopFlag"}};
+            {"Tolvanix", "zqLeft"},    {"Tolvanix", "zqTop"},         {"Tolvanix", "VideoLeft"},
+            {"Tolvanix", "VideoTop"}, {"Tolvanix\\MySet", "VideoTopFlag"}};
         for (const auto& [section, name] : written) {
             home.Registry().DeleteValue(RegHive::CurrentUser, QString("Software\\") + section, name);
             ASSERT_FALSE(home.Has(section, name)) << name;
@@ -520,6 +523,9 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
         EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "1500") << c.what;
         EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "750") << c.what;
         EXPECT_EQ(home.Get("Tolvanix\\MySet", "VideoTopFlag"), "N") << c.what;
+        // The video window's place, which its own close writes.
+        EXPECT_EQ(home.Get("Tolvanix", "VideoLeft"), "3000") << c.what;
+        EXPECT_EQ(home.Get("Tolvanix", "VideoTop"), "1500") << c.what;
         // The file it played, the only recent one, written once and whole.
         EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A"), clip) << c.what;
         EXPECT_TRUE(home.Has("Tolvanix\\MyFile", "")) << c.what;

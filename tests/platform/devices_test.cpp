@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/devices/devices.h"
+#include "platform/ipc/instance_lock.h"
 #include "platform/win/win.h"
 #include "support/test_files.h"
 
@@ -332,6 +334,29 @@ TEST(AudioCd, TheDiscsFolderLivesWhileItIsInItsDrive) {
     EXPECT_EQ(win.notices[1].event, DBT_DEVICEREMOVECOMPLETE);
     EXPECT_EQ(win.notices[1].root, root);
     UnregisterDeviceNotification(id);
+}
+
+// In the user's runtime folder, which every program of the session shares,
+// the track folders lie in the player's own folder: what another program
+// keeps there is never touched, not even where a folder of a drive's name is.
+TEST(AudioCd, TheTrackFoldersAreThePlayersOwn) {
+    const QString runtime = InstanceFolder();
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString device = QStringLiteral("/dev/sr5");
+    const QString strangers = runtime + QStringLiteral("cdda/sr5/");
+    ASSERT_TRUE(QDir().mkpath(strangers));
+    const QString kept = test::MakeFile(strangers, "keep.txt");
+    const QString root = KeepAudioCd(device, ThreeTracks());
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_TRUE(root.startsWith(runtime)) << root.toStdString();
+    EXPECT_NE(root, strangers);
+    EXPECT_TRUE(QFile::exists(root + "Track01.cda"));
+    EXPECT_EQ(QFileInfo(root).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    DropAudioCd(device);
+    EXPECT_FALSE(QDir(root).exists());
+    EXPECT_TRUE(QFile::exists(kept)) << "another program's file";
+    QDir(runtime + QStringLiteral("cdda")).removeRecursively();
 }
 
 TEST(AudioCd, NoDriveNoTableOfContents) {

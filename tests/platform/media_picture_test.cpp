@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/win/handle_table.h"
@@ -144,6 +146,39 @@ TEST(MediaPicture, MovesToANewOwner) {
     EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
 }
 
+// Graphs cued at their places seek side by side; what is asked of each
+// next waits for its own seek: its position and its image are the place's.
+TEST(MediaPicture, CuedGraphsAnswerFromThePlaceTheyWereCuedAt) {
+    const struct {
+        double at;
+        QColor colour;
+    } places[] = {{0.5, kRed}, {1.5, kGreen}, {2.5, kBlue}};
+    std::vector<platform::FilgraphPtr> graphs;
+    for (const auto& place : places) {
+        graphs.push_back(platform::CreateGstFilgraph());
+        platform::FilgraphManager& g = *graphs.back();
+        ASSERT_EQ(BuildFileGraph(g, FixturePath("colors.mp4")), HResult::Ok);
+        ASSERT_EQ(g.SetCurrentPosition(place.at), HResult::Ok);  // before the graph is ready
+        ASSERT_EQ(g.Prepare(), HResult::Ok);
+    }
+    for (auto& g : graphs) ASSERT_EQ(g->Cue(), HResult::Ok);
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        SCOPED_TRACE(places[i].at);
+        platform::FilgraphManager& g = *graphs[i];
+        const int w = g.VideoWidth().value_or(0), h = g.VideoHeight().value_or(0);
+        ASSERT_EQ(w, 160);
+        ASSERT_EQ(h, 120);
+        std::vector<std::int32_t> dib(static_cast<std::size_t>(w * h + 10));
+        std::int32_t size = static_cast<std::int32_t>(dib.size() * 4);
+        ASSERT_EQ(g.GetCurrentImage(size, dib.data()), HResult::Ok);
+        const auto pixel = static_cast<std::uint32_t>(dib[static_cast<std::size_t>(10 + 60 * w + 80)]);
+        EXPECT_TRUE(Near(QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), places[i].colour))
+            << std::hex << pixel;
+        EXPECT_NEAR(g.CurrentPosition().value_or(-1), places[i].at, 0.001);
+        EXPECT_EQ(g.Pause(), HResult::Ok);
+    }
+}
+
 TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
     auto graph = platform::CreateGstFilgraph();
     ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
@@ -182,9 +217,11 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     struct Drain : QWidget {
         int presses = 0;
         QPoint at;
+        quint64 stamp = 0;
         void mousePressEvent(QMouseEvent* e) override {
             ++presses;
             at = e->position().toPoint();
+            stamp = e->timestamp();
         }
     } drain;
     drain.resize(300, 300);
@@ -195,15 +232,20 @@ TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {
     const QPointF local(10, 20);
     QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(123456);
     QCoreApplication::sendEvent(window, &press);
     EXPECT_EQ(drain.presses, 1);
     EXPECT_EQ(drain.at, drain.mapFromGlobal(window->mapToGlobal(QPoint(10, 20))));
+    // With its time: the toolkit tells a double click by the times of the
+    // presses, and a press handed on without one undoes the next double click.
+    EXPECT_EQ(drain.stamp, 123456u);
 }
 
 TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     std::vector<std::unique_ptr<PictureGraph>> graphs;
     const double starts[] = {0.2, 1.2, 2.2, 0.6};
-    const QColor colours[] = {kRed, kGreen, kBlue, kRed};
+    // A second of each colour: red, green, blue.
+    const QColor colours[] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 4; ++i) {
         graphs.push_back(std::make_unique<PictureGraph>());
         ASSERT_EQ(graphs[i]->graph->SetVolume(i == 1 ? 0 : platform::kVolumeSilent), HResult::Ok);
@@ -216,9 +258,15 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);
+        // Each shows the frame of its own place, wherever the others are
+        // (the later ones play on while the earlier ones are looked at).
+        const double at = PositionOf(*graphs[i]->graph);
+        ASSERT_GE(at, starts[i]);
+        ASSERT_LE(at, 3.0);
+        const QColor colour = colours[std::min(static_cast<int>(at), 2)];
         QWidget* window = RendererWindowOf(graphs[i]->owner);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colours[i]); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colour); }, 2000)) << at;
     }
 }
 

@@ -1,6 +1,8 @@
 // The four-screen segment preview on the simulated engine: the screens and
 // their markers, entering and leaving, the tick, the transport, selecting a
 // screen and the seeks, driven with the manual clock.
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "core/play_fixture.h"
 #include "core/play_modes.h"
 #include "core/transport.h"
+#include "dialogs/goto_dialog.h"
 #include "mainwindow/key_tables.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
@@ -369,6 +372,14 @@ TEST_F(SegmentPreview, WhereThePreviewCannotStartTheFilePlaysOnWithSound) {
          }},
         {"a seek refused",
          [this] { media_->OnNewGraph([](int, platform::SimulatedGraph& g) { g.faults.seekFails = true; }); }},
+        // Every wait on it runs out: a time-out fails the step, nothing hangs.
+        {"the preview's graphs never get ready",
+         [this] {
+             platform::SimulatedFile stuck;
+             stuck.duration = kTenMinutes;
+             stuck.prerollNeverEnds = true;
+             media_->AddFile(dir_.filePath("movie.mp4"), stuck);
+         }},
         {"a graph will not run",
          [this] {
              media_->OnNewGraph([this](int, platform::SimulatedGraph& g) {
@@ -692,6 +703,37 @@ TEST_F(SegmentPreview, SeekingByTimeKeepsTheOffsetOnEveryScreen) {
     SeekSegmentsToBar(100);
     EXPECT_EQ(GraphSeconds(), main);
     EXPECT_EQ(gCurSegment, 1);
+}
+
+TEST_F(SegmentPreview, TheGoToDialogSeeksTheSelectedScreenWithinItsQuarter) {
+    Enter(1000);  // segment 2, 150 s to 300 s
+    ASSERT_TRUE(InPreview());
+    const struct {
+        const char* typed;
+        std::int32_t offset;  // where every screen then plays in its quarter
+    } rows[] = {{"4:10", 500}, {"1:00", 0}, {"9:00", 750}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        win::SetActiveWindow(vForm->hWnd());
+        bool up = false;
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::processEvents();
+            up = gForm.IsLoaded();
+            if (!up) return;
+            // The dialog offers the selected quarter as its range.
+            EXPECT_EQ(gForm->Text1.Text(), QStringLiteral("2:30"));
+            EXPECT_EQ(gForm->Text2.Text(), QStringLiteral("5:00"));
+            gForm->Text3.SetText(QString::fromLatin1(row.typed));
+            gForm->Comm1.PerformClick();
+        });
+        ShowGotoDialog();
+        ASSERT_TRUE(up);
+        EXPECT_EQ(gCurSegment, 2);
+        EXPECT_EQ(ScreenPositions(), AtOffset(row.offset));
+        EXPECT_EQ(Marker(), 750 + row.offset);
+        EXPECT_EQ(gPosition, (750 + row.offset) * kMsPerUnit);
+        EXPECT_EQ(Volumes(), HeardOnly(2));
+    }
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ QString FolderOf(const QString& device) {
     if (base.isEmpty()) {
         const QString runtime = InstanceFolder();
         if (runtime.isEmpty()) return {};
-        base = runtime + QStringLiteral("cdda/");
+        // The runtime folder is the whole session's: ours is a folder of
+        // the player's own, so nothing another program keeps is removed.
+        base = runtime + QStringLiteral("tolvanix/cdda/");
     }
     if (!base.endsWith(u'/')) base += u'/';
     return base + QFileInfo(device).fileName() + u'/';

@@ -2,9 +2,10 @@
 // stands for the file system an audio CD does not have.
 //
 // For a drive holding an audio CD the devices module writes a private folder
-// (under the user's runtime folder, 0700) with one 44-byte "TrackNN.cda" file
-// per audio track, in the form other systems show audio CDs in: RIFF "CDDA"
-// with the track number, the disc's id, and the track's start and length.
+// (the user's runtime folder, "tolvanix/cdda/srN/", 0700) with one 44-byte
+// "TrackNN.cda" file per audio track, in the form other systems show audio
+// CDs in: RIFF "CDDA" with the track number, the disc's id, and the track's
+// start and length.
 // That folder is the drive's root while the disc is in it; it goes when the
 // disc does. A track file of such a folder is played from the drive itself
 // (GStreamer's CD audio source, "cdda://device#track").

@@ -7,6 +7,8 @@
 // engine's own threads. What blocks, and for how long at most:
 //   AddSourceFilter, RenderFile: while the file is looked into, 10 s.
 //   Prepare never blocks: it only starts the preroll.
+//   Cue: while the graph prerolls, 10 s, and the seek trial, 5 s more; it
+//     does not wait for the seek it starts.
 //   The first of Run, Pause, Duration, CurrentPosition, CanSeek*,
 //     VideoWidth/Height and GetCurrentImage: while the graph prerolls, 10 s,
 //     and the seek trial, 5 s more; later calls return at once.
@@ -73,6 +75,11 @@ class IMediaControl {
     // by side; the next call that needs data waits for what is left, within
     // the usual bound. Ok when the graph is ready or on its way already.
     virtual HResult Prepare() { return HResult::Ok; }
+    // Waits for the preroll that Prepare started (within the usual bound)
+    // and starts the seek to a position asked for before it, without
+    // waiting for that seek: several graphs seek side by side. The next
+    // call that needs data waits for what is left, within the usual bound.
+    virtual HResult Cue() { return HResult::Ok; }
     // Waits up to timeoutMs for a pending change to settle, then tells the
     // state last asked for.
     virtual Result<FilterState> GetState(std::int32_t timeoutMs) = 0;

@@ -316,6 +316,7 @@ class GstFilgraph final : public FilgraphManager {
     HResult Run() override { return core_->Run(); }
     HResult Pause() override { return core_->Pause(); }
     HResult Prepare() override { return core_->Prepare(); }
+    HResult Cue() override { return core_->Cue(); }
     HResult Stop() override { return core_->Stop(); }
     Result<FilterState> GetState(std::int32_t timeoutMs) override { return core_->State(timeoutMs); }
     HResult RenderFile(const QString& path) override { return core_->RenderFile(path); }

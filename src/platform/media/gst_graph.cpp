@@ -5,6 +5,8 @@
 // found out.
 #include <QThread>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -72,6 +74,10 @@ GraphCore::~GraphCore() {
     BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     TearDownPicture();
+    // The streaming threads are gone; what they freed stays in their
+    // allocator arenas unless it is given back, and a player that opens
+    // file after file would keep growing by it.
+    malloc_trim(0);
 }
 
 void GraphCore::ReleaseSources() {
@@ -128,9 +134,14 @@ HResult GraphCore::Prepare() {
     return HResult::Ok;
 }
 
-HResult GraphCore::EnsureReady() {
+HResult GraphCore::EnsureReady(bool waitForSeek) {
     if (broken_) return *broken_;
-    if (ready_) return HResult::Ok;
+    if (ready_) {
+        if (!cueing_ || !waitForSeek) return HResult::Ok;
+        cueing_ = false;
+        const HResult settled = WaitSettled(kReadyTimeoutMs);
+        return Failed(settled) ? GiveUp(settled) : HResult::Ok;
+    }
     const HResult begun = Prepare();
     if (Failed(begun)) return begun;
     HResult hr = WaitSettled(kReadyTimeoutMs);
@@ -154,7 +165,10 @@ HResult GraphCore::EnsureReady() {
         seekable_ = trial;
         if (seekable_ && (pendingPosition_ || rate_ != 1.0 || stopTime_)) {
             seekable_ = Succeeded(DoSeek(rate_, pendingPosition_.value_or(0.0)));
-            hr = WaitSettled(kReadyTimeoutMs);
+            if (seekable_ && !waitForSeek)
+                cueing_ = true;
+            else
+                hr = WaitSettled(kReadyTimeoutMs);
         }
         if (!seekable_) {
             rate_ = 1.0;
@@ -162,22 +176,23 @@ HResult GraphCore::EnsureReady() {
         }
         pendingPosition_.reset();
     }
-    if (Failed(hr)) {
-        // What held the graph up, for whoever asked for the graph dumps
-        // (GST_DEBUG_DUMP_DOT_DIR); nothing is written otherwise.
-        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline_.get()), GST_DEBUG_GRAPH_SHOW_ALL,
-                                          "tolvanix-not-ready");
-        for (const auto& rec : filters_) {
-            if (rec.source)
-                GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(rec.element.get()), GST_DEBUG_GRAPH_SHOW_ALL,
-                                                  "tolvanix-not-ready-source");
-        }
-        broken_ = hr;
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        return hr;
-    }
+    if (Failed(hr)) return GiveUp(hr);
     ApplyRunState();
     return HResult::Ok;
+}
+
+HResult GraphCore::GiveUp(HResult hr) {
+    // What held the graph up, for whoever asked for the graph dumps
+    // (GST_DEBUG_DUMP_DOT_DIR); nothing is written otherwise.
+    GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline_.get()), GST_DEBUG_GRAPH_SHOW_ALL, "tolvanix-not-ready");
+    for (const auto& rec : filters_) {
+        if (rec.source)
+            GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(rec.element.get()), GST_DEBUG_GRAPH_SHOW_ALL,
+                                              "tolvanix-not-ready-source");
+    }
+    broken_ = hr;
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    return hr;
 }
 
 void GraphCore::ApplyRunState() {
@@ -271,6 +286,7 @@ HResult GraphCore::Seek(double seconds) {
     if (duration_ && seconds > *duration_) seconds = *duration_;
     const HResult hr = DoSeek(rate_, seconds);
     if (Failed(hr)) return hr;
+    cueing_ = false;  // this wait covers the first seek too
     const HResult settled = WaitSettled(kReadyTimeoutMs);
     return Failed(settled) ? settled : HResult::Ok;
 }

@@ -118,6 +118,9 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     // --- control and position (gst_graph.cpp)
     // Starts the preroll and returns at once; EnsureReady waits for it.
     HResult Prepare();
+    // Waits for the preroll, starts the seek asked for before it and
+    // returns; the next EnsureReady waits for that seek.
+    HResult Cue() { return EnsureReady(false); }
     HResult Run();
     HResult Pause();
     HResult Stop();
@@ -161,8 +164,12 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     void ReleaseSources();
     void TearDownPicture();
 
-    // Brings the graph to a prerolled pause once; later calls return at once.
-    HResult EnsureReady();
+    // Brings the graph to a prerolled pause once, at the position asked for
+    // before; later calls return at once. Without waitForSeek the seek to
+    // that position is only started, and the next call waits for it.
+    HResult EnsureReady(bool waitForSeek = true);
+    // A graph that did not get ready stays failed.
+    HResult GiveUp(HResult hr);
     HResult WaitSettled(int timeoutMs);
     HResult DoSeek(double rate, double start);
     void ApplyRunState();
@@ -175,6 +182,7 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     FilterState requested_ = FilterState::Stopped;
     bool ready_ = false;
     bool preparing_ = false;  // the preroll has been started
+    bool cueing_ = false;     // ready, but its first seek not yet waited for
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
     std::optional<double> stopTime_;

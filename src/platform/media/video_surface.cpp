@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "platform/media/filgraph.h"
+#include "platform/win/window_services.h"
 
 namespace tolvanix::platform::gst {
 
@@ -75,11 +76,7 @@ bool VideoSurface::event(QEvent* event) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPointF local = drain->mapFromGlobal(mouse->globalPosition());
-            QMouseEvent copy(mouse->type(), local, mouse->globalPosition(), mouse->button(), mouse->buttons(),
-                             mouse->modifiers());
-            QCoreApplication::sendEvent(drain, &copy);
+            HandOnMouseEvent(drain, *static_cast<QMouseEvent*>(event));
             return true;
         }
         case QEvent::Wheel: {

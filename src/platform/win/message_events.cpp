@@ -174,8 +174,9 @@ class MessageTranslator : public QObject {
   private:
     bool Mouse(Hwnd h, QObject* obj, QMouseEvent* me) {
         // A mouse event that the child ignored comes again to its parent;
-        // the message was raised for the child already.
-        if (Repeated(lastMouse_, obj, me)) return false;
+        // the message was raised for the child already. One handed on to a
+        // drain is the drain's own message.
+        if (HandOnReceiver() != obj && Repeated(lastMouse_, obj, me)) return false;
         lastMouse_ = Seen{me->type(), me->timestamp(), me->globalPosition().toPoint(), obj};
         const Uint msg = MouseMessage(me->type(), me->button());
         if (msg == 0) return false;

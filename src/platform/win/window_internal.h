@@ -53,4 +53,9 @@ struct ToolkitAction {
     ToolkitAction& operator=(const ToolkitAction&) = delete;
 };
 
+// The widget that a mouse event is being handed on to (HandOnMouseEvent),
+// or nullptr: its copy is a message of its own, not a repeat of the event
+// that its child saw.
+QObject*& HandOnReceiver();
+
 }  // namespace tolvanix::platform::detail

@@ -163,6 +163,11 @@ LResult EditDefault(QWidget* wdg, Uint msg, WParam w, LParam l, bool* handled) {
 }  // namespace
 
 namespace detail {
+QObject*& HandOnReceiver() {
+    static QObject* receiver = nullptr;
+    return receiver;
+}
+
 int& ToolkitActionDepth() {
     static int depth = 0;
     return depth;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -301,6 +302,20 @@ bool CaptureWindowFromScreen(Hwnd h, QImage* into) {
     if (shot.isNull()) return false;
     *into = shot.toImage();
     return true;
+}
+
+void HandOnMouseEvent(QWidget* to, const QMouseEvent& event) {
+    if (to == nullptr) return;
+    QMouseEvent copy(event.type(), to->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                     event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
+    // The toolkit tells a double click by the times of the presses its
+    // device saw last: a copy without the time would undo the next one.
+    copy.setTimestamp(event.timestamp());
+    QObject*& receiver = detail::HandOnReceiver();
+    QObject* const outer = receiver;
+    receiver = to;
+    QCoreApplication::sendEvent(to, &copy);
+    receiver = outer;
 }
 
 bool UpdateWindow(Hwnd h) {

@@ -10,6 +10,8 @@
 #include <QString>
 
 class QImage;
+class QMouseEvent;
+class QWidget;
 
 #include "platform/win/messages.h"
 
@@ -60,6 +62,11 @@ bool PrintWindow(Hwnd h, QImage* into);
 bool CaptureWindowFromScreen(Hwnd h, QImage* into);
 // Repaints the window at once (UpdateWindow / RedrawWindow).
 bool UpdateWindow(Hwnd h);
+// Hands a mouse event that reached one widget on to another (a message
+// drain): the copy, at the receiver's position, keeps the event's time and
+// device, so the toolkit still tells a double click from two presses, and
+// reaches the receiver's window procedures as the receiver's own message.
+void HandOnMouseEvent(QWidget* to, const QMouseEvent& event);
 bool InvalidateWindow(Hwnd h);
 
 // Asks the window's procedures for WM_GETMINMAXINFO and applies the track
