@@ -45,7 +45,8 @@ void CheckStreamSound(const SwfMovie& movie) {
         const std::size_t counted = StreamBlockFrames(block.data, sound->head);
         if (shape.format == static_cast<std::uint8_t>(SoundFormat::Adpcm)) {
             std::vector<std::int16_t> samples;
-            const std::size_t decoded = DecodeAdpcm(block.data, shape.stereo, std::min(counted, kMaxFrames), samples);
+            const std::size_t decoded =
+                DecodeAdpcm(block.data, shape.stereo, std::min(counted, kMaxFrames), samples);
             FUZZ_CHECK(decoded == std::min(counted, kMaxFrames));
             FUZZ_CHECK(samples.size() == decoded * (shape.stereo ? 2 : 1));
         } else if (IsPcm(shape.format)) {

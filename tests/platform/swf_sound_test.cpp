@@ -21,10 +21,10 @@
 #include "platform/flash/swf_sound_mix.h"
 #include "platform/media/gst_ref.h"
 #include "platform/sound/wave_out.h"
+#include "support/sound_probe.h"
 #include "support/swf_sound_fixtures.h"
 #include "support/test_env.h"
 #include "support/test_files.h"
-#include "support/sound_probe.h"
 #include "swf_test_util.h"
 
 namespace tolvanix::test {
@@ -47,8 +47,8 @@ std::vector<std::int16_t> DecodeWithGStreamer(const QByteArray& adpcm, int rate,
     if (!pipeline) return {};
     GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    GstCaps* caps = gst_caps_new_simple("audio/x-adpcm", "layout", G_TYPE_STRING, "swf", "rate", G_TYPE_INT, rate,
-                                        "channels", G_TYPE_INT, stereo ? 2 : 1, nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-adpcm", "layout", G_TYPE_STRING, "swf", "rate", G_TYPE_INT,
+                                        rate, "channels", G_TYPE_INT, stereo ? 2 : 1, nullptr);
     g_object_set(src, "caps", caps, nullptr);
     gst_caps_unref(caps);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -80,11 +80,12 @@ TEST(SwfSoundData, AdpcmDecodesAsGStreamersDecoderAndKeepsTheTone) {
         int bits;
         int frames;  // across packet ends: a packet holds 4096
     };
-    const Case cases[] = {{false, 4, 9000}, {true, 4, 4097}, {false, 2, 4096}, {false, 3, 5000},
-                          {true, 5, 8192},  {false, 4, 1},   {true, 3, 100},   {false, 4, 882},
-                          {false, 2, 1001}};
+    const Case cases[] = {{false, 4, 9000}, {true, 4, 4097}, {false, 2, 4096},
+                          {false, 3, 5000}, {true, 5, 8192}, {false, 4, 1},
+                          {true, 3, 100},   {false, 4, 882}, {false, 2, 1001}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.bits) + " bits " + (c.stereo ? "stereo " : "mono ") + std::to_string(c.frames));
+        SCOPED_TRACE(std::to_string(c.bits) + " bits " + (c.stereo ? "stereo " : "mono ") +
+                     std::to_string(c.frames));
         const std::vector<std::int16_t> tone = Tone(440, 22050, c.frames, c.stereo, 0.5, 660.0);
         const QByteArray data = Adpcm(tone, c.stereo, c.bits);
         std::vector<std::int16_t> ours;
@@ -113,11 +114,12 @@ TEST(SwfSoundData, CutOrEmptyAdpcmGivesTheWholeSamplesOnly) {
     const QByteArray data = Adpcm(Tone(440, 22050, 5000, true), true, 4);
     std::vector<std::int16_t> whole;
     platform::swf::DecodeAdpcm(data, true, SIZE_MAX, whole);
-    for (qsizetype cut : {qsizetype{0}, qsizetype{1}, qsizetype{5}, qsizetype{6}, qsizetype{7}, qsizetype{100},
-                          data.size() / 2, data.size() - 1}) {
+    for (qsizetype cut : {qsizetype{0}, qsizetype{1}, qsizetype{5}, qsizetype{6}, qsizetype{7},
+                          qsizetype{100}, data.size() / 2, data.size() - 1}) {
         SCOPED_TRACE(cut);
         std::vector<std::int16_t> part;
-        const std::size_t frames = platform::swf::DecodeAdpcm(QByteArrayView(data).first(cut), true, SIZE_MAX, part);
+        const std::size_t frames =
+            platform::swf::DecodeAdpcm(QByteArrayView(data).first(cut), true, SIZE_MAX, part);
         EXPECT_EQ(frames, platform::swf::AdpcmFrames(QByteArrayView(data).first(cut), true));
         ASSERT_EQ(part.size(), frames * 2);
         EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin()));
@@ -149,7 +151,8 @@ TEST(SwfSoundData, PcmSamplesAreUnsignedBytesOrLittleEndianWords) {
         shape.sixteenBit = c.sixteen;
         shape.stereo = c.stereo;
         std::vector<std::int16_t> out;
-        EXPECT_EQ(platform::swf::DecodePcm(c.data, shape, SIZE_MAX, out), c.samples.size() / (c.stereo ? 2 : 1));
+        EXPECT_EQ(platform::swf::DecodePcm(c.data, shape, SIZE_MAX, out),
+                  c.samples.size() / (c.stereo ? 2 : 1));
         EXPECT_EQ(out, c.samples);
         platform::swf::SoundStreamHead head;
         head.stream = shape;
@@ -199,8 +202,8 @@ TEST(SwfSoundClock, TheSoundSetsTheRateWhereTheHeaderLies) {
         {"colors_flv1.swf", LoadFixture("colors_flv1.swf"), 30, 30},
         {"ADPCM, 25 a second claimed as 10",
          LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 660}, 10)), 10, 25},
-        {"PCM at the header's rate", LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 11025, true, true}, 25, {440}, 25)),
-         25, 25},
+        {"PCM at the header's rate",
+         LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 11025, true, true}, 25, {440}, 25)), 25, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +249,8 @@ TEST(SwfSoundMix, AVoicePlaysItsSoundInfo) {
         int rate, frames;
         bool stereo;
         Info info;
-        std::size_t length;        // output frames at 44.1 kHz
-        float left, right;         // levels in the middle
+        std::size_t length;  // output frames at 44.1 kHz
+        float left, right;   // levels in the middle
     };
     Info loops;
     loops.loops = 3;
@@ -308,14 +311,15 @@ TEST(SwfSoundPlayer, StreamSoundReachesTheSinkInEveryFormat) {
         double left, right;  // Hz
     };
     const Case cases[] = {
-        {"ADPCM mono 22 kHz", LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 880}, 25)),
-         440, 440},
-        {"ADPCM stereo 44 kHz", LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 44100, true, true}, 25, {880, 440}, 25)),
-         880, 440},
+        {"ADPCM mono 22 kHz",
+         LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 880}, 25)), 440, 440},
+        {"ADPCM stereo 44 kHz",
+         LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 44100, true, true}, 25, {880, 440}, 25)), 880, 440},
         {"PCM 16-bit stereo 11 kHz",
          LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 11025, true, true}, 25, {440, 880}, 25)), 440, 220},
         {"PCM 8-bit mono native 11 kHz",
-         LoadSwf(StreamSoundMovie({SoundCode::PcmNative, 11025, false, false}, 25, {660, 880}, 25)), 660, 660},
+         LoadSwf(StreamSoundMovie({SoundCode::PcmNative, 11025, false, false}, 25, {660, 880}, 25)), 660,
+         660},
         {"MP3 (ffmpeg)", LoadFixture("colors_flv1.swf"), 440, 440},
     };
     for (const Case& c : cases) {
@@ -345,7 +349,8 @@ TEST(SwfSoundPlayer, StreamSoundReachesTheSinkInEveryFormat) {
 
 TEST(SwfSoundPlayer, TheClockIsTheFrameWhoseSoundIsHeard) {
     // 25 frames a second of sound in a movie whose header claims 10.
-    Playing playing(LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 660, 880}, 10)));
+    Playing playing(
+        LoadSwf(StreamSoundMovie({SoundCode::Adpcm, 22050, true, false}, 25, {440, 660, 880}, 10)));
     ASSERT_NE(playing.player, nullptr);
     // Before it plays, the clock stands at the frame it will start from.
     EXPECT_EQ(playing.player->ClockFrame(), std::optional<int>(0));
@@ -383,11 +388,15 @@ TEST(SwfSoundPlayer, PauseHoldsTheSoundAndAJumpMovesIt) {
         std::vector<Jump> jumps;
     };
     const Case cases[] = {
-        {"PCM, a tone a second", LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 22050, true, false}, 25,
-                                                          {440, 660, 880, 1100}, 25)),
-         25, {{75, false, 1100}, {25, true, 660}, {50, true, 880}}},
+        {"PCM, a tone a second",
+         LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 22050, true, false}, 25, {440, 660, 880, 1100}, 25)),
+         25,
+         {{75, false, 1100}, {25, true, 660}, {50, true, 880}}},
         // Six seconds a tone; the MP3 blocks go through the parser again.
-        {"MP3 (ffmpeg)", LoadFixture("colors_flv1.swf"), 30, {{560, false, 1100}, {200, true, 660}, {380, true, 880}}},
+        {"MP3 (ffmpeg)",
+         LoadFixture("colors_flv1.swf"),
+         30,
+         {{560, false, 1100}, {200, true, 660}, {380, true, 880}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,8 +456,8 @@ TEST(SwfSoundPlayer, PauseHoldsTheSoundAndAJumpMovesIt) {
 }
 
 TEST(SwfSoundPlayer, ThePlayersVolumeAndMuteActOnTheMoviesSound) {
-    Playing playing(LoadSwf(StreamSoundMovie({SoundCode::PcmLittle, 22050, true, true}, 25,
-                                             std::vector<double>(20, 440.0), 25)));
+    Playing playing(LoadSwf(
+        StreamSoundMovie({SoundCode::PcmLittle, 22050, true, true}, 25, std::vector<double>(20, 440.0), 25)));
     ASSERT_NE(playing.player, nullptr);
     playing.player->Play(0);
     ASSERT_TRUE(playing.HeardSeconds(0.2));
@@ -504,7 +513,8 @@ TEST(SwfSoundPlayer, TheTimelineRunsAtTheSoundsPaceAndDropsFramesNotSound) {
     QThread::msleep(800);
     const double heard = probe.HeardUpTo();
     ASSERT_GE(heard, 1.2);
-    ASSERT_TRUE(WaitFor([&] { return control.FrameNum().value_or(0) >= static_cast<int>(heard * 25) - 2; }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return control.FrameNum().value_or(0) >= static_cast<int>(heard * 25) - 2; }, 20000));
     ASSERT_TRUE(WaitFor([&] { return probe.HeardUpTo() >= 2.0; }, 20000));
     // The sink got every sample from the start: no gap, nothing twice.
     double end = 0;
@@ -545,18 +555,19 @@ TEST(SwfSoundPlayer, EventSoundsPlayWithTheirSoundInfoThroughTheControl) {
     part.inPoint = 11025;
     part.outPoint = 33075;
     MovieWriter mp3Movie(QSize(160, 120), 25);
-    mp3Movie.Tag(14, DefineSound(1, {SoundCode::Mp3, 44100, true, false}, static_cast<std::uint32_t>(mp3Samples), mp3));
+    mp3Movie.Tag(14, DefineSound(1, {SoundCode::Mp3, 44100, true, false},
+                                 static_cast<std::uint32_t>(mp3Samples), mp3));
     mp3Movie.Tag(15, StartSound(1));
     for (int f = 0; f < 100; ++f) mp3Movie.ShowFrame();
     const Case cases[] = {
-        {"ADPCM 22 kHz twice", EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 660, 11025, twice, 100), 660,
-         1.0, 0.05},
-        {"PCM 44 kHz, its middle half", EventSoundMovie({SoundCode::PcmLittle, 44100, true, true}, 880, 44100, part, 100),
-         880, 0.5, 0.05},
+        {"ADPCM 22 kHz twice",
+         EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 660, 11025, twice, 100), 660, 1.0, 0.05},
+        {"PCM 44 kHz, its middle half",
+         EventSoundMovie({SoundCode::PcmLittle, 44100, true, true}, 880, 44100, part, 100), 880, 0.5, 0.05},
         // Frame 10 comes 0.4 s after frame 0, by the timer, well before the
         // sound's 2 s are over.
-        {"stopped by frame 10", EventSoundMovie({SoundCode::PcmLittle, 11025, true, false}, 440, 22050, {}, 100, 10),
-         440, 0.8, 0.6},
+        {"stopped by frame 10",
+         EventSoundMovie({SoundCode::PcmLittle, 11025, true, false}, 440, 22050, {}, 100, 10), 440, 0.8, 0.6},
         // The decoder's start-up delay is part of the sound's samples.
         {"MP3", mp3Movie.Finish(), 440, mp3Samples / 44100.0 - 0.03, 0.04},
     };
@@ -570,7 +581,8 @@ TEST(SwfSoundPlayer, EventSoundsPlayWithTheirSoundInfoThroughTheControl) {
         platform::swf::SwfControl control(nullptr);
         ASSERT_EQ(control.SetMovie(path), platform::HResult::Ok);
         // The movie's 100 frames take 4 s: the sound has played out by then.
-        ASSERT_TRUE(WaitFor([&] { return control.FrameNum().value_or(0) >= 99 && probe.HeardUpTo() > 3.8; }, 30000));
+        ASSERT_TRUE(
+            WaitFor([&] { return control.FrameNum().value_or(0) >= 99 && probe.HeardUpTo() > 3.8; }, 30000));
         int rate = 0;
         const std::vector<float> left = probe.Channel(0, &rate);
         ASSERT_EQ(rate, 44100);
@@ -593,7 +605,8 @@ TEST(SwfSoundPlayer, ANoMultipleSoundIsNotLaidOverItself) {
     for (const bool noMultiple : {false, true}) {
         SCOPED_TRACE(noMultiple);
         SoundProbe probe;
-        const auto movie = LoadSwf(EventSoundMovie({SoundCode::PcmLittle, 44100, true, false}, 440, 44100, {}, 50));
+        const auto movie =
+            LoadSwf(EventSoundMovie({SoundCode::PcmLittle, 44100, true, false}, 440, 44100, {}, 50));
         ASSERT_NE(movie, nullptr);
         auto player = platform::swf::MakeGstSoundPlayer(movie);
         platform::swf::EventSound sound;
@@ -601,7 +614,8 @@ TEST(SwfSoundPlayer, ANoMultipleSoundIsNotLaidOverItself) {
         sound.shape.format = 3;
         sound.shape.sampleRate = 44100;
         sound.shape.sixteenBit = true;
-        const QByteArray pcm = Pcm(Tone(440, 44100, 44100, false), {SoundCode::PcmLittle, 44100, true, false});
+        const QByteArray pcm =
+            Pcm(Tone(440, 44100, 44100, false), {SoundCode::PcmLittle, 44100, true, false});
         sound.data = pcm;
         sound.sampleCount = 44100;
         platform::swf::SoundInfo engineInfo;

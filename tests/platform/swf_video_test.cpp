@@ -44,7 +44,8 @@ TEST(SwfVideo, KeyFramesAreFoundInEachCodec) {
         for (std::size_t i = 0; i < stream->frames.size(); ++i) {
             // Screen video sends an unchanged picture as empty blocks, so a
             // steady colour makes every tenth frame the only whole one too.
-            const QByteArrayView packet = stream->frames[i].data.sliced(platform::swf::VideoPacketOffset(*stream));
+            const QByteArrayView packet =
+                stream->frames[i].data.sliced(platform::swf::VideoPacketOffset(*stream));
             EXPECT_EQ(platform::swf::IsKeyVideoFrame(stream->codec, packet), i % 10 == 0) << i;
         }
     }
@@ -63,16 +64,16 @@ TEST(SwfVideo, KeyFramesAreFoundInEachCodec) {
         bool key;
     };
     const Case cases[] = {
-        {4, QByteArray("\x00\x10", 2), true},           // VP6: frame mode 0
-        {4, QByteArray("\x80\x10", 2), false},          // VP6: an inter frame
+        {4, QByteArray("\x00\x10", 2), true},              // VP6: frame mode 0
+        {4, QByteArray("\x80\x10", 2), false},             // VP6: an inter frame
         {5, QByteArray("\x00\x00\x10\x00\x10", 5), true},  // VP6 alpha: the alpha offset first
         {5, QByteArray("\x00\x00\x10\x80\x10", 5), false},
-        {2, QByteArray("\x00\x00\x80", 3), false},      // H.263 cut after its start code
+        {2, QByteArray("\x00\x00\x80", 3), false},  // H.263 cut after its start code
         {2, QByteArray(), false},
-        {3, QByteArray("\x10\x10", 2), false},          // a cut Screen video header
-        {6, QByteArray(64, '\x10'), false},             // Screen video 2 counts from its first frame
+        {3, QByteArray("\x10\x10", 2), false},  // a cut Screen video header
+        {6, QByteArray(64, '\x10'), false},     // Screen video 2 counts from its first frame
         {4, QByteArray(), false},
-        {9, QByteArray(8, '\0'), false},               // no such codec
+        {9, QByteArray(8, '\0'), false},  // no such codec
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::swf::IsKeyVideoFrame(static_cast<std::uint8_t>(c.codec), c.payload), c.key)
@@ -115,10 +116,11 @@ TEST(SwfVideo, TheMovieDrawsItsVideoOnTheStage) {
     for (int frame : {30, 200, 700, 400, 5}) {
         SCOPED_TRACE(frame);
         ASSERT_EQ(control.GotoFrame(frame), platform::HResult::Ok);
-        // The stage of 160x120 shown in 320x200: the picture fills 320x240
-        // scaled to fit, centred, black bands at the sides.
+        // The 160x120 stage shown in 320x200: scaled to 267x200, centred,
+        // black bands at the sides.
         const QImage drawn = control.RenderFrame(QSize(320, 200));
-        EXPECT_TRUE(Near(drawn.pixelColor(160, 100), QuarterColour(frame), 40)) << ColorText(drawn.pixelColor(160, 100));
+        EXPECT_TRUE(Near(drawn.pixelColor(160, 100), QuarterColour(frame), 40))
+            << ColorText(drawn.pixelColor(160, 100));
         EXPECT_EQ(drawn.pixelColor(10, 100), QColor(0, 0, 0));
     }
 }
@@ -131,11 +133,11 @@ TEST(SwfVideo, DamagedOrUndecodableStreamsDrawNothing) {
         QByteArray frame;
     };
     const Stream streams[] = {
-        {1, 2, QByteArray(300, '\x5A')},                      // not H.263 at all
-        {2, 4, QByteArray("\x00\xFF\xFF\xFF\xFF\xFF", 6)},    // a "key" VP6 frame of noise
-        {3, 3, QByteArray("\xF0\xA0\xF0\x78\xFF\xFF", 6)},    // Screen video blocks past the end
-        {4, 5, QByteArray("\xFF\xFF\xFF", 3)},                // VP6 alpha, offset past the end
-        {5, 77, QByteArray(16, '\1')},                        // no such codec
+        {1, 2, QByteArray(300, '\x5A')},                    // not H.263 at all
+        {2, 4, QByteArray("\x00\xFF\xFF\xFF\xFF\xFF", 6)},  // a "key" VP6 frame of noise
+        {3, 3, QByteArray("\xF0\xA0\xF0\x78\xFF\xFF", 6)},  // Screen video blocks past the end
+        {4, 5, QByteArray("\xFF\xFF\xFF", 3)},              // VP6 alpha, offset past the end
+        {5, 77, QByteArray(16, '\1')},                      // no such codec
     };
     for (const Stream& s : streams) m.Tag(60, DefineVideoStream(s.id, 3, 160, 120, s.codec));
     for (int f = 0; f < 3; ++f) {

@@ -85,7 +85,8 @@ class SoundProbe {
         if (!sample) return GST_FLOW_OK;
         Chunk chunk;
         GstAudioInfo info;
-        if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample))) chunk.rate = GST_AUDIO_INFO_RATE(&info);
+        if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample)))
+            chunk.rate = GST_AUDIO_INFO_RATE(&info);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         GstMapInfo map;
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {

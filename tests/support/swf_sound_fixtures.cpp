@@ -8,8 +8,8 @@ namespace tolvanix::test::swf {
 
 namespace {
 
-constexpr int kDefineShape = 2, kSoundStreamHead2 = 45, kSoundStreamBlock = 19,
-              kDefineSound = 14, kStartSound = 15;
+constexpr int kDefineShape = 2, kSoundStreamHead2 = 45, kSoundStreamBlock = 19, kDefineSound = 14,
+              kStartSound = 15;
 
 QByteArray Encode(const std::vector<std::int16_t>& samples, const SoundSpec& spec) {
     return spec.code == SoundCode::Adpcm ? Adpcm(samples, spec.stereo) : Pcm(samples, spec);
@@ -29,15 +29,17 @@ QColor StreamSoundColour(int second) {
     return colours[second % 4];
 }
 
-QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<double>& seconds, double headerRate) {
+QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<double>& seconds,
+                            double headerRate) {
     MovieWriter m(QSize(160, 120), headerRate);
     const int perFrame = spec.rate / fps;
     m.Tag(kSoundStreamHead2, SoundStreamHead2(spec, perFrame));
     for (std::size_t k = 0; k < seconds.size(); ++k) {
         // One square per second, each replacing the last at depth 1.
         Square(m, static_cast<std::uint16_t>(k + 1), StreamSoundColour(static_cast<int>(k)));
-        const std::vector<std::int16_t> tone = Tone(seconds[k], spec.rate, perFrame * fps, spec.stereo, 0.5,
-                                                    spec.stereo ? std::optional<double>(seconds[k] / 2) : std::nullopt);
+        const std::vector<std::int16_t> tone =
+            Tone(seconds[k], spec.rate, perFrame * fps, spec.stereo, 0.5,
+                 spec.stereo ? std::optional<double>(seconds[k] / 2) : std::nullopt);
         const std::size_t channels = spec.stereo ? 2 : 1;
         for (int f = 0; f < fps; ++f) {
             if (f == 0) {
@@ -45,7 +47,8 @@ QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<do
                 m.PlaceObject2(Tags::Place(1).Id(static_cast<std::uint16_t>(k + 1)));
             }
             const auto from = tone.begin() + static_cast<std::ptrdiff_t>(f * perFrame * channels);
-            m.Tag(kSoundStreamBlock, Encode(std::vector<std::int16_t>(from, from + perFrame * channels), spec));
+            m.Tag(kSoundStreamBlock,
+                  Encode(std::vector<std::int16_t>(from, from + perFrame * channels), spec));
             m.ShowFrame();
         }
     }

@@ -27,17 +27,18 @@ void Shape(BitWriter& w, const SoundSpec& spec) {
 }
 
 // The IMA step table, which ADPCM of the file format uses.
-const int kSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-                        25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-                        88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-                        307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-                        1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-                        3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-                        12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-const std::vector<std::vector<int>> kIndexShift = {{-1, 2},
-                                                   {-1, -1, 2, 4},
-                                                   {-1, -1, -1, -1, 2, 4, 6, 8},
-                                                   {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16}};
+const int kSteps[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const std::vector<std::vector<int>> kIndexShift = {
+    {-1, 2},
+    {-1, -1, 2, 4},
+    {-1, -1, -1, -1, 2, 4, 6, 8},
+    {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16}};
 
 struct Encoder {
     int predicted = 0;
@@ -88,10 +89,12 @@ std::vector<std::int16_t> Tone(double frequency, int rate, int frames, bool ster
     out.reserve(static_cast<std::size_t>(frames) * (stereo ? 2 : 1));
     for (int i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
-        out.push_back(static_cast<std::int16_t>(std::lround(32767 * amplitude * std::sin(2 * M_PI * frequency * t))));
+        out.push_back(
+            static_cast<std::int16_t>(std::lround(32767 * amplitude * std::sin(2 * M_PI * frequency * t))));
         if (stereo) {
             const double f = rightFrequency.value_or(frequency);
-            out.push_back(static_cast<std::int16_t>(std::lround(32767 * amplitude * std::sin(2 * M_PI * f * t))));
+            out.push_back(
+                static_cast<std::int16_t>(std::lround(32767 * amplitude * std::sin(2 * M_PI * f * t))));
         }
     }
     return out;
@@ -131,7 +134,8 @@ QByteArray Adpcm(const std::vector<std::int16_t>& samples, bool stereo, int code
     return w.Data();
 }
 
-QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount, const QByteArray& data) {
+QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount,
+                       const QByteArray& data) {
     BitWriter w;
     w.U16(id);
     w.UB(static_cast<std::uint32_t>(spec.code), 4);

@@ -38,7 +38,8 @@ QByteArray Pcm(const std::vector<std::int16_t>& samples, const SoundSpec& spec);
 QByteArray Adpcm(const std::vector<std::int16_t>& samples, bool stereo, int codeBits = 4);
 
 // DefineSound (tag 14).
-QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount, const QByteArray& data);
+QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount,
+                       const QByteArray& data);
 
 // StartSound (tag 15) with its sound info.
 struct StartInfo {

@@ -11,13 +11,15 @@ namespace tolvanix::platform::swf {
 StreamClock::StreamClock(const SoundStream& stream, int frameCount, double headerRate)
     : rate_(stream.head.stream.sampleRate) {
     const double rate = headerRate > 0 ? headerRate : 12;
-    const std::int64_t nominal =
-        stream.head.samplesPerBlock > 0 ? stream.head.samplesPerBlock : std::max<std::int64_t>(1, std::llround(rate_ / rate));
+    const std::int64_t nominal = stream.head.samplesPerBlock > 0
+                                     ? stream.head.samplesPerBlock
+                                     : std::max<std::int64_t>(1, std::llround(rate_ / rate));
     std::vector<std::int64_t> blockSamples(static_cast<std::size_t>(std::max(frameCount, 0)), 0);
     for (const SoundStreamBlock& block : stream.blocks) {
         blockFrames_.push_back(block.frame);
         if (block.frame >= 0 && block.frame < frameCount)
-            blockSamples[block.frame] += static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head));
+            blockSamples[block.frame] +=
+                static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head));
     }
     starts_.reserve(blockSamples.size() + 1);
     std::int64_t at = 0;
@@ -34,7 +36,8 @@ StreamClock::StreamClock(const SoundStream& stream, int frameCount, double heade
 
 std::int64_t StreamClock::StartOf(int frame) const {
     if (starts_.empty()) return 0;
-    return starts_[std::clamp<std::size_t>(static_cast<std::size_t>(std::max(frame, 0)), 0, starts_.size() - 1)];
+    return starts_[std::clamp<std::size_t>(static_cast<std::size_t>(std::max(frame, 0)), 0,
+                                           starts_.size() - 1)];
 }
 
 int StreamClock::FrameAt(std::int64_t sample) const {

@@ -10,12 +10,12 @@ constexpr std::size_t kAdpcmPacketFrames = 4096;
 constexpr int kAdpcmHeaderBits = 16 + 6;  // initial sample, initial index
 
 constexpr int kStepSizes[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 // Index changes for the code's magnitude bits, by code size (2 to 5 bits).
 constexpr int kIndex2[] = {-1, 2};
@@ -64,7 +64,8 @@ struct AdpcmChannel {
     }
 };
 
-std::size_t WalkAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, std::vector<std::int16_t>& out) {
+std::size_t WalkAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames,
+                      std::vector<std::int16_t>& out) {
     Bits bits(data);
     if (bits.Left() < 2) return 0;
     const int codeBits = static_cast<int>(bits.Read(2)) + 2;
@@ -79,10 +80,11 @@ std::size_t WalkAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, s
             out.push_back(static_cast<std::int16_t>(state[c].sample));
         }
         ++frames;
-        const std::size_t codes =
-            std::min({kAdpcmPacketFrames - 1, maxFrames - frames, bits.Left() / std::size_t(codeBits * channels)});
+        const std::size_t codes = std::min(
+            {kAdpcmPacketFrames - 1, maxFrames - frames, bits.Left() / std::size_t(codeBits * channels)});
         for (std::size_t i = 0; i < codes; ++i) {
-            for (int c = 0; c < channels; ++c) out.push_back(state[c].Step(bits.Read(codeBits), codeBits, indexTable));
+            for (int c = 0; c < channels; ++c)
+                out.push_back(state[c].Step(bits.Read(codeBits), codeBits, indexTable));
         }
         frames += codes;
     }
@@ -119,7 +121,8 @@ std::size_t AdpcmFrames(QByteArrayView data, bool stereo, std::size_t near) {
     return best;
 }
 
-std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, std::vector<std::int16_t>& out) {
+std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames,
+                        std::vector<std::int16_t>& out) {
     return WalkAdpcm(data, stereo, maxFrames, out);
 }
 
@@ -150,7 +153,8 @@ std::size_t StreamBlockFrames(QByteArrayView block, const SoundStreamHead& head)
             if (block.size() < 2) return 0;
             return std::size_t(std::uint8_t(block[0])) | std::size_t(std::uint8_t(block[1])) << 8;
         case SoundFormat::Adpcm:
-            return AdpcmFrames(block, shape.stereo, static_cast<std::size_t>(std::max(head.samplesPerBlock, 0)));
+            return AdpcmFrames(block, shape.stereo,
+                               static_cast<std::size_t>(std::max(head.samplesPerBlock, 0)));
         case SoundFormat::PcmNative:
         case SoundFormat::PcmLittle:
             return PcmFrames(block, shape);

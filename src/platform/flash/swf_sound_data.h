@@ -25,7 +25,8 @@ namespace tolvanix::platform::swf {
 std::size_t AdpcmFrames(QByteArrayView data, bool stereo, std::size_t near = 0);
 // Decodes it into interleaved 16-bit samples, at most maxFrames per channel,
 // appended to out; the frames written.
-std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames, std::vector<std::int16_t>& out);
+std::size_t DecodeAdpcm(QByteArrayView data, bool stereo, std::size_t maxFrames,
+                        std::vector<std::int16_t>& out);
 
 // Uncompressed PCM: 8-bit samples are unsigned, 16-bit ones little-endian
 // (the "native" order of the writers that made such files).

@@ -41,12 +41,13 @@ constexpr std::size_t kMixChunk = 1024;
 constexpr auto kMp3DecodeLimit = std::chrono::seconds(30);
 
 GstClockTime SamplesToTime(std::int64_t samples, int rate) {
-    return gst_util_uint64_scale_int(static_cast<guint64>(std::max<std::int64_t>(samples, 0)), GST_SECOND, rate);
+    return gst_util_uint64_scale_int(static_cast<guint64>(std::max<std::int64_t>(samples, 0)), GST_SECOND,
+                                     rate);
 }
 
 std::int64_t TimeToSamples(gint64 time, int rate) {
-    return static_cast<std::int64_t>(gst_util_uint64_scale_int(static_cast<guint64>(std::max<gint64>(time, 0)), rate,
-                                                               GST_SECOND));
+    return static_cast<std::int64_t>(
+        gst_util_uint64_scale_int(static_cast<guint64>(std::max<gint64>(time, 0)), rate, GST_SECOND));
 }
 
 const char* Mp3Decoder() {
@@ -230,8 +231,9 @@ class StreamPart {
         asyncAtSeek_ = pipeline_->News().asyncDone;
         seekPending_ = true;
         if (!gst_element_seek(pipeline_->get(), 1.0, GST_FORMAT_TIME,
-                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                              static_cast<gint64>(SamplesToTime(start, clock_.Rate())), GST_SEEK_TYPE_SET,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              GST_SEEK_TYPE_SET, static_cast<gint64>(SamplesToTime(start, clock_.Rate())),
+                              GST_SEEK_TYPE_SET,
                               static_cast<gint64>(SamplesToTime(clock_.End(), clock_.Rate())))) {
             seekPending_ = false;
         }
@@ -256,17 +258,19 @@ class StreamPart {
         } else {
             // ADPCM is decoded into 16-bit samples as it is fed.
             const bool eight = IsPcm(shape.format) && !shape.sixteenBit;
-            caps = CapsRef::Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, eight ? "U8" : "S16LE",
-                                                      "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
-                                                      clock_.Rate(), "channels", G_TYPE_INT, shape.stereo ? 2 : 1,
-                                                      nullptr));
+            caps = CapsRef::Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
+                                                      eight ? "U8" : "S16LE", "layout", G_TYPE_STRING,
+                                                      "interleaved", "rate", G_TYPE_INT, clock_.Rate(),
+                                                      "channels", G_TYPE_INT, shape.stereo ? 2 : 1, nullptr));
             linked = Chain(*pipeline_, {src, output});
         }
         if (!linked || !src) return false;
-        g_object_set(src, "caps", caps.get(), "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
-                     "block", FALSE, "max-bytes", guint64{64 * 1024}, nullptr);
+        g_object_set(src, "caps", caps.get(), "format", GST_FORMAT_TIME, "stream-type",
+                     GST_APP_STREAM_TYPE_SEEKABLE, "block", FALSE, "max-bytes", guint64{64 * 1024}, nullptr);
         GstAppSrcCallbacks callbacks{};
-        callbacks.need_data = [](GstAppSrc* s, guint, gpointer self) { static_cast<StreamPart*>(self)->Feed(s); };
+        callbacks.need_data = [](GstAppSrc* s, guint, gpointer self) {
+            static_cast<StreamPart*>(self)->Feed(s);
+        };
         callbacks.seek_data = [](GstAppSrc*, guint64, gpointer self) -> gboolean {
             auto* part = static_cast<StreamPart*>(self);
             part->next_ = part->seekBlock_.load();
@@ -312,7 +316,8 @@ class StreamPart {
             }
             default: {
                 const std::size_t bytes = frames * (shape.sixteenBit ? 2 : 1) * (shape.stereo ? 2 : 1);
-                return bytes == 0 ? nullptr : WrapMovieBytes(movie_, data.first(static_cast<qsizetype>(bytes)));
+                return bytes == 0 ? nullptr
+                                  : WrapMovieBytes(movie_, data.first(static_cast<qsizetype>(bytes)));
             }
         }
     }
@@ -329,7 +334,7 @@ class StreamPart {
     bool seekPending_ = false;
     unsigned asyncAtSeek_ = 0;
     int target_ = 0;
-    std::atomic<std::size_t> next_{0};      // streaming thread
+    std::atomic<std::size_t> next_{0};  // streaming thread
     std::atomic<std::size_t> seekBlock_{0};
 };
 
@@ -369,7 +374,8 @@ std::shared_ptr<DecodedSound> DecodeMp3(const std::shared_ptr<const SwfMovie>& m
     const auto deadline = std::chrono::steady_clock::now() + kMp3DecodeLimit;
     while (!stop && !pipeline.News().failed && std::chrono::steady_clock::now() < deadline &&
            decoded->samples.size() < kMaxEventSamples) {
-        SampleRef sample = SampleRef::Adopt(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND));
+        SampleRef sample =
+            SampleRef::Adopt(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND));
         if (!sample) {
             if (gst_app_sink_is_eos(GST_APP_SINK(sink))) break;
             continue;
@@ -385,7 +391,8 @@ std::shared_ptr<DecodedSound> DecodeMp3(const std::shared_ptr<const SwfMovie>& m
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ)) continue;
         const auto* s = reinterpret_cast<const std::int16_t*>(map.data);
-        const std::size_t n = std::min(map.size / sizeof(std::int16_t), kMaxEventSamples - decoded->samples.size());
+        const std::size_t n =
+            std::min(map.size / sizeof(std::int16_t), kMaxEventSamples - decoded->samples.size());
         decoded->samples.insert(decoded->samples.end(), s, s + n);
         gst_buffer_unmap(buffer, &map);
     }
@@ -393,7 +400,8 @@ std::shared_ptr<DecodedSound> DecodeMp3(const std::shared_ptr<const SwfMovie>& m
     // The movie says how long the sound is; the decoder's start-up delay and
     // padding are not part of it.
     if (sound.sampleCount > 0)
-        decoded->samples.resize(std::min(decoded->samples.size(), std::size_t{sound.sampleCount} * decoded->channels));
+        decoded->samples.resize(
+            std::min(decoded->samples.size(), std::size_t{sound.sampleCount} * decoded->channels));
     return decoded;
 }
 
@@ -414,9 +422,8 @@ class EventPart {
     void Start(const EventSound& sound, const SoundInfo& info) {
         if (!ok_ || !IsPlayable(sound.shape.format)) return;
         std::lock_guard lock(voicesMutex_);
-        if (info.syncNoMultiple && std::any_of(voices_.begin(), voices_.end(), [&](const Playing& p) {
-                return p.id == sound.id;
-            })) {
+        if (info.syncNoMultiple &&
+            std::any_of(voices_.begin(), voices_.end(), [&](const Playing& p) { return p.id == sound.id; })) {
             return;
         }
         voices_.push_back(Playing{sound.id, JobFor(sound), info, nullptr});
@@ -424,8 +431,9 @@ class EventPart {
 
     void Stop(std::uint16_t id) {
         std::lock_guard lock(voicesMutex_);
-        voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [id](const Playing& p) { return p.id == id; }),
-                      voices_.end());
+        voices_.erase(
+            std::remove_if(voices_.begin(), voices_.end(), [id](const Playing& p) { return p.id == id; }),
+            voices_.end());
     }
 
     void StopAll() {
@@ -456,13 +464,15 @@ class EventPart {
         pipeline_ = std::make_unique<Pipeline>();
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         if (!Chain(*pipeline_, {src, gst::MakeSoundOutput(nullptr)})) return false;
-        CapsRef caps = CapsRef::Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "layout",
-                                                          G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, kMixRate,
-                                                          "channels", G_TYPE_INT, 2, nullptr));
+        CapsRef caps = CapsRef::Adopt(gst_caps_new_simple(
+            "audio/x-raw", "format", G_TYPE_STRING, "F32LE", "layout", G_TYPE_STRING, "interleaved", "rate",
+            G_TYPE_INT, kMixRate, "channels", G_TYPE_INT, 2, nullptr));
         g_object_set(src, "caps", caps.get(), "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
                      guint64{kMixChunk * 2 * sizeof(float) * 2}, nullptr);
         GstAppSrcCallbacks callbacks{};
-        callbacks.need_data = [](GstAppSrc* s, guint, gpointer self) { static_cast<EventPart*>(self)->Mix(s); };
+        callbacks.need_data = [](GstAppSrc* s, guint, gpointer self) {
+            static_cast<EventPart*>(self)->Mix(s);
+        };
         gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, this, nullptr);
         return true;
     }

@@ -19,7 +19,8 @@ std::shared_ptr<DecodedSound> DecodeEventSound(const EventSound& sound, std::siz
     decoded->rate = sound.shape.sampleRate;
     decoded->channels = sound.shape.stereo ? 2 : 1;
     // The sound's own count is only trusted as far as its data goes.
-    const std::size_t frames = std::min<std::size_t>(maxFrames, sound.sampleCount > 0 ? sound.sampleCount : maxFrames);
+    const std::size_t frames =
+        std::min<std::size_t>(maxFrames, sound.sampleCount > 0 ? sound.sampleCount : maxFrames);
     if (format == static_cast<std::uint8_t>(SoundFormat::Adpcm))
         DecodeAdpcm(sound.data, sound.shape.stereo, frames, decoded->samples);
     else

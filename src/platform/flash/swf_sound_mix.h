@@ -52,7 +52,7 @@ class Voice {
     double step_ = 1;             // source frames per output frame
     double position_ = 0;
     int passesLeft_ = 1;
-    std::uint64_t played_ = 0;  // output frames so far
+    std::uint64_t played_ = 0;   // output frames so far
     std::size_t nextPoint_ = 0;  // of the envelope: the first after played_
     bool done_ = false;
 };

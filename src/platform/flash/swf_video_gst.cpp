@@ -110,7 +110,8 @@ QImage Wrap(SampleRef sample, const VideoStream& stream, bool alpha) {
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return {};
     auto* mapped = new MappedFrame{std::move(sample), {}};
-    if (!gst_video_frame_map(&mapped->frame, &info, gst_sample_get_buffer(mapped->sample.get()), GST_MAP_READ)) {
+    if (!gst_video_frame_map(&mapped->frame, &info, gst_sample_get_buffer(mapped->sample.get()),
+                             GST_MAP_READ)) {
         delete mapped;
         return {};
     }
@@ -218,8 +219,8 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
         // One decoding thread: frame threads would hold pictures back.
         if (g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-threads"))
             g_object_set(decoder, "max-threads", 1, nullptr);
-        CapsRef outCaps = CapsRef::Adopt(
-            gst_caps_from_string(HasAlpha(stream_.codec) ? "video/x-raw,format=BGRA" : "video/x-raw,format=BGRx"));
+        CapsRef outCaps = CapsRef::Adopt(gst_caps_from_string(
+            HasAlpha(stream_.codec) ? "video/x-raw,format=BGRA" : "video/x-raw,format=BGRx"));
         g_object_set(sink, "caps", outCaps.get(), "sync", FALSE, "enable-last-sample", FALSE, nullptr);
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = OnNewSample;
@@ -271,7 +272,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
     qsizetype offset_ = 0;
     std::unordered_map<int, int> indexOf_;
     std::vector<bool> key_;
-    std::vector<int> keyAtOrBefore_;  // the first frame counts as one
+    std::vector<int> keyAtOrBefore_;     // the first frame counts as one
     std::vector<std::uint64_t> feedOf_;  // by frame index, in the current run
     ElementRef pipeline_;
     GstElement* src_ = nullptr;  // owned by the pipeline
@@ -351,7 +352,8 @@ bool IsKeyVideoFrame(std::uint8_t codec, QByteArrayView payload) {
             const int blockHeight = (static_cast<int>(r.UB(4)) + 1) * 16;
             const int height = static_cast<int>(r.UB(12));
             if (r.Overrun() || width == 0 || height == 0) return false;
-            const int blocks = ((width + blockWidth - 1) / blockWidth) * ((height + blockHeight - 1) / blockHeight);
+            const int blocks =
+                ((width + blockWidth - 1) / blockWidth) * ((height + blockHeight - 1) / blockHeight);
             for (int b = 0; b < blocks; ++b) {
                 const std::uint32_t size = r.UB(16);
                 if (r.Overrun() || size == 0) return false;
