@@ -27,7 +27,8 @@
 //           same DVD bin with the same elements behind it: the sub-picture
 //           overlay, then the picture output's conversion into an appsink
 //           (or, a second time, into ximagesink, which paints as our window
-//           does), the sound output's chain into fakesink sync=true. Open:
+//           does; it takes square pixels only, so a videoscale goes before
+//           it), the sound output's chain into fakesink sync=true. Open:
 //           from the start of the open (gst-launch's "Setting pipeline to
 //           PAUSED", our "OPEN") to the first picture (gst-launch's
 //           "PREROLLED", our "PICTURE"); CPU: the whole process's user +
@@ -438,7 +439,7 @@ std::vector<std::string> GstLaunchDvdArgs(const std::string& folder, bool window
         " name=d dvdspu name=s d.video ! s.video d.subpicture ! s.subpicture"
         " d.audio ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,channels=2"
         " ! volume ! audioconvert ! fakesink sync=true s.src ! videoconvert ! " +
-        (window ? std::string("ximagesink")
+        (window ? std::string("videoscale ! ximagesink")
                 : std::string("video/x-raw,format=BGRx ! appsink sync=true qos=true max-buffers=1 drop=true"
                               " enable-last-sample=false"));
     for (const std::string& word : Words(pipeline)) args.push_back(word);

@@ -16,12 +16,15 @@ PACKAGES=(
   gstreamer1.0-plugins-base-apps
   gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-x
   # DVD title data, Flash movie decompression, the hot key
-  libdvdread-dev libdvdnav-dev zlib1g-dev liblzma-dev libx11-dev
+  libdvdread-dev libdvdnav-dev zlib1g-dev liblzma-dev libx11-dev libxcb1-dev
   # CJK text
   fonts-wqy-zenhei
   # test media and desktop tests
   # (dvdauthor brings spumux, which draws the DVD menus' buttons)
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth
+  # real window managers for the desktop end-to-end tests, and the keys and
+  # the mouse a user would press there
+  icewm openbox xdotool
   # window inspection in the end-to-end tests (xwininfo, xprop)
   x11-utils
   # the help file is opened through xdg-open

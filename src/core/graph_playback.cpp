@@ -116,6 +116,15 @@ void DirectShowOpenFailed(const QString& path) {
     ShowStatus(kStatusFailed + GetFileName(path));
 }
 
+bool GraphStreamFailed() {
+    return gMediaControl && gMediaControl->StreamFailed();
+}
+
+void EndFailedGraph() {
+    DirectShowOpenFailed(gMediaPath);
+    PlayTickOn();
+}
+
 void InitGraphAudio() {
     if (!gMediaControl) return;
     gBasicAudio = gMediaControl;

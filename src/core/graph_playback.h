@@ -10,6 +10,12 @@ namespace tolvanix {
 
 void OpenDirectShowFile(const QString& path);
 void DirectShowOpenFailed(const QString& path);
+// True when the open graph stopped on a stream error while it played.
+bool GraphStreamFailed();
+// A graph that failed while playing ends as a file that failed to open:
+// nothing open, stopped, ">" and "无法播放 " + its name; the tick stays on,
+// so that in list mode the next tick moves on as from a row that failed.
+void EndFailedGraph();
 void InitGraphAudio();
 void AttachVideoWindow();
 void SeekGraphToPartStart();

@@ -9,6 +9,7 @@
 #include "core/flash_playback.h"
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/startup.h"
@@ -18,6 +19,7 @@
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/position_bar.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/win/window_proc.h"
@@ -174,6 +176,8 @@ void OpenMediaByKind(QString path) {
 }
 
 void StopCurrentMedia() {
+    // A drag running now has nothing left to seek; the marker must move.
+    Guarded(CancelThumbDrag);
     Guarded(StopEngineByKind);
     Guarded(ShowStoppedLook);
     gMediaKind = MediaNone;
@@ -191,6 +195,7 @@ void StopCurrentMedia() {
 }
 
 void CloseMedia(std::int16_t code) {
+    Guarded(CancelThumbDrag);
     if (gOpenMode > 0) Guarded(StopEngineByKind);
     Guarded(CloseFlashWindow);
     Guarded(UnloadDvdHost);
@@ -287,7 +292,7 @@ void SeekTo(std::int32_t p) {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped || gMediaKind < MediaFile ||
         gMediaKind > MediaDvd)
         return;
-    PlayTick(false);
+    const PlayTickHold hold;
     const std::int32_t s = BarToPosition(gPartStart);
     const std::int32_t e = BarToPosition(gPartEnd);
     std::int32_t target = p;
@@ -317,7 +322,6 @@ void SeekTo(std::int32_t p) {
                 break;
         }
     });
-    PlayTick(true);
 }
 
 void PauseMedia() {

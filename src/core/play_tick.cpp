@@ -8,6 +8,7 @@
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
@@ -56,6 +57,15 @@ bool TicksFileOrFlash() {
     return gMediaKind == MediaFile || gMediaKind == MediaFlash;
 }
 
+// A file whose graph broke while it played would otherwise read as ended
+// at every tick (and with loop restart the broken graph again): it ends as
+// a file that failed to open. Answers true when it did.
+bool EndedByStreamError() {
+    if (gMediaKind != MediaFile || gOpenMode == OpenNone || !GraphStreamFailed()) return false;
+    EndFailedGraph();
+    return true;
+}
+
 void ShowNoTime() {
     kForm->LabPlayTime.SetCaption(QStringLiteral("0:00/0:00"));
 }
@@ -101,6 +111,14 @@ bool AdvancePlayList(bool wrapAlone) {
 }
 
 }  // namespace
+
+PlayTickHold::PlayTickHold() {
+    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(false); });
+}
+
+PlayTickHold::~PlayTickHold() {
+    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(true); });
+}
 
 void ApplyEndedStateRules() {
     const float m = MarkerLeft();
@@ -185,6 +203,7 @@ void FollowAlone() {
 
 void UpdateSinglePlayInfo() {
     if (gBarDragging != 0 || !TicksFileOrFlash() || gListPlay != ListModeSingle) return;
+    if (EndedByStreamError()) return;
     switch (gOpenMode) {
         case OpenSeekable:
             FollowAlone();
@@ -206,6 +225,7 @@ void UpdateSinglePlayInfo() {
 void UpdateListPlayInfo() {
     if (gBarDragging != 0 || !TicksFileOrFlash() || gListPlay != ListModeList) return;
     if (kForm->ListFullFile.ListCount() == 0) return;
+    if (EndedByStreamError()) return;  // the next tick leaves the row as a failed one
     // Media that is not in the list (its row deleted, or list mode chosen
     // while another file played) gives way to row 0, whatever its state.
     gPlayListIndex = FindPlayListRow();

@@ -10,6 +10,17 @@ namespace tolvanix {
 // kept by the list tick.
 extern std::int16_t gPlayListIndex;
 
+// Holds the play tick off while a command moves the media, and switches it
+// on again when the command ends, whatever failed on the way: a tick left
+// off would freeze the display for good.
+class PlayTickHold {
+  public:
+    PlayTickHold();
+    ~PlayTickHold();
+    PlayTickHold(const PlayTickHold&) = delete;
+    PlayTickHold& operator=(const PlayTickHold&) = delete;
+};
+
 // The handler of kForm's TimerUpdatePlayInfo.
 void TimerUpdatePlayInfo_Timer();
 void UpdateSinglePlayInfo();

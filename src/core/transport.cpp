@@ -9,6 +9,7 @@
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -49,10 +50,6 @@ std::int32_t SelectedSegStart() {
 }
 std::int32_t SelectedSegEnd() {
     return gSegEnd.at(static_cast<std::size_t>(gCurSegment));
-}
-
-void SetPlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
 }
 
 void ShowInfo(const QString& words) {
@@ -112,7 +109,7 @@ void TogglePlayPause() {
 void StepForward() {
     if (gOpenMode != OpenSeekable || !PlayingOrPaused()) return;
     if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
-    SetPlayTick(false);
+    const PlayTickHold hold;
     if (InSegmentPreview()) {
         // The selected segment stands in for the range; its end is never
         // passed and the preview does not end here.
@@ -140,13 +137,12 @@ void StepForward() {
             JumpToEnd();
         }
     }
-    SetPlayTick(true);
 }
 
 void StepBackward() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
     if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
-    SetPlayTick(false);
+    const PlayTickHold hold;
     if (InSegmentPreview()) {
         const std::int32_t limit = BarToPosition(SelectedSegStart());
         const std::int32_t t = Offset(gPosition, -10000);
@@ -176,12 +172,11 @@ void StepBackward() {
         SeekTo(gPosition);
         UpdatePlayTimeLabel();
     }
-    SetPlayTick(true);
 }
 
 void RestorePlayStart() {
     if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
-    SetPlayTick(false);
+    const PlayTickHold hold;
     if (InSegmentPreview()) {
         MoveBothMarkers(SelectedSegStart());
         RestartSegments();
@@ -230,13 +225,12 @@ void RestorePlayStart() {
                 break;
         }
     }
-    SetPlayTick(true);
 }
 
 void JumpToEnd() {
     if (gOpenMode != OpenSeekable || !PlayingOrPaused()) return;
     if (gMediaKind < MediaFile || gMediaKind > MediaDvd) return;
-    SetPlayTick(false);
+    const PlayTickHold hold;
     if (InSegmentPreview()) {
         MoveBothMarkers(SelectedSegEnd());
         ParkSegmentsAtEnd();
@@ -263,7 +257,6 @@ void JumpToEnd() {
     gPlayState = PlayEnded;
     ShowPlayButton();
     ShowInfo(kStatusEnded);
-    SetPlayTick(true);
 }
 
 void FollowWithVideoMarker() {

@@ -1,6 +1,11 @@
 #include "mainwindow/play_list.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <QFile>
 #include <QListWidget>
@@ -21,6 +26,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
+#include "platform/ipc/unique_fd.h"
 #include "platform/text/ansi.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/window_proc.h"
@@ -39,17 +45,37 @@ using platform::forms::vbRightButton;
 const QString kListFilter = QStringLiteral("列表文件");
 const QString kListPattern = QStringLiteral("*.LST");
 
+// The largest list file read: a full list of the longest paths Linux
+// names, each with its CR LF. Anything larger is no list of ours.
+constexpr qint64 kMaxListFileBytes = qint64{kMaxPlayListRows} * (PATH_MAX + 2);
+
 // The list file's bytes, or nothing when it cannot be read. Unlike the
 // program's whole-file reader this tells an unreadable file from an empty
-// one, so that a failed import leaves the list as it was.
+// one, so that a failed import leaves the list as it was. The file is
+// opened first, without waiting (a FIFO or a device would block or never
+// end), and what was opened is checked, so a name changed meanwhile cannot
+// slip another kind of file in.
 std::optional<QByteArray> ReadListFile(const QString& path) {
+    platform::UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid()) return std::nullopt;
     struct stat st {};
-    // Only regular files: a FIFO or a device would block or never end.
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListFileBytes)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        // A file that grows while it is read keeps to the bound as well.
+        if (bytes.size() + n > kMaxListFileBytes) return std::nullopt;
+        bytes.append(chunk, static_cast<qsizetype>(n));
+    }
     return bytes;
 }
 

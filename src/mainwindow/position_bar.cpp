@@ -26,10 +26,6 @@ constexpr float kTrackOrigin = 60;
 // Marks set by mouse snap to multiples of this.
 constexpr std::int32_t kSnap = 3;
 
-// True from a press on the main thumb that started a drag until the drag
-// ends, so a drag whose media went away meanwhile still lets the ticks go.
-bool gThumbDragging = false;
-
 bool BarActs() {
     return gOpenMode == OpenSeekable && gPlayState != PlayStopped;
 }
@@ -38,88 +34,22 @@ bool InSegmentView() {
     return gMediaKind == MediaFile && gViewMode == ViewSegments;
 }
 
-void ShowThumbTime() {
-    MirrorThumbOnVideoBar();
-    kForm->LabPlayTime.SetCaption(PlayTimeText());
-}
-
 // --- the thumb ---
 
 void ThumbMouseDown(std::int16_t button, float x) {
-    if (button != vbLeftButton || !BarActs()) return;
+    if (button != vbLeftButton || !BeginThumbDrag()) return;
     kForm->mGrabX = TruncToLong(x);
-    gDragSavedState = gPlayState;
-    // The media pauses for the drag; the state keeps saying it plays.
-    if (gPlayState == PlayPlaying) PauseMedia();
-    gBarDragging = kTrue;
-    gThumbDragging = true;
 }
 
 void ThumbMouseMove(float x) {
     KForm& form = *kForm;
     form.RemoveButtonFrame();
-    if (!BarActs() || gBarDragging != kTrue) return;
-    Label& thumb = form.LabPlayPos;
     // The thumb keeps the grab offset under the pointer.
-    const double n = static_cast<double>(TruncToLong(x)) + thumb.Left() - form.mGrabX;
-    std::int32_t lo = gPartStart, hi = gPartEnd;
-    if (InSegmentView()) {
-        lo = gSegStart[gCurSegment];
-        hi = gSegEnd[gCurSegment];
-    }
-    if (n <= lo) {
-        thumb.SetLeft(static_cast<float>(lo));
-        gPosition = BarToPosition(lo);
-    } else if (n >= hi) {
-        thumb.SetLeft(static_cast<float>(hi));
-        gPosition = BarToPosition(hi);
-    } else {
-        thumb.SetLeft(static_cast<float>(n));
-        gPosition = BarToPosition(RoundToLong(thumb.Left()));
-    }
-    ShowThumbTime();
+    DragThumbTo(static_cast<double>(TruncToLong(x)) + form.LabPlayPos.Left() - form.mGrabX, kMainBarUnits);
 }
 
-// The release, or the loss of the mouse before it: the play state comes
-// back and the media seeks to where the thumb stands.
-void EndThumbDrag() {
-    const bool mine = gThumbDragging;
-    gThumbDragging = false;
-    if (BarActs() && gBarDragging == kTrue) {
-        gPlayState = gDragSavedState;
-        if (InSegmentView())
-            SeekSegmentsToTime(gPosition);
-        else
-            SeekTo(gPosition);
-        gBarDragging = kFalse;
-    } else if (mine) {
-        // The media closed or stopped during the drag: nothing to seek, but
-        // the ticks must not stay held.
-        gBarDragging = kFalse;
-    }
-}
-
-// A double click: the thumb jumps to bar unit t, kept inside the part
-// range, and the media seeks there.
-void JumpToBarPoint(std::int32_t t) {
-    Label& thumb = kForm->LabPlayPos;
-    gBarDragging = kTrue;
-    if (t < gPartStart) {
-        thumb.SetLeft(static_cast<float>(gPartStart));
-        gPosition = BarToPosition(gPartStart);
-    } else if (t > gPartEnd) {
-        thumb.SetLeft(static_cast<float>(gPartEnd));
-        gPosition = BarToPosition(gPartEnd);
-    } else {
-        thumb.SetLeft(static_cast<float>(t));
-        gPosition = BarToPosition(t);
-    }
-    ShowThumbTime();
-    if (InSegmentView())
-        SeekSegmentsToBar(RoundToLong(thumb.Left()));
-    else
-        SeekTo(gPosition);
-    gBarDragging = kFalse;
+std::int32_t SameUnits(std::int32_t x) {
+    return x;
 }
 
 // --- the part range ---
@@ -218,9 +148,7 @@ void KForm::DesignPositionBar() {
     LabBackWay.onMouseDown = [](std::int16_t button, std::int16_t, float x, float) {
         TrackMouseDown(button, x);
     };
-    LabBackWay.onDblClick = [this] {
-        if (BarActs()) JumpToBarPoint(mLastTrackX - static_cast<std::int32_t>(kTrackOrigin));
-    };
+    LabBackWay.onDblClick = [this] { JumpThumbTo(mLastTrackX - kTrackOrigin, kMainBarUnits); };
     LabPlayPos.onMouseDown = [](std::int16_t button, std::int16_t, float x, float) {
         ThumbMouseDown(button, x);
     };
@@ -229,7 +157,7 @@ void KForm::DesignPositionBar() {
     LabPlayPos.onLostCapture = [] { EndThumbDrag(); };
     LabPlayPos.onDblClick = [this] {
         // The point pressed: the thumb's centre moves there.
-        if (BarActs()) JumpToBarPoint(TruncToLong(LabPlayPos.Left() + mGrabX - kTrackOrigin));
+        JumpThumbTo(TruncToLong(LabPlayPos.Left() + mGrabX - kTrackOrigin), kMainBarUnits);
     };
     LabLocalFlag.onDblClick = [] { SetPartEditable(gPartEditable != 1); };
     LabLocalFlag.onMouseDown = [](std::int16_t button, std::int16_t shift, float, float) {
@@ -237,6 +165,98 @@ void KForm::DesignPositionBar() {
     };
     TimerFlashLocalColor.onTimer = [] { FlashFlag(); };
     LabPlayTime.onChange = [this] { vForm->LabPlayTime.SetCaption(LabPlayTime.Caption()); };
+}
+
+// --- the thumb drag of both bars ---
+
+namespace {
+// True from a press that started a drag until the drag ends, so that a drag
+// whose media went away meanwhile still lets the ticks go.
+bool gThumbDragging = false;
+
+// Both thumbs to main-bar point x, with the position and the time label.
+void PlaceThumbs(std::int32_t x) {
+    kForm->LabPlayPos.SetLeft(static_cast<float>(x));
+    gPosition = BarToPosition(x);
+    MirrorThumbOnVideoBar();
+    kForm->LabPlayTime.SetCaption(PlayTimeText());
+}
+
+// The one end of every drag; seek: the media moves to the thumb.
+void FinishThumbDrag(bool seek) {
+    if (!gThumbDragging) return;
+    gThumbDragging = false;
+    // The ticks go again whatever the seek below does.
+    struct Release {
+        ~Release() { gBarDragging = kFalse; }
+    } release;
+    if (seek && BarActs() && gBarDragging == kTrue) {
+        gPlayState = gDragSavedState;
+        // The media moves once, at the end of the drag.
+        if (InSegmentView())
+            SeekSegmentsToTime(gPosition);
+        else
+            SeekTo(gPosition);
+    }
+}
+}  // namespace
+
+const BarUnits kMainBarUnits{SameUnits, SameUnits};
+
+bool BeginThumbDrag() {
+    if (!BarActs()) return false;
+    gDragSavedState = gPlayState;
+    // The media pauses for the drag; the state keeps saying it plays.
+    if (gPlayState == PlayPlaying) PauseMedia();
+    gBarDragging = kTrue;
+    gThumbDragging = true;
+    return true;
+}
+
+void DragThumbTo(double n, const BarUnits& units) {
+    if (!BarActs() || gBarDragging != kTrue) return;
+    std::int32_t lo = gPartStart, hi = gPartEnd;
+    if (InSegmentView()) {
+        lo = gSegStart.at(static_cast<std::size_t>(gCurSegment));
+        hi = gSegEnd.at(static_cast<std::size_t>(gCurSegment));
+    }
+    if (n <= units.fromMain(lo))
+        PlaceThumbs(lo);
+    else if (n >= units.fromMain(hi))
+        PlaceThumbs(hi);
+    else
+        PlaceThumbs(units.toMain(RoundToLong(n)));
+}
+
+void EndThumbDrag() {
+    FinishThumbDrag(true);
+}
+
+void CancelThumbDrag() {
+    FinishThumbDrag(false);
+}
+
+bool ThumbDragRuns() {
+    return gThumbDragging;
+}
+
+void JumpThumbTo(double x, const BarUnits& units) {
+    if (!BarActs()) return;
+    gBarDragging = kTrue;
+    struct Release {
+        ~Release() { gBarDragging = kFalse; }
+    } release;
+    // The part range is the limit in both views, the segment preview too.
+    if (x < units.fromMain(gPartStart))
+        PlaceThumbs(gPartStart);
+    else if (x > units.fromMain(gPartEnd))
+        PlaceThumbs(gPartEnd);
+    else
+        PlaceThumbs(units.toMain(RoundToLong(x)));
+    if (InSegmentView())
+        SeekSegmentsToBar(RoundToLong(kForm->LabPlayPos.Left()));
+    else
+        SeekTo(gPosition);
 }
 
 QString PlayTimeText() {

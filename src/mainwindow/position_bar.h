@@ -20,6 +20,36 @@ void MirrorThumbOnVideoBar();
 void MirrorPartStartOnVideoBar();
 void MirrorPartWidthOnVideoBar();
 
+// The thumb drag and the double-click jump, one for both bars. A bar gives
+// its own units as two conversions to and from the main bar's units; the
+// thumbs of both windows, gPosition and the time label follow.
+struct BarUnits {
+    std::int32_t (*fromMain)(std::int32_t mainX);
+    std::int32_t (*toMain)(std::int32_t barX);
+};
+// The main bar's own units.
+extern const BarUnits kMainBarUnits;
+// A left press on either thumb while seekable media plays, pauses or has
+// ended: the media pauses (the state keeps saying it plays) and the ticks
+// hold until the drag ends. False when nothing can be dragged.
+bool BeginThumbDrag();
+// The thumb's new left edge n in the bar's units, kept inside the range
+// (the selected segment in the segment preview).
+void DragThumbTo(double n, const BarUnits& units);
+// The end of a drag however it ends: the release, the loss of the mouse
+// (another window took it, the window hid or went full screen), or the
+// media closing under it. With seekable media still open the play state
+// comes back and the media seeks once to where the thumb stands; in every
+// case the ticks go again. Nothing when no drag runs.
+void EndThumbDrag();
+// The same end without the seek, for a close that takes the media away.
+void CancelThumbDrag();
+// True from a press that started a drag until the drag ends.
+bool ThumbDragRuns();
+// A double click at bar point x (the bar's units): the thumb jumps there,
+// kept inside the part range, and the media seeks there.
+void JumpThumbTo(double x, const BarUnits& units);
+
 // Range editing by mouse on (the flag flashes) or off (steady pink).
 void SetPartEditable(bool editable);
 

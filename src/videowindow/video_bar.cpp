@@ -53,13 +53,8 @@ constexpr std::array<BarButton, 8> kButtons{{
     {u">|", u"下一个", PlayNext, false, 1425},
 }};
 
-bool DragAllowed() {
-    return gOpenMode == OpenSeekable && gPlayState > PlayStopped;
-}
-
-bool InSegmentPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
+// The video bar's units: twips along its track.
+constexpr BarUnits kVideoBarUnits{MainToVideoX, VideoToMainX};
 
 void SetTracking(platform::forms::Control& c) {
     if (c.widget() != nullptr) c.widget()->setMouseTracking(true);
@@ -87,8 +82,10 @@ void VForm::DesignCtlBar() {
     ShapeScreenWay.SetBorderColor(kSegmentColor);
     ShapeScreenWay.SetVisible(false);
     ShapePlayWay.Move(60, 60, 2880, 120);
-    ShapePlayWay.SetFillStyle(0);
-    ShapePlayWay.SetFillColor(kRangeColor);
+    // Painted from its back colour, as the main bar's: the loop toggle and
+    // the idle look set that one on both bars.
+    ShapePlayWay.SetBackStyle(1);
+    ShapePlayWay.SetBackColor(kRangeColor);
     ShapePlayWay.SetBorderColor(kRangeColor);
     LinePlayRight.SetPoints(2940, 0, 2940, 240);
     LinePlayRight.SetBorderColor(kTrackColor);
@@ -147,7 +144,8 @@ void VForm::DesignCtlBar() {
         LabPlayPos_MouseDown(button, x);
     };
     LabPlayPos.onMouseMove = [this](std::int16_t, std::int16_t, float x, float) { LabPlayPos_MouseMove(x); };
-    LabPlayPos.onMouseUp = [this](std::int16_t, std::int16_t, float, float) { LabPlayPos_MouseUp(); };
+    LabPlayPos.onMouseUp = [](std::int16_t, std::int16_t, float, float) { EndThumbDrag(); };
+    LabPlayPos.onLostCapture = [] { EndThumbDrag(); };
     LabPlayPos.onDblClick = [this] { LabPlayPos_DblClick(); };
 
     TimerShowButton.onTimer = [this] {
@@ -244,80 +242,24 @@ void VForm::LabBackWay_MouseMove(float x) {
 }
 
 void VForm::LabPlayPos_MouseDown(std::int16_t button, float x) {
-    if (button != vbLeftButton || !DragAllowed()) return;
+    if (button != vbLeftButton || !BeginThumbDrag()) return;
     mGrabX = TruncToLong(x);
-    gDragSavedState = gPlayState;
-    if (gPlayState == PlayPlaying) PauseMedia();  // gPlayState stays PlayPlaying
-    gBarDragging = kTrue;
 }
 
 void VForm::LabPlayPos_MouseMove(float x) {
     VideoHidePressButton();
-    if (!DragAllowed() || gBarDragging == kFalse) return;
     // The thumb keeps the grab offset under the pointer.
-    const double n = static_cast<double>(TruncToLong(x)) + LabPlayPos.Left() - mGrabX;
-    std::int32_t lo = gPartStart, hi = gPartEnd;
-    if (InSegmentPreview()) {
-        lo = gSegStart[static_cast<std::size_t>(gCurSegment)];
-        hi = gSegEnd[static_cast<std::size_t>(gCurSegment)];
-    }
-    KForm& main = *kForm;
-    std::int32_t mainLeft = 0;
-    if (n <= MainToVideoX(lo))
-        mainLeft = lo;
-    else if (n >= MainToVideoX(hi))
-        mainLeft = hi;
-    else
-        mainLeft = VideoToMainX(RoundToLong(n));
-    main.LabPlayPos.SetLeft(static_cast<float>(mainLeft));
-    gPosition = BarToPosition(RoundToLong(main.LabPlayPos.Left()));
-    LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(main.LabPlayPos.Left()))));
-    main.LabPlayTime.SetCaption(PlayTimeText());
-}
-
-void VForm::LabPlayPos_MouseUp() {
-    if (!DragAllowed() || gBarDragging == kFalse) return;
-    gPlayState = gDragSavedState;
-    // The media moves once, at the release.
-    if (InSegmentPreview())
-        SeekSegmentsToTime(gPosition);
-    else
-        SeekTo(gPosition);
-    gBarDragging = kFalse;
-}
-
-void VForm::SeekToVideoBarPoint(double x) {
-    gBarDragging = kTrue;
-    KForm& main = *kForm;
-    // The part range is the limit in both views, the segment preview too.
-    std::int32_t mainLeft = 0;
-    if (x < MainToVideoX(gPartStart))
-        mainLeft = gPartStart;
-    else if (x > MainToVideoX(gPartEnd))
-        mainLeft = gPartEnd;
-    else
-        mainLeft = VideoToMainX(RoundToLong(x));
-    main.LabPlayPos.SetLeft(static_cast<float>(mainLeft));
-    gPosition = BarToPosition(RoundToLong(main.LabPlayPos.Left()));
-    LabPlayPos.SetLeft(static_cast<float>(MainToVideoX(RoundToLong(main.LabPlayPos.Left()))));
-    main.LabPlayTime.SetCaption(PlayTimeText());
-    if (InSegmentPreview())
-        SeekSegmentsToBar(RoundToLong(main.LabPlayPos.Left()));
-    else
-        SeekTo(gPosition);
-    gBarDragging = kFalse;
+    DragThumbTo(static_cast<double>(TruncToLong(x)) + LabPlayPos.Left() - mGrabX, kVideoBarUnits);
 }
 
 void VForm::LabBackWay_DblClick() {
-    if (!DragAllowed()) return;
-    SeekToVideoBarPoint(static_cast<double>(mLastTrackX) - 60);
+    JumpThumbTo(static_cast<double>(mLastTrackX) - 60, kVideoBarUnits);
 }
 
 void VForm::LabPlayPos_DblClick() {
-    if (!DragAllowed()) return;
     // The point pressed: mGrabX comes from the press that opens every
     // double click, so the thumb's centre moves under the pointer.
-    SeekToVideoBarPoint(static_cast<double>(LabPlayPos.Left()) + mGrabX - 60);
+    JumpThumbTo(static_cast<double>(LabPlayPos.Left()) + mGrabX - 60, kVideoBarUnits);
 }
 
 void VForm::TimerHidevFormCtlBar_Timer() {

@@ -124,7 +124,7 @@ void VForm::Form_Load() {
         SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
         SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
         if (gLoopPlay == 1) {
-            ShapePlayWay.SetFillColor(RGB(255, 0, 0));
+            ShapePlayWay.SetBackColor(RGB(255, 0, 0));
             ShapePlayWay.SetBorderColor(RGB(255, 0, 0));
         }
         LabPlayTime.SetToolTipText(gTotalTimeFlag == kTimeRemaining ? QStringLiteral("剩余时间")

@@ -107,10 +107,8 @@ class VForm : public platform::forms::Form {
     void LabBackWay_DblClick();
     void LabPlayPos_MouseDown(std::int16_t button, float x);
     void LabPlayPos_MouseMove(float x);
-    void LabPlayPos_MouseUp();
     void LabPlayPos_DblClick();
     void TimerHidevFormCtlBar_Timer();
-    void SeekToVideoBarPoint(double x);
 
     // Form-level values of the bar (twips, truncated toward zero): the
     // pointer's last x on the track, and its x inside the thumb when the

@@ -19,38 +19,26 @@
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
+#include "support/forms.h"
 #include "support/test_env.h"
+#include "support/wait_for.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::WaitFor;
 
 class OpenRoadMedia : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         (void)*kForm;
     }
     void TearDown() override {
         CloseMediaCommand();
-        Unload();
-    }
-    static void Unload() {
-        vForm.Unload();
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     static QString Status() { return kForm->LabPlayInfo.Caption(); }
 };
@@ -74,9 +62,10 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
         {"clip.mkv", "正在播放 ", true},
         {"clip.mp4", "正在播放 ", true},
         {"clip.mpg", "正在播放 ", true},
-        // The RealMedia demuxer claims seeking but refuses the trial seek.
-        {"clip.rm", "独立播放 ", true},
-        {"clip.rmvb", "独立播放 ", true},
+        // Without an index of their own: the engine gives them one.
+        {"clip.rm", "正在播放 ", true},
+        {"clip.rmvb", "正在播放 ", true},
+        {"clip_rv10.rm", "正在播放 ", true},
         {"exact_1000ms.mp4", "独立播放 ", true},
         {"exact_1001ms.mp4", "正在播放 ", true},
         {"silent_video.mp4", "正在播放 ", true},
@@ -102,7 +91,7 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
             EXPECT_EQ(gBasicAudio->Volume().value_or(-1), 0);
         }
         // And it plays: the position moves on.
-        EXPECT_TRUE(WaitFor([] { return GetGraphPosition() > 0; }, 5000));
+        EXPECT_TRUE(WaitFor([] { return GetGraphPosition() > 0; }, test::kWaitMs));
     }
     EXPECT_FALSE(QDir(test::FixtureDir()).exists("PWNED"));
 }
@@ -157,12 +146,15 @@ TEST_F(OpenRoadMedia, PartPlayAtHalfTheBarStartsANewFileAtHalfItsLength) {
     gPartPlay = 1;
     gPartStart = gBarWidth / 2;
     gPartEnd = gBarWidth;
+    QElapsedTimer since;
+    since.start();
     OpenMediaFile(test::FixturePath("colors.mp4"));
     ASSERT_EQ(gOpenMode, OpenSeekable);
     const std::int32_t half = gDuration / 2;
     const std::int32_t at = GetGraphPosition();
     EXPECT_GE(at, half - 40);
-    EXPECT_LT(at, half + 400);
+    // It started at half and has played at most as long as the open took.
+    EXPECT_LE(at, half + 40 + since.elapsed());
     // The second of the three colours is green.
     std::int32_t size = 0;
     ASSERT_TRUE(platform::Succeeded(gBasicVideo->GetCurrentImage(size, nullptr)));

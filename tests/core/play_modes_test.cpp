@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include <QColor>
+#include <QImage>
+
 #include "core/open_road.h"
 #include "core/play_modes.h"
 #include "core/playback_state.h"
@@ -122,17 +125,32 @@ TEST_F(PlayModes, TheClockRunsAtTheChosenSpeed) {
     EXPECT_EQ(TimeText(), "0:05/1:00");
 }
 
+// The colour the range shape really paints, in its middle.
+QColor PaintedColour(const platform::forms::Shape& shape) {
+    const QImage shot = shape.widget()->grab().toImage();
+    return shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+}
+
 TEST_F(PlayModes, LoopColoursTheRangeOnBothBars) {
-    ToggleLoopPlay();
-    EXPECT_EQ(gLoopPlay, 1);
-    EXPECT_EQ(kForm->ShapePlayWay.BackColor(), RGB(255, 0, 0));
-    EXPECT_EQ(kForm->ShapePlayWay.BorderColor(), RGB(255, 0, 0));
-    EXPECT_EQ(vForm->ShapePlayWay.BackColor(), RGB(255, 0, 0));
-    EXPECT_EQ(vForm->ShapePlayWay.BorderColor(), RGB(255, 0, 0));
-    ToggleLoopPlay();
-    EXPECT_EQ(gLoopPlay, 0);
-    EXPECT_EQ(kForm->ShapePlayWay.BackColor(), RGB(255, 128, 255));
-    EXPECT_EQ(vForm->ShapePlayWay.BorderColor(), RGB(255, 128, 255));
+    const QColor red(255, 0, 0), pink(255, 128, 255);
+    const struct {
+        const char* what;
+        void (*step)();
+        QColor colour;
+    } steps[] = {
+        {"loop on", ToggleLoopPlay, red},
+        {"loop off", ToggleLoopPlay, pink},
+        {"loop on again", ToggleLoopPlay, red},
+        {"the idle look", [] { CloseMediaAndVideo(CloseIdle); }, pink},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(PaintedColour(kForm->ShapePlayWay), s.colour);
+        EXPECT_EQ(PaintedColour(vForm->ShapePlayWay), s.colour);
+        EXPECT_EQ(kForm->ShapePlayWay.BorderColor(), vForm->ShapePlayWay.BorderColor());
+    }
+    gLoopPlay = 0;
 }
 
 TEST_F(PlayModes, PartPlayOffGivesTheWholeBarBack) {

@@ -183,6 +183,31 @@ TEST_F(PlayTick, FailedAndStandaloneFilesRestAtTheRangeStart) {
     }
 }
 
+TEST_F(PlayTick, AStreamErrorWhilePlayingEndsAsAFailedOpen) {
+    // With or without loop: a broken graph is not taken for the end (loop
+    // would restart it at every tick) but ends as a file that failed.
+    for (const std::int16_t loop : {0, 1}) {
+        SCOPED_TRACE(loop);
+        platform::SimulatedFile broken;
+        broken.failsAt = 1.0;
+        OpenMediaFile(File("broken.mp4", 5.0, broken));
+        gLoopPlay = loop;
+        ASSERT_EQ(Info(), "正在播放 broken.mp4");
+        const int graphs = media_->GraphsMade();
+        Play(1400);
+        EXPECT_EQ(gOpenMode, OpenNone);
+        EXPECT_EQ(gPlayState, PlayStopped);
+        EXPECT_EQ(Info(), "无法播放 broken.mp4");
+        EXPECT_EQ(gMediaPath, File("broken.mp4", 5.0, broken));
+        EXPECT_EQ(TimeText(), "0:00/0:00");
+        EXPECT_EQ(Marker(), gPartStart);
+        EXPECT_EQ(Graph(), nullptr);
+        EXPECT_EQ(media_->GraphsMade(), graphs);  // never restarted
+        EXPECT_TRUE(Ticking());
+        gLoopPlay = 0;
+    }
+}
+
 TEST_F(PlayTick, NothingOpenNothingHappens) {
     kForm->LabPlayTime.SetCaption("x");
     kForm->TimerUpdatePlayInfo.Tick();
@@ -267,6 +292,28 @@ TEST_F(PlayListTick, FailedAndStandaloneRowsAreLeftAtTheNextTick) {
     EXPECT_EQ(TimeText(), "0:00/0:00");
     EXPECT_EQ(Marker(), gPartEnd);
     EXPECT_EQ(Button(), ">");
+}
+
+TEST_F(PlayListTick, ARowWhoseStreamFailsIsLeftAsAFailedRow) {
+    platform::SimulatedFile broken;
+    broken.failsAt = 0.6;
+    const QString bad = File("bad.mp4", 5.0, broken), b = File("b.mp4", 5.0);
+    for (const std::int16_t loop : {0, 1}) {
+        SCOPED_TRACE(loop);
+        SetPlayList({bad, b});
+        OpenMediaFile(bad);
+        SetListPlayMode();
+        gLoopPlay = loop;
+        Play(600);  // the tick that finds the failure ends the row
+        EXPECT_EQ(gMediaPath, bad);
+        EXPECT_EQ(gOpenMode, OpenNone);
+        EXPECT_EQ(Info(), "无法播放 bad.mp4");
+        EXPECT_EQ(NextOpened(200), b);
+        EXPECT_EQ(gPlayState, PlayPlaying);
+        EXPECT_EQ(MarkedRow(), 1);
+        SetSinglePlayMode();
+        gLoopPlay = 0;
+    }
 }
 
 TEST_F(PlayListTick, ARowThatEndedUnderADialogMovesOnAfterIt) {

@@ -19,6 +19,7 @@
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/simulated_graph.h"
 #include "platform/registry/registry_store.h"
+#include "support/forms.h"
 #include "support/test_files.h"
 #include "videowindow/video_form.h"
 
@@ -27,7 +28,7 @@ namespace tolvanix::test {
 class SimulatedPlayer : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         media_ = platform::SimulatedMedia::Create();
         twin_.emplace(media_->Factory());
@@ -36,14 +37,8 @@ class SimulatedPlayer : public ::testing::Test {
     void TearDown() override {
         ReleaseGraph();
         gStillCapture.reset();
-        Unload();
+        test::UnloadForms();
         twin_.reset();
-    }
-
-    static void Unload() {
-        vForm.Unload();
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A file of one byte named name, playing as file says.

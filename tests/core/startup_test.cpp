@@ -16,6 +16,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
 #include "support/test_files.h"
+#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
@@ -51,15 +52,13 @@ TEST(CommandLine, ArgumentsAreOneTextAndOnePath) {
 class StartUpRoutine : public ::testing::Test {
   protected:
     void SetUp() override {
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
         RegistryStore::Default().DeleteKey(RegHive::CurrentUser, "Software\\Tolvanix");
         RegistryStore::Default().DeleteKey(RegHive::LocalMachine, platform::kComponentsKey);
         gStartupDone = 0;
     }
     void TearDown() override {
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     QString MakeFile(const QString& name) { return test::MakeFile(dir_.path(), name); }
     QTemporaryDir dir_;

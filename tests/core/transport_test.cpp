@@ -2,11 +2,14 @@
 // ten-second steps, restore, to the end, the time label and the markers.
 #include <gtest/gtest.h>
 
+#include <exception>
+
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/transport.h"
 #include "play_fixture.h"
+#include "videowindow/segment_preview.h"
 
 namespace tolvanix {
 namespace {
@@ -50,6 +53,37 @@ TEST_F(Transport, PlayAndPauseToggle) {
     TogglePlayPause();
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(RunState(), FilterState::Running);
+}
+
+TEST_F(Transport, ThePlayTickComesBackOnWhateverFailsInACommand) {
+    OpenRanged();
+    const struct {
+        const char* name;
+        void (*command)();
+    } commands[] = {
+        {"StepForward", StepForward},
+        {"StepBackward", StepBackward},
+        {"RestorePlayStart", RestorePlayStart},
+        {"JumpToEnd", JumpToEnd},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Ticking());
+        // A selected segment outside 1..4 makes the command's own lookup
+        // fail half-way, after the tick went off.
+        gViewMode = ViewSegments;
+        gCurSegment = 9;
+        bool failed = false;
+        try {
+            c.command();
+        } catch (const std::exception&) {
+            failed = true;  // what the handler's barrier would log
+        }
+        gViewMode = ViewNormal;
+        gCurSegment = 1;
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(Ticking());
+    }
 }
 
 TEST_F(Transport, StepsStayInsideTheRange) {

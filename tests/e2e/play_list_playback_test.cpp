@@ -18,6 +18,7 @@
 #include "platform/registry/registry_store.h"
 #include "support/test_env.h"
 #include "videowindow/video_form.h"
+#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
@@ -32,10 +33,7 @@ class PlayListPlayback : public ::testing::Test {
     }
     void TearDown() override {
         CloseMediaAndVideo(CloseIdle);
-        kForm.Unload();
-        vForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
 };
 

@@ -3,70 +3,24 @@
 // bad files alike leave the player serving and ending cleanly.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
-#include <cerrno>
-#include <cstring>
-#include <functional>
 #include <memory>
 
-#include "platform/registry/registry_store.h"
+#include "support/player_home.h"
 #include "support/test_env.h"
+#include "support/x_server.h"
 
 namespace tolvanix {
 namespace {
 
-using platform::RegHive;
-using platform::RegistryStore;
-using platform::RegValue;
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer guard(ms);
-    while (!done()) {
-        if (guard.hasExpired()) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-class XServer {
-  public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) return;
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(10000)) return;
-        QByteArray out;
-        WaitUntil([&] {
-            server_.waitForReadyRead(100);
-            out += server_.readAllStandardOutput();
-            return out.contains('\n') || server_.state() != QProcess::Running;
-        });
-        if (!out.trimmed().isEmpty()) display_ = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~XServer() {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString& Display() const { return display_; }
-
-  private:
-    QProcess server_;
-    QString display_;
-};
+using test::HandOver;
+using test::PlayerHome;
+using test::Terminate;
+using test::WaitFor;
+using test::XServer;
 
 // Reads the screen through Xlib, looked up at run time so that no X11
 // header meets the Qt headers here.
@@ -132,89 +86,11 @@ class ScreenReader {
     void* dpy_ = nullptr;
 };
 
-// A private home for one player, as the shell tests keep it.
-class PlayerHome {
-  public:
-    PlayerHome() {
-        for (const char* sub : {"config", "data", "runtime", "pictures"}) QDir(root_.path()).mkpath(sub);
-        ::chmod(QFile::encodeName(Runtime()).constData(), 0700);
-    }
-    QString Runtime() const { return root_.path() + "/runtime"; }
-    QString Socket() const { return Runtime() + "/Tolvanix2010.FormDDE.sock"; }
-    void Set(const QString& section, const QString& name, const QString& value) {
-        ASSERT_TRUE(registry_.SetValue(RegHive::CurrentUser, "Software\\" + section, name,
-                                       RegValue::FromString(value)));
-    }
-    QString Get(const QString& section, const QString& name) {
-        const auto v = registry_.GetValue(RegHive::CurrentUser, "Software\\" + section, name);
-        return v ? QString::fromUtf8(v->data) : QString();
-    }
-
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& display = {}) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root_.path() + "/config");
-        env.insert("XDG_DATA_HOME", root_.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", Runtime());
-        env.insert("XDG_PICTURES_DIR", root_.path() + "/pictures");
-        if (!env.contains("LSAN_OPTIONS"))
-            env.insert("LSAN_OPTIONS", "suppressions=" + test::SourceDir() + "/tests/support/lsan.supp");
-        if (display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.remove("DISPLAY");
-        } else {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-            env.insert("TOLVANIX_AUDIO_SINK", "fakesink");  // no sound server here
-        }
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(TOLVANIX_BINARY), arguments);
-        process->waitForStarted(10000);
-        return process;
-    }
-
-  private:
-    QTemporaryDir root_;
-    RegistryStore registry_{root_.path() + "/config/tolvanix"};
-};
-
-// The answer byte of the player's hand-over socket to an empty message: 'N'
-// once the player serves; 0 when it cannot be reached.
-char Ping(const QString& socket) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socket);
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    char answer = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        ::shutdown(fd, SHUT_WR);
-        ssize_t n = 0;
-        do {
-            n = ::recv(fd, &answer, 1, 0);
-        } while (n < 0 && errno == EINTR);  // a child of this test ending
-        if (n != 1) answer = 0;
-    }
-    ::close(fd);
-    return answer;
-}
-
-int Terminate(QProcess& player) {
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    if (!player.waitForFinished(20000)) {
-        player.kill();
-        player.waitForFinished();
-        return -1;
-    }
-    return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
-}
-
 TEST(PlayerPlayback, TheSolidColourClipShowsInTheVideoWindow) {
     XServer x;
-    if (x.Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
     ScreenReader screen(x.Display());
-    if (!screen.Ok()) GTEST_SKIP() << "no Xlib";
+    ASSERT_TRUE(screen.Ok()) << "no connection to " << x.Display().toStdString();
     // The same colours through the filter graph and as a Flash movie of
     // JPEG frames on our own engine.
     for (const char* name : {"colors.mp4", "colors.swf"}) {
@@ -226,7 +102,7 @@ TEST(PlayerPlayback, TheSolidColourClipShowsInTheVideoWindow) {
         // stays).
         constexpr int kArea = 10000;  // sampled pixels: a quarter of the real ones
         int red = 0, green = 0, blue = 0;
-        const bool shown = WaitUntil(
+        const bool shown = WaitFor(
             [&] {
                 red = screen.CountNear(0xff0000);
                 green = screen.CountNear(0x00ff00);
@@ -250,8 +126,8 @@ TEST(PlayerPlayback, GoodAndBadFilesLeaveThePlayerServing) {
         const QString path = test::FixturePath(name);
         auto player = home.Start({path});
         // The open runs during the start; the player then answers again.
-        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(home.Socket()); }));
-        EXPECT_TRUE(WaitUntil([&] { return Ping(home.Socket()) == 'N'; }, 40000));
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(home.Socket()); }));
+        EXPECT_TRUE(WaitFor([&] { return HandOver(home.Socket()) == 'N'; }, 40000));
         EXPECT_EQ(player->state(), QProcess::Running);
         EXPECT_EQ(Terminate(*player), 0);
         // The file went through the open road: it heads the recent list.

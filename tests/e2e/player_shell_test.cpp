@@ -9,15 +9,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/wait.h>
 
@@ -28,82 +24,22 @@
 
 #include "dialogs/file_associations.h"
 #include "platform/registry/registry_store.h"
+#include "support/player_home.h"
 #include "support/scoped_env.h"
 #include "support/test_env.h"
+#include "support/x_server.h"
 
 namespace tolvanix {
 namespace {
 
 using platform::RegHive;
-using platform::RegistryStore;
-using platform::RegValue;
-
-// Waits for another process to get somewhere; a guard, not a pace.
-bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer guard(ms);
-    while (!done()) {
-        if (guard.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-// A private home for one player: its registry, its runtime folder.
-class PlayerHome {
-  public:
-    PlayerHome() {
-        for (const char* sub : {"config", "data", "runtime", "pictures"}) QDir(root_.path()).mkpath(sub);
-        ::chmod(QFile::encodeName(Runtime()).constData(), 0700);
-    }
-    QString Runtime() const { return root_.path() + "/runtime"; }
-    QString Root() const { return root_.path(); }
-    RegistryStore& Registry() { return registry_; }
-
-    QString Get(const QString& section, const QString& name) {
-        const auto v = registry_.GetValue(RegHive::CurrentUser, "Software\\" + section, name);
-        return v ? QString::fromUtf8(v->data) : QString();
-    }
-    bool Has(const QString& section, const QString& name) {
-        return registry_.GetValue(RegHive::CurrentUser, "Software\\" + section, name).has_value();
-    }
-    void Set(const QString& section, const QString& name, const QString& value) {
-        ASSERT_TRUE(registry_.SetValue(RegHive::CurrentUser, "Software\\" + section, name,
-                                       RegValue::FromString(value)));
-    }
-
-    QProcessEnvironment Environment(const QString& display = {}) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root_.path() + "/config");
-        env.insert("XDG_DATA_HOME", root_.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", Runtime());
-        env.insert("XDG_PICTURES_DIR", root_.path() + "/pictures");
-        // What Qt, GLib and GStreamer keep until exit is theirs, not a leak of ours.
-        if (!env.contains("LSAN_OPTIONS")) {
-            env.insert("LSAN_OPTIONS", "suppressions=" + test::SourceDir() + "/tests/support/lsan.supp");
-        }
-        if (display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.remove("DISPLAY");
-        } else {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-        }
-        return env;
-    }
-
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& display = {}) const {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(Environment(display));
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(TOLVANIX_BINARY), arguments);
-        process->waitForStarted(10000);
-        return process;
-    }
-
-  private:
-    QTemporaryDir root_;
-    RegistryStore registry_{root_.path() + "/config/tolvanix"};
-};
+using test::HandOver;
+using test::PlayerHome;
+using test::Signal;
+using test::Terminate;
+using test::WaitFor;
+using test::WaitForEnd;
+using test::XServer;
 
 // Runs a second start to its end; returns its exit code (-1: it did not end).
 int RunToEnd(const PlayerHome& home, const QStringList& arguments) {
@@ -116,43 +52,10 @@ int RunToEnd(const PlayerHome& home, const QStringList& arguments) {
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
 
-// The first player is up once its load has placed the window (it writes the
-// position back, "zqTop" last) and its hand-over socket is there.
-bool WaitForLoad(PlayerHome& home, QProcess& player) {
-    return WaitUntil([&] {
-        return player.state() == QProcess::Running && home.Has("Tolvanix", "zqTop") &&
-               QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock");
-    });
-}
-
-// Sends a signal to a running player only (a pid of 0 would signal the
-// whole test's process group).
-void Signal(QProcess& player, int sig) {
-    const auto pid = static_cast<pid_t>(player.processId());
-    if (pid > 0) ::kill(pid, sig);
-}
-
-// The exit code of a player that ends by itself; -1 when it crashed or
-// did not end.
-int WaitForEnd(QProcess& player) {
-    if (!player.waitForFinished(30000)) {
-        player.kill();
-        player.waitForFinished();
-        return -1;
-    }
-    return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
-}
-
-// Ends a player the way the session does and waits for its close sequence.
-int Terminate(QProcess& player) {
-    Signal(player, SIGTERM);
-    return WaitForEnd(player);
-}
-
 TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
     PlayerHome home;
     auto player = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *player));
+    ASSERT_TRUE(home.WaitForLoad(*player));
     // Nothing stored: the top-left corner, 10 pixels in as the main
     // window's procedure keeps it, written back at once.
     EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "150");
@@ -168,7 +71,7 @@ TEST(PlayerShell, StartsHeadlessAndPlacesItsWindow) {
 TEST(PlayerShell, SecondStartWithoutFileEndsAtOnce) {
     PlayerHome home;
     auto first = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *first));
+    ASSERT_TRUE(home.WaitForLoad(*first));
     home.Set("Tolvanix", "zqLeft", "marker");  // a second load would rewrite it
     EXPECT_EQ(RunToEnd(home, {}), 0);
     EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "marker");
@@ -176,12 +79,10 @@ TEST(PlayerShell, SecondStartWithoutFileEndsAtOnce) {
     EXPECT_EQ(Terminate(*first), 0);
 }
 
-char RawHandOver(const QString& socket, const QByteArray& bytes);
-
 TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     PlayerHome home;
     auto first = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *first));
+    ASSERT_TRUE(home.WaitForLoad(*first));
     const QString clip = test::FixturePath("clip.mp4");
     ASSERT_TRUE(QFileInfo(clip).isFile());
     const QString odd = test::FixturePath("odd name 'q' ;$(touch PWNED) 中文.mp4");
@@ -211,7 +112,7 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         // A file handed over is opened, which holds the first player for a
         // moment: the next start waits until it answers again (a bad
         // message is answered with a refusal).
-        EXPECT_EQ(RawHandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N') << c.what;
+        EXPECT_EQ(HandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N') << c.what;
     }
     EXPECT_EQ(Terminate(*first), 0);
 }
@@ -274,7 +175,7 @@ TEST(PlayerShell, TwoPlayersStartedAtOnceLeaveOneThatOpensBothFiles) {
         ASSERT_GT(players.pids[0], 0);
         ASSERT_GT(players.pids[1], 0);
         // The one that hands its file over ends by itself, with 0.
-        ASSERT_TRUE(WaitUntil([&] { return players.Ended(0) || players.Ended(1); }, 60000)) << race;
+        ASSERT_TRUE(WaitFor([&] { return players.Ended(0) || players.Ended(1); }, 60000)) << race;
         const int gone = players.Ended(0) ? 0 : 1;
         const int kept = 1 - gone;
         EXPECT_EQ(players.Code(gone), 0) << race;
@@ -282,39 +183,17 @@ TEST(PlayerShell, TwoPlayersStartedAtOnceLeaveOneThatOpensBothFiles) {
         // The one left has opened the file handed to it after its own: it
         // is the newest in the recent list written when the session ends it.
         ::kill(players.pids[kept], SIGTERM);
-        ASSERT_TRUE(WaitUntil([&] { return players.Ended(kept); }, 30000)) << race;
+        ASSERT_TRUE(WaitFor([&] { return players.Ended(kept); }, 30000)) << race;
         EXPECT_EQ(players.Code(kept), 0) << race;
         EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A").toStdString(), files[gone].toStdString()) << race;
         EXPECT_EQ(home.Get("Tolvanix\\MyFile", "B").toStdString(), files[kept].toStdString()) << race;
     }
 }
 
-// Sends raw bytes to a player's hand-over socket; the answer byte, 0 for none.
-char RawHandOver(const QString& socket, const QByteArray& bytes) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socket);
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    char answer = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n =
-                ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += n;
-        }
-        ::shutdown(fd, SHUT_WR);
-        if (::recv(fd, &answer, 1, 0) != 1) answer = 0;
-    }
-    ::close(fd);
-    return answer;
-}
-
 TEST(PlayerShell, BadHandOversLeaveThePlayerServing) {
     PlayerHome home;
     auto player = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *player));
+    ASSERT_TRUE(home.WaitForLoad(*player));
     const QString socket = home.Runtime() + "/Tolvanix2010.FormDDE.sock";
     const QByteArray service("Tolvanix2010|FormDDE");
     const QByteArray bad[] = {
@@ -326,7 +205,7 @@ TEST(PlayerShell, BadHandOversLeaveThePlayerServing) {
         QByteArray(),
     };
     for (const QByteArray& message : bad) {
-        EXPECT_NE(RawHandOver(socket, message), 'A') << message.left(40).toStdString();
+        EXPECT_NE(HandOver(socket, message), 'A') << message.left(40).toStdString();
         EXPECT_EQ(player->state(), QProcess::Running);
     }
     EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
@@ -336,7 +215,7 @@ TEST(PlayerShell, BadHandOversLeaveThePlayerServing) {
 TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
     PlayerHome home;
     auto crashed = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *crashed));
+    ASSERT_TRUE(home.WaitForLoad(*crashed));
     crashed->kill();  // SIGKILL: nothing is cleaned up
     crashed->waitForFinished();
     ASSERT_TRUE(QFileInfo::exists(home.Runtime() + "/Tolvanix2010.FormDDE.sock"));
@@ -344,7 +223,7 @@ TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
 
     ASSERT_TRUE(home.Registry().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix", "zqTop"));
     auto next = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *next));
+    ASSERT_TRUE(home.WaitForLoad(*next));
     EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
     EXPECT_EQ(Terminate(*next), 0);
 }
@@ -356,7 +235,7 @@ TEST(PlayerShell, BadCommandLinesStartIdle) {
           QStringList{test::FixturePath("clip.mp4") + "\n"}, QStringList{QString(5000, 'a')}}) {
         PlayerHome home;
         auto player = home.Start(arguments);
-        EXPECT_TRUE(WaitForLoad(home, *player)) << arguments.join(' ').left(60).toStdString();
+        EXPECT_TRUE(home.WaitForLoad(*player)) << arguments.join(' ').left(60).toStdString();
         EXPECT_EQ(Terminate(*player), 0);
     }
 }
@@ -380,7 +259,7 @@ TEST(PlayerShell, PositionTopmostAndRecentFilesSurviveARestart) {
     home.Set("Tolvanix\\MyFile", "D", media.path() + "/a.txt");
     for (int run = 0; run < 2; ++run) {
         auto player = home.Start({});
-        ASSERT_TRUE(WaitForLoad(home, *player)) << run;
+        ASSERT_TRUE(home.WaitForLoad(*player)) << run;
         ASSERT_EQ(Terminate(*player), 0) << run;
         EXPECT_EQ(home.Get("Tolvanix", "zqLeft"), "1500") << run;
         EXPECT_EQ(home.Get("Tolvanix", "zqTop"), "742.5") << run;
@@ -395,63 +274,23 @@ TEST(PlayerShell, PositionTopmostAndRecentFilesSurviveARestart) {
 
 // --- on a real X server -----------------------------------------------------------
 
-class XServer {
-  public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) return;
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(10000)) return;
-        QByteArray out;
-        WaitUntil([&] {
-            server_.waitForReadyRead(100);
-            out += server_.readAllStandardOutput();
-            return out.contains('\n') || server_.state() != QProcess::Running;
-        });
-        if (out.trimmed().isEmpty()) return;
-        display_ = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~XServer() {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString& Display() const { return display_; }
-
-    // Runs an X tool against this server and returns its output.
-    QString Tool(const QString& tool, const QStringList& arguments) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        p.setProcessEnvironment(env);
-        p.start(QStandardPaths::findExecutable(tool), arguments);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-  private:
-    QProcess server_;
-    QString display_;
-};
-
 TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
-    if (QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-        QStandardPaths::findExecutable("xprop").isEmpty()) {
-        GTEST_SKIP() << "xwininfo and xprop (x11-utils) are needed";
-    }
+    ASSERT_FALSE(QStandardPaths::findExecutable("xwininfo").isEmpty()) << "x11-utils is a dependency";
+    ASSERT_FALSE(QStandardPaths::findExecutable("xprop").isEmpty()) << "x11-utils is a dependency";
     XServer x;
-    if (x.Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
     PlayerHome home;
     home.Set("Tolvanix", "zqLeft", "1500");
     home.Set("Tolvanix", "zqTop", "750");
     home.Set("Tolvanix\\MySet", "VideoTopFlag", "Y");
     auto player = home.Start({}, x.Display());
-    ASSERT_TRUE(WaitForLoad(home, *player));
+    ASSERT_TRUE(home.WaitForLoad(*player));
     // The strip: 368 x 40 pixels at 1500 / 15, 750 / 15, on top, shaped.
     // Going topmost re-creates the native window, so all of it is looked
     // for on one window, until it holds.
     const QRegularExpression strip(R"((0x[0-9a-f]+) .*368x40\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))");
     QString tree, state, shape;
-    const bool shown = WaitUntil([&] {
+    const bool shown = WaitFor([&] {
         tree = x.Tool("xwininfo", {"-root", "-tree"});
         QRegularExpressionMatchIterator it = strip.globalMatch(tree);
         while (it.hasNext()) {
@@ -474,8 +313,7 @@ TEST(PlayerShell, ShowsTheStripOnX11AtItsPlaceAndOnTop) {
 // --- the end of the display or of the session ----------------------------------
 
 TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
-    if (QStandardPaths::findExecutable("xwininfo").isEmpty())
-        GTEST_SKIP() << "xwininfo (x11-utils) is needed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("xwininfo").isEmpty()) << "x11-utils is a dependency";
     const QString clip = test::FixturePath("clip.mp4");
     ASSERT_TRUE(QFileInfo(clip).isFile());
     struct Case {
@@ -496,7 +334,7 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
     };
     for (const Case& c : cases) {
         std::optional<XServer> x(std::in_place);
-        if (x->Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+        ASSERT_FALSE(x->Display().isEmpty()) << "Xvfb did not start";
         PlayerHome home;
         home.Set("Tolvanix", "zqLeft", "1500");
         home.Set("Tolvanix", "zqTop", "750");
@@ -504,9 +342,9 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
         home.Set("Tolvanix", "VideoTop", "1500");
         home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
         auto player = home.Start({clip}, x->Display());
-        ASSERT_TRUE(WaitForLoad(home, *player)) << c.what;
+        ASSERT_TRUE(home.WaitForLoad(*player)) << c.what;
         // Playing: the video window is on the screen.
-        EXPECT_TRUE(WaitUntil([&] {
+        EXPECT_TRUE(WaitFor([&] {
             return x->Tool("xwininfo", {"-root", "-tree"}).contains("青柚视频");
         })) << c.what;
         // What the close writes is gone from the store until the close.
@@ -540,7 +378,7 @@ TEST(PlayerShell, AFileOpenedFromTheDesktopReachesTheRunningPlayer) {
     PlayerHome home;
     home.Set("Tolvanix\\MySet", "SaveRecentFlag", "Y");
     auto player = home.Start({});
-    ASSERT_TRUE(WaitForLoad(home, *player));
+    ASSERT_TRUE(home.WaitForLoad(*player));
     // No installer: the player took its own folder as the installed one.
     EXPECT_EQ(home.Get("Tolvanix", "Install_Path"),
               QFileInfo(QStringLiteral(TOLVANIX_BINARY)).absolutePath());
@@ -566,7 +404,7 @@ TEST(PlayerShell, AFileOpenedFromTheDesktopReachesTheRunningPlayer) {
     ASSERT_TRUE(open.waitForFinished(60000));
     EXPECT_EQ(open.exitCode(), 0);
     // Once the file is open the player answers again.
-    EXPECT_EQ(RawHandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N');
+    EXPECT_EQ(HandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N');
     EXPECT_EQ(Terminate(*player), 0);
     EXPECT_EQ(home.Get("Tolvanix\\MyFile", "A"), clip);
 }

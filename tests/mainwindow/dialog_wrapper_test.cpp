@@ -17,6 +17,7 @@
 #include "platform/forms/controls.h"
 #include "platform/registry/registry_store.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
 #include "support/test_files.h"
 #include "videowindow/video_form.h"
 
@@ -63,7 +64,7 @@ class ProbeDialog : public platform::forms::Form {
 class DialogWrapper : public ::testing::Test {
   protected:
     void SetUp() override {
-        UnloadForms();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
         SetCommand({});
@@ -72,14 +73,7 @@ class DialogWrapper : public ::testing::Test {
     }
     void TearDown() override {
         SetDocumentOpener({});
-        UnloadForms();
-    }
-    static void UnloadForms() {
-        aForm.Unload();
-        vForm.Unload();
-        kForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     static void SetModes(std::int16_t loop, std::int16_t list, std::int16_t cdAll) {
         gLoopPlay = loop;

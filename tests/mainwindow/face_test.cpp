@@ -17,6 +17,7 @@
 #include "platform/forms/units.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix {
@@ -30,16 +31,10 @@ using platform::forms::vbRightButton;
 class Face : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         form_ = &*kForm;
     }
-    void TearDown() override { Unload(); }
-    static void Unload() {
-        kForm.Unload();
-        vForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { test::UnloadForms(); }
     // The four frame lines, top, bottom, left, right.
     std::array<Line*, 4> Frame() {
         return {&form_->LineCtlButtonTop, &form_->LineCtlButtonBottom, &form_->LineCtlButtonLeft,

@@ -1,7 +1,7 @@
 // The global hot key of the main window on a real X server: Ctrl+J pressed
 // in another program brings the minimised strip back and activates it, as
 // often as it is sent away. The test starts this same executable again
-// under Xvfb on the xcb platform; without an X server it is skipped.
+// under Xvfb on the xcb platform.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -15,24 +15,18 @@
 #include "mainwindow/key_tables.h"
 #include "mainwindow/menus_fixture.h"
 #include "platform/win/win.h"
+#include "support/wait_for.h"
+#include "support/x11_child.h"
 
 namespace tolvanix {
 namespace {
 
+using test::WaitFor;
+
 constexpr const char* kChildVariable = "TOLVANIX_HOTKEY_CHILD";
 
 bool RunsAsChild() {
-    return qEnvironmentVariableIsSet(kChildVariable) && QGuiApplication::platformName() == "xcb";
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return test::RunsAsX11Child(kChildVariable);
 }
 
 // The few Xlib and XTest calls needed, looked up at run time so that no X11
@@ -93,27 +87,7 @@ TEST_F(HotKeyChild, CtrlJBringsTheMinimisedStripBack) {
 
 TEST(HotKeyOnX11, TheMainWindowAnswersCtrlJ) {
     if (RunsAsChild()) GTEST_SKIP() << "the parent case";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DISPLAY"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun,
-                {QStringLiteral("-a"), QStringLiteral("-s"),
-                 QStringLiteral("-screen 0 1024x768x24 -br -nolisten tcp"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=HotKeyChild.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    if (out.contains(QLatin1String("Xvfb failed to start")) ||
-        out.contains(QLatin1String("could not connect to display")))
-        GTEST_SKIP() << "no X server could be started:\n" << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    test::RunX11Child(kChildVariable, QStringLiteral("HotKeyChild.*"), 1);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/text/val.h"
 #include "platform/win/win.h"
 #include "support/test_files.h"
+#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
@@ -40,19 +41,13 @@ using platform::RegistryStore;
 class MainForm : public ::testing::Test {
   protected:
     void SetUp() override {
-        UnloadMainForm();
+        test::UnloadForms();
         RegistryStore::Default().DeleteKey(RegHive::CurrentUser, "Software\\Tolvanix");
         gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
         SetCommand({});
     }
-    void TearDown() override { UnloadMainForm(); }
+    void TearDown() override { test::UnloadForms(); }
 
-    static void UnloadMainForm() {
-        kForm.Unload();
-        // The holder frees an unloaded form once the event loop comes back.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     static void Store(const char* section, const QString& name, const QString& value) {
         ASSERT_TRUE(SaveMySetting(section, name, value));
     }

@@ -15,20 +15,21 @@
 #include "dialogs/regist_form.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
+#include "support/forms.h"
 
 namespace tolvanix::test {
 
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
         kForm->Show();
         gStartupDone = 1;
     }
     void TearDown() override {
-        Unload();
+        test::UnloadForms();
         gStartupDone = 0;
         gDialogWnd = 0;
         gCommonDialogWnd = 0;
@@ -36,14 +37,6 @@ class MainWindowTest : public ::testing::Test {
         gDiscFilePattern.clear();
         gDiscFileEntries.clear();
         gDiscMenuEntries.clear();
-    }
-
-    static void Unload() {
-        rForm.Unload();
-        kForm.Unload();
-        // The holders free unloaded forms once the event loop comes back.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Something open: kind, mode and play state.

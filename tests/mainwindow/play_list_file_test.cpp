@@ -1,8 +1,15 @@
 // Play-list files: export through the save dialog, import through the open
 // dialog, their bytes on disk (GB18030, CR LF) and what survives a failed
 // read or write.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <climits>
+
+#include "mainwindow/play_list.h"
 #include "platform/text/ansi.h"
 #include "play_list_fixture.h"
 
@@ -180,6 +187,39 @@ TEST_F(PlayListFile, AFailedReadOrWriteLosesNothing) {
     EXPECT_TRUE(seen_.shown);
     EXPECT_EQ(Paths(), paths);
     EXPECT_EQ(Rows(), rows);
+}
+
+// A file larger than a full list of the longest rows is no list of ours:
+// it is refused before anything is read or changed.
+TEST_F(PlayListFile, AFileLargerThanAnyListLeavesTheListAsItWas) {
+    const QStringList paths = {Media("a.mp3"), Media("b.mp3")};
+    Fill(paths);
+    // Larger than any list of full rows could be; sparse, so it costs no disk.
+    const QString huge = dir_.filePath("huge.LST");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64{kMaxPlayListRows} * (PATH_MAX + 2) + 1));
+    }
+    Import(huge);
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(Paths(), paths);
+}
+
+// A list as long as a list can be, of names as long as Linux allows, is
+// read to its end: its last row is taken.
+TEST_F(PlayListFile, AListOfFullRowsOfTheLongestNamesIsReadToItsEnd) {
+    const QString last = Media("last.mp3");
+    const QByteArray missing = "/" + QByteArray(PATH_MAX - 2, 'n') + "\r\n";
+    QByteArray text;
+    text.reserve(missing.size() * kMaxPlayListRows);
+    for (int i = 0; i < kMaxPlayListRows - 1; ++i) text += missing;
+    text += QFile::encodeName(last) + "\r\n";
+    ASSERT_GT(text.size(), qint64{kMaxPlayListRows - 1} * PATH_MAX);
+    const QString list = dir_.filePath("full.LST");
+    Put(list, text);
+    Import(list);
+    EXPECT_EQ(Paths(), QStringList{last});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "mainwindow/play_list.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/registry/registry_store.h"
+#include "support/forms.h"
 #include "support/test_files.h"
 #include "videowindow/video_form.h"
 
@@ -44,7 +45,7 @@ struct SeenDialog {
 class PlayListFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        UnloadForms();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
         SetCommand({});
@@ -53,16 +54,7 @@ class PlayListFixture : public ::testing::Test {
     }
     void TearDown() override {
         platform::forms::SetFileDialogScript({});
-        UnloadForms();
-    }
-
-    static void UnloadForms() {
-        bForm.Unload();
-        vForm.Unload();
-        kForm.Unload();
-        // The holders free unloaded forms once the event loop comes back.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
 
     // A file of the folder (made when missing), by its absolute path.

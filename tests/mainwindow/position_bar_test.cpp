@@ -15,6 +15,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/position_bar.h"
 #include "platform/widget_events.h"
+#include "support/forms.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
 
@@ -31,7 +32,7 @@ constexpr std::int16_t kShift = 1, kCtrl = 2, kAlt = 4;
 class PositionBar : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         form_ = &*kForm;
         // A seekable file of ten seconds, playing.
         gMediaKind = MediaFile;
@@ -48,13 +49,7 @@ class PositionBar : public ::testing::Test {
         ResetPlayState(CloseIdle);
         gBarDragging = kFalse;
         gTotalTimeFlag = kTimeTotal;
-        Unload();
-    }
-    static void Unload() {
-        kForm.Unload();
-        vForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     Label& Thumb() { return form_->LabPlayPos; }
     // A main-bar place on the video window's bar, truncated.

@@ -22,9 +22,12 @@
 #include "platform/ipc/instance_lock.h"
 #include "platform/win/win.h"
 #include "support/test_files.h"
+#include "support/wait_for.h"
 
 namespace tolvanix::platform {
 namespace {
+
+using tolvanix::test::WaitFor;
 
 struct Notice {
     WParam event = 0;
@@ -57,18 +60,6 @@ class NoticeWindow {
 void Drain() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-}
-
-// The kernel reports a mount change on its own time; wait a few seconds at
-// most for the notice.
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
 }
 
 TEST(Devices, MountTableLinesBecomeDrives) {

@@ -86,7 +86,7 @@ TEST(MediaPicture, PaintsTheFrameOfTheTimeStretchedToTheWindow) {
     for (const auto& c : cases) {
         window->setGeometry(QRect(QPoint(0, 0), c.size));
         p.PauseAt(c.at);
-        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, 3000))
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, c.colour); }, test::kWaitMs))
             << c.at << " s at " << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(window->grab().size(), c.size);
     }
@@ -97,14 +97,14 @@ TEST(MediaPicture, KeepsPaintingWhenTheOwnerIsResizedOrItsWindowRecreated) {
     QWidget* window = RendererWindowOf(p.owner);
     ASSERT_NE(window, nullptr);
     p.PauseAt(0.5);
-    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, test::kWaitMs));
     p.owner.resize(640, 480);
     // Changing the window flags (as topmost does) re-creates the native window.
     p.owner.setWindowFlags(p.owner.windowFlags() | Qt::WindowStaysOnTopHint);
     p.owner.show();
     window->setGeometry(p.owner.rect());
     ASSERT_EQ(p.graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(RendererWindowOf(p.owner), window);
 }
 
@@ -125,7 +125,7 @@ TEST(MediaPicture, OwnerByWindowHandleIsFoundAndMovedAsAWindow) {
     QWidget* window = platform::WidgetOf(video);
     ASSERT_EQ(graph->Pause(), HResult::Ok);
     ASSERT_EQ(graph->SetCurrentPosition(1.5), HResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kGreen); }, test::kWaitMs));
     EXPECT_EQ(window->grab().size(), QSize(60, 45));
     ASSERT_EQ(graph->SetOwnerWindow(0), HResult::Ok);
     EXPECT_EQ(
@@ -143,7 +143,7 @@ TEST(MediaPicture, MovesToANewOwner) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(90, 60));
     p.PauseAt(2.5);
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, test::kWaitMs));
 }
 
 // Graphs cued at their places seek side by side; what is asked of each
@@ -254,7 +254,7 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
     for (auto& g : graphs) ASSERT_EQ(g->graph->Run(), HResult::Ok);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return PositionOf(*graphs[i]->graph) > starts[i] + 0.15; }, test::kWaitMs));
         EXPECT_EQ(graphs[i]->graph->Volume().value_or(1), i == 1 ? 0 : platform::kVolumeSilent);
         ASSERT_EQ(graphs[i]->graph->Pause(), HResult::Ok);
         graphs[i]->graph->GetState(2000);
@@ -266,7 +266,7 @@ TEST(MediaPicture, FourGraphsOfOneFilePaintTheirOwnOwnersWithOneHeard) {
         const QColor colour = colours[std::min(static_cast<int>(at), 2)];
         QWidget* window = RendererWindowOf(graphs[i]->owner);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colour); }, 2000)) << at;
+        EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, colour); }, test::kWaitMs)) << at;
     }
 }
 

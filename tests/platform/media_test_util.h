@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/media/filgraph.h"
+#include "support/wait_for.h"
 
 namespace tolvanix::test {
 
@@ -25,23 +26,6 @@ inline platform::HResult BuildFileGraph(platform::FilgraphManager& graph, const 
         if (platform::Failed(hr)) return hr;
     }
     return platform::HResult::Ok;
-}
-
-// Runs the UI thread's events until done() or the deadline; true when done.
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// Lets real time pass while the UI thread keeps handling events.
-inline void RunEventsFor(int ms) {
-    WaitFor([] { return false; }, ms);
 }
 
 inline double PositionOf(platform::IMediaPosition& position) {

@@ -1,6 +1,6 @@
 // The global hot key and the window shape on a real X server. The test
 // starts this same executable again under Xvfb on the xcb platform, where
-// the X11Child cases run; without an X server the test is skipped.
+// the X11Child cases run.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -14,27 +14,19 @@
 #include <functional>
 
 #include "platform/win/win.h"
+#include "support/wait_for.h"
+#include "support/x11_child.h"
 
 using namespace tolvanix::platform;
 
 namespace {
 
+using tolvanix::test::WaitFor;
+
 constexpr const char* kChildVariable = "TOLVANIX_X11_CHILD";
 
 bool RunsAsChild() {
-    return qEnvironmentVariableIsSet(kChildVariable) && QGuiApplication::platformName() == "xcb";
-}
-
-// Processes events until done() holds or about five seconds pass: the X
-// server answers on its own time.
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return tolvanix::test::RunsAsX11Child(kChildVariable);
 }
 
 // Just the Xlib and XTest calls the test needs, looked up at run time so
@@ -157,27 +149,8 @@ TEST(X11Child, RoundedRegionShowsInAScreenshot) {
 
 TEST(X11Desktop, HotKeyAndWindowShapeOnARealXServer) {
     if (RunsAsChild()) GTEST_SKIP() << "the parent case";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DISPLAY"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        xvfbRun,
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24 -br -nolisten tcp"),
-         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=X11Child.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    if (out.contains(QLatin1String("Xvfb failed to start")) ||
-        out.contains(QLatin1String("could not connect to display")))
-        GTEST_SKIP() << "no X server could be started:\n" << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 2 tests"))) << out.toStdString();
+    tolvanix::test::RunX11Child(kChildVariable, QStringLiteral("X11Child.*"), 2,
+                                QStringLiteral("800x600x24"));
 }
 
 }  // namespace

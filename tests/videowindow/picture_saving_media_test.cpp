@@ -25,6 +25,7 @@
 #include "support/test_env.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
+#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
@@ -45,8 +46,7 @@ QColor CentreOf(const QImage& image) {
 class PictureSavingMedia : public ::testing::Test {
   protected:
     void SetUp() override {
-        vForm.Unload();
-        kForm.Unload();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         (void)*kForm;
         gVideoHide = 0;
@@ -56,9 +56,7 @@ class PictureSavingMedia : public ::testing::Test {
         CloseMediaCommand();
         gAltGraphCapture = 0;
         gTopmost = 0;
-        vForm.Unload();
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     // The next save dialog takes the name and OK.
     static void Answer(const QString& name) {

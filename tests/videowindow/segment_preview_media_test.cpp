@@ -24,6 +24,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
 #include "support/test_env.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
@@ -68,18 +69,13 @@ void DoubleClickAt(QWidget* w, QPoint pos) {
 class SegmentPreviewMedia : public ::testing::Test {
   protected:
     void SetUp() override {
-        Unload();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         (void)*kForm;
     }
     void TearDown() override {
         CloseMediaCommand();
-        Unload();
-    }
-    static void Unload() {
-        vForm.Unload();
-        kForm.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
     static void CtrlW() { test::Key(vForm->widget(), Qt::Key_W, Qt::ControlModifier); }
     static std::int32_t Volume(int i) { return gPreviewAudios[i]->Volume().value_or(1); }
@@ -99,8 +95,8 @@ TEST_F(SegmentPreviewMedia, FourQuartersOnFourScreensAndBack) {
     ASSERT_EQ(gPlayState, PlayPaused);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_GT(gPreviewVideoWnds[i], 0) << i;
-        EXPECT_TRUE(
-            WaitFor([&] { return Near(CentreOf(gPreviewVideoWnds[i]), kQuarterColours[i - 1]); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return Near(CentreOf(gPreviewVideoWnds[i]), kQuarterColours[i - 1]); },
+                            test::kWaitMs))
             << "screen " << i << " shows " << CentreOf(gPreviewVideoWnds[i]).name().toStdString();
         EXPECT_EQ(Volume(i), i == 1 ? 0 : platform::kVolumeSilent) << i;
     }
@@ -119,7 +115,7 @@ TEST_F(SegmentPreviewMedia, FourQuartersOnFourScreensAndBack) {
     ASSERT_EQ(gViewMode, ViewNormal);
     EXPECT_EQ(gPlayState, PlayPaused);
     EXPECT_EQ(gPreviewGraphs[1], nullptr);
-    EXPECT_TRUE(WaitFor([] { return Near(CentreOf(gVideoWnd), kQuarterColours[2]); }, 5000))
+    EXPECT_TRUE(WaitFor([] { return Near(CentreOf(gVideoWnd), kQuarterColours[2]); }, test::kWaitMs))
         << CentreOf(gVideoWnd).name().toStdString();
     EXPECT_EQ(gBasicAudio->Volume().value_or(1), 0);
 }
@@ -155,7 +151,7 @@ TEST_F(SegmentPreviewMedia, ParkedScreensStayParked) {
     CtrlW();
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(kForm->LabPlayInfo.Caption(), "正在播放 quarters.mp4");
-    EXPECT_TRUE(WaitFor([] { return Near(CentreOf(gVideoWnd), kQuarterColours[2]); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return Near(CentreOf(gVideoWnd), kQuarterColours[2]); }, test::kWaitMs));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "core/open_road.h"
 #include "core/transport.h"
+#include "mainwindow/position_bar.h"
 #include "platform/widget_events.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_fixture.h"
@@ -200,6 +202,49 @@ TEST_F(VideoBar, WhatADragNeeds) {
         EXPECT_EQ(main.LabPlayPos.Left(), 300) << r.row;
         EXPECT_EQ(gPosition, 4321) << r.row;
         EXPECT_EQ(gPlayState, r.state) << r.row;
+    }
+}
+
+// However the drag ends, the ticks go again: the marker follows the play
+// position and the hide timer may take the bar away.
+TEST_F(VideoBar, EveryEndOfADragLetsTheTicksGo) {
+    VForm& form = *vForm;
+    const struct {
+        const char* how;
+        void (*end)(VForm&);
+    } cases[] = {
+        {"the release", [](VForm&) { test::Mouse(Thumb(), QEvent::MouseButtonRelease, Twips(900)); }},
+        {"another window takes the mouse",
+         [](VForm&) {
+             QEvent off(QEvent::WindowDeactivate);
+             QCoreApplication::sendEvent(Thumb(), &off);
+         }},
+        {"the window hides (Ctrl+H)", [](VForm& f) { f.Hide(); }},
+        {"the release after the media closed",
+         [](VForm&) {
+             ResetPlayState(CloseIdle);
+             test::Mouse(Thumb(), QEvent::MouseButtonRelease, Twips(900));
+         }},
+        {"the media closes and no release comes", [](VForm&) { CloseMedia(CloseIdle); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        form.Show();
+        form.PicBoxCtlBar.SetVisible(true);  // the bar is up while its thumb is held
+        OpenSeekableFile();
+        test::Mouse(Thumb(), QEvent::MouseButtonPress, Twips(60));
+        test::Mouse(Thumb(), QEvent::MouseMove, Twips(900));
+        ASSERT_EQ(gBarDragging, kTrue);
+        c.end(form);
+        EXPECT_EQ(gBarDragging, kFalse);
+        EXPECT_FALSE(ThumbDragRuns());
+        // The marker moves again, as the play tick moves it.
+        const std::int32_t at = gPartStart + 300;
+        SetPlayPosMarker(at);
+        EXPECT_EQ(kForm->LabPlayPos.Left(), at);
+        // A later release is nobody's drag.
+        test::Mouse(Thumb(), QEvent::MouseButtonRelease, Twips(900));
+        EXPECT_EQ(gBarDragging, kFalse);
     }
 }
 

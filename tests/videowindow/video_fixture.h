@@ -17,6 +17,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix::test {
@@ -50,7 +51,7 @@ class VideoWindowTest : public ::testing::Test {
     using Recorder = test::Recorder;
 
     void SetUp() override {
-        UnloadForms();
+        test::UnloadForms();
         platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
         gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
         kForm.Get();  // the main window is up first, as in the player
@@ -59,17 +60,7 @@ class VideoWindowTest : public ::testing::Test {
         gFullScreen = 0;
         gVideoShown = 0;
         gVideoHide = 0;
-        UnloadForms();
-    }
-
-    static void UnloadForms() {
-        gVideoCloseStops = 0;
-        vForm.Unload();
-        gVideoCloseStops = 1;
-        kForm.Unload();
-        // The holders free unloaded forms once the event loop comes back.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UnloadForms();
     }
 
     // Makes the video window again; `between` runs while it is unloaded

@@ -60,7 +60,7 @@ TEST_F(VideoWindowTest, LoadTakesTheLoopLookAndTheTimeTip) {
             gLoopPlay = c.loop;
             gTotalTimeFlag = c.timeFlag;
         });
-        EXPECT_EQ(form.ShapePlayWay.FillColor(), c.range) << c.loop;
+        EXPECT_EQ(form.ShapePlayWay.BackColor(), c.range) << c.loop;
         EXPECT_EQ(form.ShapePlayWay.BorderColor(), c.range) << c.loop;
         EXPECT_EQ(form.LabPlayTime.ToolTipText(), c.tip) << c.timeFlag;
     }

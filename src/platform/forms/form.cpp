@@ -13,6 +13,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/timer.h"
 #include "platform/win/handle_table.h"
+#include "platform/win/window_keeper.h"
 #include "platform/win/window_services.h"
 
 namespace tolvanix::platform::forms {
@@ -233,16 +234,16 @@ void Form::SetWindowState(std::int16_t state) {
             w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
             break;
         case vbMaximized:
-            w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            platform::detail::AskWindowState(w,
+                                             (w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
             break;
         default: {
             // Back to the place and size it had before it was maximized: not
             // every window system puts them back by itself.
             const bool zoomed = w->isMaximized() || w->isFullScreen();
-            const QRect normal = w->normalGeometry();
-            w->setWindowState(w->windowState() &
-                              ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-            if (zoomed && normal.isValid()) w->setGeometry(normal);
+            platform::detail::AskWindowState(
+                w, w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+            if (zoomed) platform::detail::RestoreNormalPlace(w);
             break;
         }
     }

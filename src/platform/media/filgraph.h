@@ -83,6 +83,11 @@ class IMediaControl {
     // Waits up to timeoutMs for a pending change to settle, then tells the
     // state last asked for.
     virtual Result<FilterState> GetState(std::int32_t timeoutMs) = 0;
+    // True once a stream of the graph stopped on an error after the graph
+    // got ready (a damaged stretch, a decoder that gave up); it stays true.
+    // The position then reads as the duration, so a player that only polls
+    // the position would take the failure for the end.
+    virtual bool StreamFailed() { return false; }
     // Adds a source for the file and renders each of its streams; a source
     // of the same file already in the graph is rendered instead of a second
     // one. False when some streams could not be rendered and others could.

@@ -13,6 +13,7 @@
 #include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
 #include "platform/media/gst_renderers.h"
+#include "platform/media/rm_index_source.h"
 #include "platform/media/video_surface.h"
 
 namespace tolvanix::platform::gst {
@@ -258,8 +259,8 @@ bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic
 }  // namespace
 
 SeekTrial::SeekTrial(const QByteArray& uri) {
-    ErrorHolder error;
-    GstElement* src = gst_element_make_from_uri(GST_URI_SRC, uri.constData(), nullptr, error.out());
+    // The same source as the graph's, so the trial answers for what plays.
+    GstElement* src = MakeFileSource(uri);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
     if (!src || !parse) {
         if (src) gst_object_unref(gst_object_ref_sink(src));
@@ -347,8 +348,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     if (broken_) return *broken_;
     auto uri = FileUriOf(path);
     if (!uri) return uri.status();
-    ErrorHolder error;
-    GstElement* filesrc = gst_element_make_from_uri(GST_URI_SRC, uri->constData(), nullptr, error.out());
+    GstElement* filesrc = MakeFileSource(*uri);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
     if (!filesrc || !parse) {
         if (filesrc) gst_object_unref(gst_object_ref_sink(filesrc));

@@ -319,6 +319,7 @@ class GstFilgraph final : public FilgraphManager {
     HResult Cue() override { return core_->Cue(); }
     HResult Stop() override { return core_->Stop(); }
     Result<FilterState> GetState(std::int32_t timeoutMs) override { return core_->State(timeoutMs); }
+    bool StreamFailed() override { return core_->StreamFailed(); }
     HResult RenderFile(const QString& path) override { return core_->RenderFile(path); }
     Result<FilterInfoPtr> AddSourceFilter(const QString& path) override {
         auto added = core_->AddSource(path);

@@ -125,6 +125,7 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult Pause();
     HResult Stop();
     Result<FilterState> State(int timeoutMs);
+    bool StreamFailed() const { return ready_ && failed.load(); }
     Result<double> Duration();
     Result<double> Position();
     HResult Seek(double seconds);

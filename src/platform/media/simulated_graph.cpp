@@ -197,6 +197,7 @@ class SimGraphImpl final : public SimulatedGraph {
         return HResult::Ok;
     }
     Result<FilterState> GetState(std::int32_t) override { return state_; }
+    bool StreamFailed() override { return failed_; }
     HResult RenderFile(const QString& path) override {
         auto source = MakeSource(path);
         if (!source) return source.status();
@@ -351,6 +352,13 @@ class SimGraphImpl final : public SimulatedGraph {
     QString Path() const override { return path_; }
     void Advance(int ms) override {
         if (state_ != FilterState::Running || ended_ || file_.prerollNeverEnds) return;
+        if (file_.failsAt >= 0 && position_ + ms / 1000.0 * rate_ >= file_.failsAt) {
+            // As a real graph does: the stream stops and the position reads
+            // as the end from now on.
+            position_ = file_.failsAt;
+            failed_ = ended_ = true;
+            return;
+        }
         double end = file_.duration;
         if (file_.endsEarlyAt >= 0) end = std::min(end, file_.endsEarlyAt);
         if (stopTime_ >= 0) end = std::min(end, stopTime_);
@@ -402,6 +410,7 @@ class SimGraphImpl final : public SimulatedGraph {
     double rate_ = 1.0;
     double stopTime_ = -1.0;
     bool ended_ = false;
+    bool failed_ = false;
     bool firstDataDone_ = false;
     std::int32_t volume_ = 0;
     std::int32_t style_ = 0;

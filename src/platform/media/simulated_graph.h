@@ -42,6 +42,7 @@ struct SimulatedFile {
     bool pinWontRender = false;        // IPinInfo::Render fails; RenderFile still works
     bool audioPinWontRender = false;   // only the audio pin's Render fails (after the video pin's)
     double endsEarlyAt = -1.0;         // the stream ends here, before the duration
+    double failsAt = -1.0;             // a stream error here while playing (StreamFailed)
     bool freePinsAnswerNoPin = false;  // ConnectedTo of a free pin answers no pin instead of failing
     // Runs once, when the graph is first asked for something that needs data
     // (Duration, CurrentPosition, Run, Pause, CanSeek*): the moment a real

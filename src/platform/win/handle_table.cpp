@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/win/window_internal.h"
+#include "platform/win/window_keeper.h"
 
 namespace tolvanix::platform {
 namespace {
@@ -53,7 +54,10 @@ Hwnd HandleOf(QObject* obj) {
     Table().emplace(h, std::move(entry));
     obj->setProperty(kHandleProperty, h);
     QObject::connect(obj, &QObject::destroyed, [h] { Table().erase(h); });
-    if (obj->isWidgetType()) detail::InstallMessageTranslator(obj);
+    if (obj->isWidgetType()) {
+        detail::InstallMessageTranslator(obj);
+        detail::KeepTopLevel(static_cast<QWidget*>(obj));
+    }
     return h;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/win/handle_table.h"
 #include "platform/win/window_internal.h"
+#include "platform/win/window_keeper.h"
 #include "platform/win/window_services.h"
 
 namespace tolvanix::platform {
@@ -295,21 +296,19 @@ LResult DefaultSysCommand(Hwnd h, WParam command, LParam l) {
         case SC_MAXIMIZE: {
             ToolkitAction action;
             // Without a title bar a maximized window covers the whole screen.
-            if (IsCaptionless(HandleOf(top)))
-                top->showFullScreen();
-            else
-                top->showMaximized();
+            const Qt::WindowStates rest = top->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+            ShowInState(top,
+                        rest | (IsCaptionless(HandleOf(top)) ? Qt::WindowFullScreen : Qt::WindowMaximized));
             return 0;
         }
         case SC_RESTORE: {
             ToolkitAction action;
             if (top->isMinimized()) {
-                top->showNormal();
+                ShowInState(top, Qt::WindowNoState);
             } else if (top->isMaximized() || top->isFullScreen()) {
                 // Not every window system puts the place and size back.
-                const QRect normal = top->normalGeometry();
-                top->showNormal();
-                if (normal.isValid()) top->setGeometry(normal);
+                ShowInState(top, Qt::WindowNoState);
+                RestoreNormalPlace(top);
             }
             return 0;
         }

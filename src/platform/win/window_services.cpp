@@ -20,6 +20,7 @@
 
 #include "platform/win/handle_table.h"
 #include "platform/win/window_internal.h"
+#include "platform/win/window_keeper.h"
 #include "platform/win/window_proc.h"
 
 namespace tolvanix::platform {
@@ -95,10 +96,17 @@ void ApplyFrameStyle(QWidget* w, std::int32_t style) {
     const QSize size = w->size();
     const bool shown = w->isVisible();
     const Qt::WindowStates states = w->windowState();
+    // A maximized or full-screen window keeps the place it goes back to,
+    // not the screen it covers now.
+    const bool zoomed = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
     w->setWindowFlags(f);
-    w->resize(size);
-    w->move(at);
-    if (states != Qt::WindowNoState) w->setWindowState(states);
+    if (zoomed) {
+        detail::RestoreNormalPlace(w);
+    } else {
+        w->resize(size);
+        w->move(at);
+    }
+    if (states != Qt::WindowNoState) detail::AskWindowState(w, states);
     if (shown) w->show();
 }
 
@@ -178,12 +186,15 @@ bool ShowWindow(Hwnd h, int command) {
             w->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:
-            w->showMaximized();
+            if (w->isWindow())
+                detail::ShowInState(w, (w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            else
+                w->showMaximized();
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
             if (w->isWindow() && (w->isMinimized() || w->isMaximized() || w->isFullScreen()))
-                w->showNormal();
+                detail::ShowInState(w, Qt::WindowNoState);
             else
                 w->show();
             break;
@@ -485,10 +496,12 @@ bool GetScreenOfRect(const Rect& rect, Rect* screen, Rect* workArea) {
         qint64 bestDistance = -1;
         for (QScreen* s : QGuiApplication::screens()) {
             const QRect g = s->geometry();
-            const qint64 dx = centre.x() < g.left() ? g.left() - centre.x()
-                              : centre.x() > g.right() ? centre.x() - g.right() : 0;
-            const qint64 dy = centre.y() < g.top() ? g.top() - centre.y()
-                              : centre.y() > g.bottom() ? centre.y() - g.bottom() : 0;
+            const qint64 dx = centre.x() < g.left()    ? g.left() - centre.x()
+                              : centre.x() > g.right() ? centre.x() - g.right()
+                                                       : 0;
+            const qint64 dy = centre.y() < g.top()      ? g.top() - centre.y()
+                              : centre.y() > g.bottom() ? centre.y() - g.bottom()
+                                                        : 0;
             const qint64 distance = dx * dx + dy * dy;
             if (bestDistance < 0 || distance < bestDistance) {
                 bestDistance = distance;

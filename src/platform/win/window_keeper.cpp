@@ -1,0 +1,156 @@
+#include "platform/win/window_keeper.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+namespace tolvanix::platform::detail {
+
+namespace {
+
+constexpr char kAskedState[] = "tolvanixAskedState";
+constexpr char kNormalPlace[] = "tolvanixNormalPlace";
+constexpr char kRestoring[] = "tolvanixRestoring";
+// Found by its name: the keeper has no meta-object of its own to be cast by.
+constexpr char kKeeperName[] = "tolvanixWindowKeeper";
+constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr int kTickMs = 100;
+// A manager may be slow on a loaded machine: a window is judged only after
+// it stayed unlike the request this long, and watched this long at most.
+constexpr int kPatienceTicks = 4;
+constexpr int kSettledTicks = 5;
+constexpr int kWatchTicks = 300;
+
+class Keeper : public QObject {
+  public:
+    explicit Keeper(QWidget* top) : QObject(top), top_(top) {
+        setObjectName(QString::fromLatin1(kKeeperName));
+        timer_.setInterval(kTickMs);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+        top->installEventFilter(this);
+    }
+
+    void Watch() {
+        ticks_ = settled_ = unmapped_ = unlike_ = misplaced_ = 0;
+        timer_.start();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == top_ && e->type() == QEvent::Show) Watch();
+        return false;
+    }
+
+  private:
+    void Tick() {
+        QWidget* top = top_;
+        // Hidden on purpose, or gone: nothing to keep.
+        if (top == nullptr || !top->isVisible() || ++ticks_ > kWatchTicks) {
+            timer_.stop();
+            return;
+        }
+        const std::optional<bool> viewable = NativeViewable(top);
+        if (!viewable) {
+            timer_.stop();
+            return;
+        }
+        if (!*viewable) {
+            settled_ = 0;
+            if (top->isMinimized()) return;  // an iconic window is unmapped by right
+            if (++unmapped_ >= kPatienceTicks) {
+                NativeMap(top);
+                unmapped_ = 0;
+            }
+            return;
+        }
+        unmapped_ = 0;
+        const QVariant asked = top->property(kAskedState);
+        const std::optional<Qt::WindowStates> shown = NativeState(top);
+        if (asked.isValid() && shown && !top->windowState().testFlag(Qt::WindowMinimized)) {
+            const Qt::WindowStates wanted(QFlag(asked.toInt()));
+            if ((*shown & kKeptStates) != (wanted & kKeptStates)) {
+                settled_ = 0;
+                if (++unlike_ >= kPatienceTicks) {
+                    NativeAskState(top, wanted & kKeptStates);
+                    unlike_ = 0;
+                }
+                return;
+            }
+        }
+        unlike_ = 0;
+        // Back from maximized or full screen: the place it had before, which
+        // a manager that withdrew the window meanwhile may have forgotten.
+        if (top->property(kRestoring).toBool() && shown && !(*shown & kKeptStates)) {
+            const QRect place = top->property(kNormalPlace).toRect();
+            // The size as the server has it: Qt's record can hold the size it
+            // asked for while the manager gave another.
+            const QSize size = NativeSize(top).value_or(top->size());
+            if (place.isValid() && size != place.size()) {
+                settled_ = 0;
+                if (++misplaced_ >= kPatienceTicks) {
+                    NativeResize(top, place.size());
+                    misplaced_ = 0;
+                }
+                return;
+            }
+        }
+        misplaced_ = 0;
+        if (++settled_ >= kSettledTicks) {
+            top->setProperty(kRestoring, QVariant());
+            timer_.stop();
+        }
+    }
+
+    QPointer<QWidget> top_;
+    QTimer timer_;
+    int ticks_ = 0, settled_ = 0, unmapped_ = 0, unlike_ = 0, misplaced_ = 0;
+};
+
+Keeper* KeeperOf(QWidget* top) {
+    return static_cast<Keeper*>(
+        top->findChild<QObject*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+void KeepTopLevel(QWidget* widget) {
+    if (widget == nullptr || !widget->isWindow() || KeeperOf(widget) != nullptr) return;
+    new Keeper(widget);  // the window owns it
+}
+
+void AskWindowState(QWidget* top, Qt::WindowStates states) {
+    if (top == nullptr) return;
+    // Leaving the normal state: the place to come back to.
+    if ((states & kKeptStates) && !(top->windowState() & kKeptStates) && !top->isMinimized())
+        top->setProperty(kNormalPlace, QRect(top->frameGeometry().topLeft(), top->size()));
+    if (states & kKeptStates) top->setProperty(kRestoring, QVariant());
+    top->setProperty(kAskedState, static_cast<int>(states & kKeptStates));
+    KeepTopLevel(top);
+    top->setWindowState(states);
+    if (Keeper* keeper = KeeperOf(top)) keeper->Watch();
+}
+
+void RestoreNormalPlace(QWidget* top) {
+    if (top == nullptr) return;
+    const QVariant kept = top->property(kNormalPlace);
+    const QRect place = kept.isValid() ? kept.toRect() : QRect();
+    if (place.isValid()) {
+        top->resize(place.size());
+        top->move(place.topLeft());
+        top->setProperty(kRestoring, true);
+        if (Keeper* keeper = KeeperOf(top)) keeper->Watch();
+    } else if (top->normalGeometry().isValid()) {
+        top->setGeometry(top->normalGeometry());
+    }
+}
+
+void ShowInState(QWidget* top, Qt::WindowStates states) {
+    if (top == nullptr) return;
+    AskWindowState(top, states);
+    top->show();
+}
+
+}  // namespace tolvanix::platform::detail

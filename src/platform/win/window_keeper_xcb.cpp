@@ -1,0 +1,143 @@
+// The X side of the window keeper, on Qt's own connection to the server so
+// that its requests keep their order with Qt's.
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QSize>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/window_keeper.h"
+
+namespace tolvanix::platform::detail {
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+struct StateAtoms {
+    xcb_atom_t state, fullScreen, maxVert, maxHorz;
+};
+
+StateAtoms Atoms(xcb_connection_t* c) {
+    static const StateAtoms atoms{Atom(c, "_NET_WM_STATE"), Atom(c, "_NET_WM_STATE_FULLSCREEN"),
+                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+    return atoms;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    return it.rem > 0 ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// One _NET_WM_STATE request to the window manager: 1 adds, 0 removes.
+void SendState(xcb_connection_t* c, xcb_window_t window, std::uint32_t action, xcb_atom_t first,
+               xcb_atom_t second) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atoms(c).state;
+    event.data.data32[0] = action;
+    event.data.data32[1] = first;
+    event.data.data32[2] = second;
+    event.data.data32[3] = 1;  // a normal application
+    xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+}  // namespace
+
+std::optional<Qt::WindowStates> NativeState(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    const StateAtoms atoms = Atoms(c);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(top->winId()), atoms.state, XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    if (reply == nullptr) return std::nullopt;
+    Qt::WindowStates states = Qt::WindowNoState;
+    bool vert = false, horz = false;
+    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+    for (int i = 0; i < count; ++i) {
+        if (values[i] == atoms.fullScreen) states |= Qt::WindowFullScreen;
+        vert |= values[i] == atoms.maxVert;
+        horz |= values[i] == atoms.maxHorz;
+    }
+    if (vert && horz) states |= Qt::WindowMaximized;
+    std::free(reply);
+    return states;
+}
+
+void NativeAskState(QWidget* top, Qt::WindowStates states) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    const StateAtoms atoms = Atoms(c);
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    SendState(c, window, states.testFlag(Qt::WindowFullScreen) ? 1 : 0, atoms.fullScreen, XCB_ATOM_NONE);
+    SendState(c, window, states.testFlag(Qt::WindowMaximized) ? 1 : 0, atoms.maxVert, atoms.maxHorz);
+    xcb_flush(c);
+}
+
+std::optional<QSize> NativeSize(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(top->winId())), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
+void NativeResize(QWidget* top, QSize size) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created) || size.isEmpty())
+        return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
+                                    static_cast<std::uint32_t>(size.height())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(top->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
+}
+
+std::optional<bool> NativeViewable(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+void NativeMap(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    // Qt holds the window as shown already; only the server is told again.
+    xcb_map_window(c, static_cast<xcb_window_t>(top->winId()));
+    xcb_flush(c);
+}
+
+}  // namespace tolvanix::platform::detail

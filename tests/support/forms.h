@@ -1,0 +1,46 @@
+// Every test that loads the player's forms leaves with none loaded: the
+// dialogs, the video window and the main window are unloaded as the
+// program's own close would do it, and Qt frees them.
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "core/dvd_host.h"
+#include "core/flash_host.h"
+#include "dialogs/about_box.h"
+#include "dialogs/associations_dialog.h"
+#include "dialogs/custom_types_dialog.h"
+#include "dialogs/goto_dialog.h"
+#include "dialogs/part_dialog.h"
+#include "dialogs/properties_dialog.h"
+#include "dialogs/regist_form.h"
+#include "dialogs/settings_dialog.h"
+#include "mainwindow/main_form.h"
+#include "videowindow/video_form.h"
+
+namespace tolvanix::test {
+
+inline void UnloadForms() {
+    aForm.Unload();
+    cForm.Unload();
+    eForm.Unload();
+    gForm.Unload();
+    lForm.Unload();
+    sForm.Unload();
+    bForm.Unload();
+    rForm.Unload();
+    mForm.Unload();
+    fForm.Unload();
+    // The program's own unload of the video window closes nothing.
+    gVideoCloseStops = 0;
+    vForm.Unload();
+    kForm.Unload();
+    vForm.Unload();  // in case the main window's close made it again
+    gVideoCloseStops = 1;
+    // The holders free unloaded forms once the event loop comes back.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace tolvanix::test
