@@ -26,6 +26,7 @@ SwfLimits FuzzLimits() {
     l.maxInstances = 2000;
     l.maxFrameWork = 1 << 18;
     l.maxTagsPerStep = 1 << 18;
+    l.maxClipsPerStep = 5000;
     l.maxActionsPerBlock = 10000;
     return l;
 }

@@ -25,7 +25,9 @@ constexpr int kMaxCatchUp = 64;
 // sizes a windowed control, wherever the window has been moved to since.
 class HostWatch : public QObject {
   public:
-    HostWatch(QWidget* host, QWidget* window) : host_(host), window_(window) { host->installEventFilter(this); }
+    HostWatch(QWidget* host, QWidget* window) : host_(host), window_(window) {
+        host->installEventFilter(this);
+    }
     ~HostWatch() override {
         if (host_) host_->removeEventFilter(this);
     }

@@ -51,15 +51,15 @@ struct SoundShape {
 
 // SoundStreamHead / SoundStreamHead2.
 struct SoundStreamHead {
-    SoundShape playback;     // what the movie suggests to play it as
-    SoundShape stream;       // what the blocks hold
+    SoundShape playback;      // what the movie suggests to play it as
+    SoundShape stream;        // what the blocks hold
     int samplesPerBlock = 0;  // average per frame
     int latencySeek = 0;      // MP3 only
 };
 
 struct SoundStreamBlock {
-    int frame = 0;          // main timeline frame the block belongs to
-    QByteArrayView data;    // the block's payload, valid while the movie lives
+    int frame = 0;        // main timeline frame the block belongs to
+    QByteArrayView data;  // the block's payload, valid while the movie lives
 };
 
 struct SoundStream {
@@ -76,7 +76,7 @@ struct EventSound {
 };
 
 struct SoundEnvelopePoint {
-    std::uint32_t position44 = 0;  // in 44.1 kHz samples
+    std::uint32_t position44 = 0;       // in 44.1 kHz samples
     std::uint16_t left = 0, right = 0;  // 0..32768
 };
 

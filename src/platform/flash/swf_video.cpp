@@ -13,7 +13,8 @@ void SetVideoDecoderFactory(VideoDecoderFactory factory) {
     InstalledFactory() = std::move(factory);
 }
 
-std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream) {
+std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie,
+                                                   const VideoStream& stream) {
     if (!InstalledFactory()) return nullptr;
     return InstalledFactory()(std::move(movie), stream);
 }

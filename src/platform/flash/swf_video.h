@@ -34,9 +34,9 @@ enum class VideoCodec : std::uint8_t {
 };
 
 struct VideoFrameData {
-    int frameNum = 0;      // the stream's own frame number
-    int timelineFrame = 0; // main timeline frame that holds it
-    QByteArrayView data;   // the payload, valid while the movie lives
+    int frameNum = 0;       // the stream's own frame number
+    int timelineFrame = 0;  // main timeline frame that holds it
+    QByteArrayView data;    // the payload, valid while the movie lives
 };
 
 // DefineVideoStream with the frames that belong to it.
@@ -58,11 +58,12 @@ class ISwfVideoDecoder {
     virtual QImage Picture(int frameNum) = 0;
 };
 
-using VideoDecoderFactory =
-    std::function<std::unique_ptr<ISwfVideoDecoder>(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream)>;
+using VideoDecoderFactory = std::function<std::unique_ptr<ISwfVideoDecoder>(
+    std::shared_ptr<const SwfMovie> movie, const VideoStream& stream)>;
 
 // Installs the factory; an empty one leaves video characters blank.
 void SetVideoDecoderFactory(VideoDecoderFactory factory);
-std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream);
+std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie,
+                                                   const VideoStream& stream);
 
 }  // namespace tolvanix::platform::swf
