@@ -351,18 +351,20 @@ void AppComparison(const std::string& app, const std::string& media, int runs,
 
 // The four-screen preview in the whole player against four gst-play
 // processes of the same file, one after the other in this run. Ours: the
-// CPU from Ctrl+W to the end of the quarters over the seconds that took
-// (building the four graphs included); gst-play: the four processes' CPU
-// over the file's length. On 720p only the time from Ctrl+W to four
-// pictures is of interest (median of the runs).
+// CPU while the four quarters play (from four pictures on the screens to
+// their end) over the seconds that took, which is what four gst-play
+// processes are held against, and the same from Ctrl+W (building the four
+// graphs included); gst-play: the four processes' CPU over the file's
+// length. On 720p only the time from Ctrl+W to four pictures is of
+// interest (median of the runs).
 void PreviewComparison(const std::string& preview, const std::string& media, int runs) {
     std::printf("\nthe four-screen preview in the player (Ctrl+W, from the first quarter's start)\n");
-    std::printf("%-10s %-9s %12s %14s %30s %22s\n", "file", "player", "Ctrl+W ms", "CPU s per s",
-                "frames shown per screen", "worst stray ms");
+    std::printf("%-10s %-9s %12s %14s %14s %30s %22s\n", "file", "player", "Ctrl+W ms", "CPU s per s",
+                "from the key", "frames shown per screen", "worst stray ms");
     for (const char* name : {"1080p.mp4", "720p.mp4"}) {
         const std::string file = media + "/" + name;
         const double seconds = MediaSeconds(file);
-        std::vector<double> ctrlw, cpu;
+        std::vector<double> ctrlw, cpu, cpuFromKey;
         std::string frames, lags;
         int failures = 0;
         for (int run = 0; run < runs; ++run) {
@@ -377,13 +379,19 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
                 continue;
             }
             ctrlw.push_back(static_cast<double>(LastNumberAfter(c.text, "ctrlw_ms=")));
-            const size_t at_cpu = c.text.rfind("preview_cpu_s=");
-            const size_t at_played = c.text.rfind("played_s=");
-            if (at_cpu != std::string::npos && at_played != std::string::npos) {
-                const double used = std::strtod(c.text.c_str() + at_cpu + 14, nullptr);
-                const double played = std::strtod(c.text.c_str() + at_played + 9, nullptr);
-                if (played > 0) cpu.push_back(used / played);
-            }
+            // CPU per second: from the key (building the four graphs
+            // included), and while the four play (what four gst-play
+            // processes are held against).
+            const auto perSecond = [&](const char* used_key, const char* wall_key, std::vector<double>& into) {
+                const size_t at_used = c.text.rfind(used_key);
+                const size_t at_wall = c.text.rfind(wall_key);
+                if (at_used == std::string::npos || at_wall == std::string::npos) return;
+                const double used = std::strtod(c.text.c_str() + at_used + std::strlen(used_key), nullptr);
+                const double wall = std::strtod(c.text.c_str() + at_wall + std::strlen(wall_key), nullptr);
+                if (wall > 0) into.push_back(used / wall);
+            };
+            perSecond("preview_cpu_s=", " played_s=", cpuFromKey);
+            perSecond("playing_cpu_s=", " playing_s=", cpu);
             if (run + 1 == runs || frames.empty()) {
                 frames.clear();
                 lags.clear();
@@ -397,8 +405,8 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
                 }
             }
         }
-        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
-                    Fixed(Median(cpu), 3).c_str(), frames.c_str(), lags.c_str(),
+        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
+                    Fixed(Median(cpu), 3).c_str(), Fixed(Median(cpuFromKey), 3).c_str(), frames.c_str(), lags.c_str(),
                     failures ? ("  " + std::to_string(failures) + " FAILED").c_str() : "");
         if (std::string(name) != "1080p.mp4") continue;
         std::vector<Child> four_gst;
@@ -415,8 +423,8 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
             shown += std::to_string(LastNumberAfter(c.text, "rendered: ")) + "/" + Fixed(seconds * 25, 0);
             ok = ok && c.exited_ok;
         }
-        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "gst-play x4", "-",
-                    Fixed(used / seconds, 3).c_str(), shown.c_str(), "-", ok ? "" : "  FAILED");
+        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "gst-play x4", "-",
+                    Fixed(used / seconds, 3).c_str(), "-", shown.c_str(), "-", ok ? "" : "  FAILED");
         if (!cpu.empty() && used > 0)
             std::printf("%-10s %-9s %12s %13sx   (target: CPU <= 1.00x)\n", name, "ratio", "",
                         Fixed(Median(cpu) / (used / seconds), 2).c_str());
