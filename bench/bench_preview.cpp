@@ -7,11 +7,14 @@
 //                 position strayed from the wall clock (worst, from the first
 //                 half second to the quarter's length)
 //   cpu           the process's CPU seconds from the key to the end of the
-//                 quarters, and the wall seconds they took
+//                 quarters, and the wall seconds they took; and the same
+//                 from the moment the four pictures are up (the four graphs
+//                 playing, without building them)
 // It prints
 //   ctrlw_ms=N
 //   screen=I frames=PAINTED expected=FRAMES maxlag_ms=WORST
 //   preview_cpu_s=X played_s=Y
+//   playing_cpu_s=X playing_s=Y
 // and ends 0 when the preview ran its quarters to their ends.
 //
 // With --shot PNG it also saves what the X screen shows of the video window
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;    // from the key
     QElapsedTimer running;  // from the moment the key's handling returned
     double cpuAtKey = 0;
+    double cpuAtPictures = 0;
+    QElapsedTimer playing;  // from the moment the four pictures are up
     bool ok = false;
     int phase = 0;  // 0 playing the file, 1 waiting for four pictures, 2 playing the quarters
 
@@ -159,6 +164,8 @@ int main(int argc, char** argv) {
                 std::printf("ctrlw_ms=%lld\n", static_cast<long long>(last));
                 std::fflush(stdout);
                 phase = 2;
+                cpuAtPictures = CpuSeconds();
+                playing.start();
                 if (!shot.isEmpty()) {
                     QTimer::singleShot(500, [&shot] {
                         QWidget* window = vForm->widget();
@@ -193,6 +200,9 @@ int main(int argc, char** argv) {
                             screens[i].counter.paints, quarter * 25, screens[i].maxLag * 1000);
             }
             std::printf("preview_cpu_s=%.3f played_s=%.3f\n", cpu, wall);
+            if (playing.isValid())
+                std::printf("playing_cpu_s=%.3f playing_s=%.3f\n", CpuSeconds() - cpuAtPictures,
+                            playing.elapsed() / 1000.0);
             std::fflush(stdout);
             QApplication::exit(ok ? 0 : 1);
         }

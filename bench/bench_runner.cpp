@@ -21,6 +21,10 @@
 //           does not end by itself, is asked to end (SIGTERM) one second
 //           after its media has played out.
 //
+//   flash   the same for a 640x480, 30 fps Flash movie of Sorenson video and
+//           MP3 sound (--only flash; bench/swf_av.sh), against gst-play on
+//           the FLV file whose streams ffmpeg copied into the movie.
+//
 //   dvd     title 1 of the test DVD (tests/fixtures/make_dvd_fixtures.sh's
 //           titles/) through our DVD engine (the program given with
 //           --dvd-player, bench_dvd.cpp) against gst-launch-1.0 running the
@@ -42,7 +46,7 @@
 //
 // Usage: tolvanix_bench [--player PATH] [--app PATH] [--preview PATH]
 //                       [--dvd-player PATH --dvd FOLDER]
-//                       --media DIR [--runs N] [--only preview|dvd]
+//                       --media DIR [--runs N] [--only preview|dvd|flash]
 // Meant to run under xvfb-run and taskset (bench/run.sh does both).
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -282,10 +286,18 @@ std::string Fixed(double v, int digits) {
     return text;
 }
 
+// What the whole player opens and what gst-play opens to compare with it:
+// the same file, or (a Flash movie) the file its streams were copied from.
+struct FilePair {
+    const char* ours;
+    const char* theirs;
+};
+
 // The whole player against gst-play, both timed from the process start by
 // GStreamer's state log. The player gets a private home (settings, data,
 // runtime folder), so it starts as a first player with default settings.
-void AppComparison(const std::string& app, const std::string& media, int runs) {
+void AppComparison(const std::string& app, const std::string& media, int runs,
+                   const std::vector<FilePair>& files) {
     char home[] = "/tmp/tolvanix-bench-XXXXXX";
     if (!mkdtemp(home)) return;
     const std::string root = home;
@@ -298,14 +310,16 @@ void AppComparison(const std::string& app, const std::string& media, int runs) {
 
     std::printf("\nthe whole player, process start to PLAYING (GStreamer's state log)\n");
     std::printf("%-10s %-9s %14s %14s %8s\n", "file", "player", "open ms (min)", "CPU s per s", "failed");
-    for (const char* name : {"1080p.mp4", "720p.mp4"}) {
-        const std::string file = media + "/" + name;
-        const double seconds = MediaSeconds(file);
+    for (const FilePair& pair : files) {
+        const char* name = pair.ours;
+        const std::string file = media + "/" + pair.ours;
+        const std::string theirs = media + "/" + pair.theirs;
+        const double seconds = MediaSeconds(theirs);
         SideFigures gst_play, ours;
         for (int run = 0; run < runs; ++run) {
             for (int side = 0; side < 2; ++side) {
                 const bool is_app = (run + side) % 2 == 1;
-                auto child = is_app ? Spawn({app, file}, true) : Spawn(GstPlayArgs(file), true);
+                auto child = is_app ? Spawn({app, file}, true) : Spawn(GstPlayArgs(theirs), true);
                 if (!child) continue;
                 if (is_app) child->stop_after_playing = seconds + 1.0;
                 std::vector<Child> one{std::move(*child)};
@@ -337,18 +351,20 @@ void AppComparison(const std::string& app, const std::string& media, int runs) {
 
 // The four-screen preview in the whole player against four gst-play
 // processes of the same file, one after the other in this run. Ours: the
-// CPU from Ctrl+W to the end of the quarters over the seconds that took
-// (building the four graphs included); gst-play: the four processes' CPU
-// over the file's length. On 720p only the time from Ctrl+W to four
-// pictures is of interest (median of the runs).
+// CPU while the four quarters play (from four pictures on the screens to
+// their end) over the seconds that took, which is what four gst-play
+// processes are held against, and the same from Ctrl+W (building the four
+// graphs included); gst-play: the four processes' CPU over the file's
+// length. On 720p only the time from Ctrl+W to four pictures is of
+// interest (median of the runs).
 void PreviewComparison(const std::string& preview, const std::string& media, int runs) {
     std::printf("\nthe four-screen preview in the player (Ctrl+W, from the first quarter's start)\n");
-    std::printf("%-10s %-9s %12s %14s %30s %22s\n", "file", "player", "Ctrl+W ms", "CPU s per s",
-                "frames shown per screen", "worst stray ms");
+    std::printf("%-10s %-9s %12s %14s %14s %30s %22s\n", "file", "player", "Ctrl+W ms", "CPU s per s",
+                "from the key", "frames shown per screen", "worst stray ms");
     for (const char* name : {"1080p.mp4", "720p.mp4"}) {
         const std::string file = media + "/" + name;
         const double seconds = MediaSeconds(file);
-        std::vector<double> ctrlw, cpu;
+        std::vector<double> ctrlw, cpu, cpuFromKey;
         std::string frames, lags;
         int failures = 0;
         for (int run = 0; run < runs; ++run) {
@@ -363,13 +379,19 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
                 continue;
             }
             ctrlw.push_back(static_cast<double>(LastNumberAfter(c.text, "ctrlw_ms=")));
-            const size_t at_cpu = c.text.rfind("preview_cpu_s=");
-            const size_t at_played = c.text.rfind("played_s=");
-            if (at_cpu != std::string::npos && at_played != std::string::npos) {
-                const double used = std::strtod(c.text.c_str() + at_cpu + 14, nullptr);
-                const double played = std::strtod(c.text.c_str() + at_played + 9, nullptr);
-                if (played > 0) cpu.push_back(used / played);
-            }
+            // CPU per second: from the key (building the four graphs
+            // included), and while the four play (what four gst-play
+            // processes are held against).
+            const auto perSecond = [&](const char* used_key, const char* wall_key, std::vector<double>& into) {
+                const size_t at_used = c.text.rfind(used_key);
+                const size_t at_wall = c.text.rfind(wall_key);
+                if (at_used == std::string::npos || at_wall == std::string::npos) return;
+                const double used = std::strtod(c.text.c_str() + at_used + std::strlen(used_key), nullptr);
+                const double wall = std::strtod(c.text.c_str() + at_wall + std::strlen(wall_key), nullptr);
+                if (wall > 0) into.push_back(used / wall);
+            };
+            perSecond("preview_cpu_s=", " played_s=", cpuFromKey);
+            perSecond("playing_cpu_s=", " playing_s=", cpu);
             if (run + 1 == runs || frames.empty()) {
                 frames.clear();
                 lags.clear();
@@ -383,8 +405,8 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
                 }
             }
         }
-        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
-                    Fixed(Median(cpu), 3).c_str(), frames.c_str(), lags.c_str(),
+        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
+                    Fixed(Median(cpu), 3).c_str(), Fixed(Median(cpuFromKey), 3).c_str(), frames.c_str(), lags.c_str(),
                     failures ? ("  " + std::to_string(failures) + " FAILED").c_str() : "");
         if (std::string(name) != "1080p.mp4") continue;
         std::vector<Child> four_gst;
@@ -401,8 +423,8 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
             shown += std::to_string(LastNumberAfter(c.text, "rendered: ")) + "/" + Fixed(seconds * 25, 0);
             ok = ok && c.exited_ok;
         }
-        std::printf("%-10s %-9s %12s %14s %30s %22s%s\n", name, "gst-play x4", "-",
-                    Fixed(used / seconds, 3).c_str(), shown.c_str(), "-", ok ? "" : "  FAILED");
+        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "gst-play x4", "-",
+                    Fixed(used / seconds, 3).c_str(), "-", shown.c_str(), "-", ok ? "" : "  FAILED");
         if (!cpu.empty() && used > 0)
             std::printf("%-10s %-9s %12s %13sx   (target: CPU <= 1.00x)\n", name, "ratio", "",
                         Fixed(Median(cpu) / (used / seconds), 2).c_str());
@@ -543,6 +565,14 @@ int main(int argc, char** argv) {
         std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
         return with_dvd ? 0 : 1;
     }
+    // --only flash: a Flash movie of Sorenson video and MP3 sound in the whole
+    // player against gst-play on the FLV file it was copied from.
+    if (only == "flash") {
+        const bool with_app = !app.empty() && access(app.c_str(), X_OK) == 0;
+        if (with_app) AppComparison(app, media, runs, {{"flash_640x480.swf", "flash_640x480.flv"}});
+        std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
+        return with_app ? 0 : 1;
+    }
     // --only preview: the preview's figures alone.
     if (only == "preview") {
         if (with_preview) PreviewComparison(preview, media, runs);
@@ -656,7 +686,8 @@ int main(int argc, char** argv) {
         std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
-    if (!app.empty() && access(app.c_str(), X_OK) == 0) AppComparison(app, media, runs);
+    if (!app.empty() && access(app.c_str(), X_OK) == 0)
+        AppComparison(app, media, runs, {{"1080p.mp4", "1080p.mp4"}, {"720p.mp4", "720p.mp4"}});
     if (with_preview) PreviewComparison(preview, media, runs);
     if (with_dvd) DvdComparison(dvd_player, dvd, runs);
     std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());

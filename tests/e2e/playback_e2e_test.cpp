@@ -91,13 +91,14 @@ TEST(PlayerPlayback, TheSolidColourClipShowsInTheVideoWindow) {
     ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
     ScreenReader screen(x.Display());
     ASSERT_TRUE(screen.Ok()) << "no connection to " << x.Display().toStdString();
-    // The same colours through the filter graph and as a Flash movie of
-    // JPEG frames on our own engine.
-    for (const char* name : {"colors.mp4", "colors.swf"}) {
+    // The same colours through the filter graph, as a Flash movie of JPEG
+    // frames and as one of Sorenson video on our own engine (it shows red
+    // for its first six seconds).
+    for (const char* name : {"colors.mp4", "colors.swf", "colors_flv1.swf"}) {
         SCOPED_TRACE(name);
         PlayerHome home;
         auto player = home.Start({test::FixturePath(name)}, x.Display());
-        // One second each of red, green and blue, stretched over the picture:
+        // Red, green and blue in turn, stretched over the picture:
         // a large area of one of them shows while it plays (the last frame
         // stays).
         constexpr int kArea = 10000;  // sampled pixels: a quarter of the real ones

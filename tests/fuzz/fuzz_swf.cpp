@@ -26,6 +26,7 @@ SwfLimits FuzzLimits() {
     l.maxInstances = 2000;
     l.maxFrameWork = 1 << 18;
     l.maxTagsPerStep = 1 << 18;
+    l.maxClipsPerStep = 5000;
     l.maxActionsPerBlock = 10000;
     return l;
 }
@@ -35,6 +36,9 @@ SwfLimits FuzzLimits() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
+    // Stream video decodes in GStreamer, which is not what this target
+    // checks (fuzz_swf_av.cpp reads the video data): no decoder here.
+    SetVideoDecoderFactory([](std::shared_ptr<const SwfMovie>, const VideoStream&) { return nullptr; });
     return 0;
 }
 

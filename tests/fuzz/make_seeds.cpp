@@ -22,6 +22,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
 #include "support/swf_fixtures.h"
+#include "support/swf_sound_fixtures.h"
 
 using namespace tolvanix;
 using platform::RegHive;
@@ -188,8 +189,21 @@ void SwfSeeds(const QStringList& files) {
     for (const QString& file : files) {
         if (!file.endsWith(".swf", Qt::CaseInsensitive)) continue;
         QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) Put("swf", QFileInfo(file).fileName(), f.read(16 << 10));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray head = f.read(16 << 10);
+        Put("swf", QFileInfo(file).fileName(), head);
+        Put("swf_av", QFileInfo(file).fileName(), head);
     }
+    // Movies of sound of every kind the engine plays, and one of video.
+    using namespace test::swf;
+    Put("swf_av", "adpcm-mono.swf", StreamSoundMovie({SoundCode::Adpcm, 11025, true, false}, 25, {440}, 10));
+    Put("swf_av", "adpcm-stereo.swf", StreamSoundMovie({SoundCode::Adpcm, 22050, true, true}, 25, {440}, 25));
+    Put("swf_av", "pcm8.swf", StreamSoundMovie({SoundCode::PcmNative, 5512, false, false}, 25, {440}, 25));
+    StartInfo info;
+    info.loops = 3;
+    info.inPoint = 100;
+    info.envelope = {{0, 0, 0}, {1000, 32768, 16384}};
+    Put("swf_av", "event.swf", EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 440, 2000, info, 3, 2));
 }
 
 }  // namespace
@@ -204,7 +218,8 @@ int main(int argc, char** argv) {
     const QDir fixtures(args[1]);
     g_out = QDir(args[2]).absolutePath();
     // Seeds of an older version of this tool go.
-    for (const char* target : {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf"})
+    for (const char* target :
+         {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf", "swf_av"})
         QDir(g_out + "/" + target).removeRecursively();
     QStringList files;
     for (const QFileInfo& info : fixtures.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name))

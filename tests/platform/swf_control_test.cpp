@@ -11,6 +11,7 @@
 
 #include "platform/flash/shockwave_flash.h"
 #include "platform/flash/swf_control.h"
+#include "platform/flash/swf_sound.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
@@ -61,7 +62,8 @@ TEST(SwfControl, TheEngineMakesControlsWithAPlayerWindowOfTheClassAskedFor) {
     QWidget* window = host.control->PlayerWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parentWidget(), &host.widget);
-    const Hwnd found = FindWindowEx(HandleOf(&host.widget), 0, QString::fromLatin1(kFlashPlayerWindowClass), {});
+    const Hwnd found =
+        FindWindowEx(HandleOf(&host.widget), 0, QString::fromLatin1(kFlashPlayerWindowClass), {});
     EXPECT_EQ(found, HandleOf(window));
     EXPECT_EQ(window->size(), host.widget.size());
     EXPECT_EQ(host.control->ReadyState().value_or(-1), 0);
@@ -180,17 +182,19 @@ TEST(SwfControl, InputReachesTheWindowProceduresAndStopsAtTheWindow) {
     const Hwnd h = HandleOf(window);
     std::vector<std::pair<Uint, LParam>> seen;
     WndProcId previous = 0;
-    previous = SetWindowProcId(h, RegisterWndProc([&](Hwnd hw, Uint msg, WParam w, LParam l) -> LResult {
-        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_MOUSEMOVE)
-            seen.emplace_back(msg, msg == WM_KEYDOWN ? w : l);
-        return CallWindowProc(previous, hw, msg, w, l);
-    }));
+    previous = SetWindowProcId(
+        h, RegisterWndProc([&](Hwnd hw, Uint msg, WParam w, LParam l) -> LResult {
+            if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_MOUSEMOVE)
+                seen.emplace_back(msg, msg == WM_KEYDOWN ? w : l);
+            return CallWindowProc(previous, hw, msg, w, l);
+        }));
     // Counts the input that comes on to the host after the window.
     struct Counter : QObject {
         int input = 0;
         bool eventFilter(QObject*, QEvent* e) override {
             const QEvent::Type t = e->type();
-            if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) ++input;
+            if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress)
+                ++input;
             return false;
         }
     } host_input;
@@ -221,6 +225,47 @@ TEST(SwfControl, TheRateOfTheMovieSetsThePace) {
     ASSERT_EQ(slow.control->SetMovie(slow.Write("slow.swf", slowMovie.Finish())), HResult::Ok);
     EXPECT_TRUE(Eventually([&] { return !fast.control->Playing().value_or(true); }));
     EXPECT_LT(slow.control->FrameNum().value_or(99), 20);
+}
+
+// A sound player whose clock the test sets.
+struct ClockOnly : platform::swf::ISwfSoundPlayer {
+    std::optional<int>* clock;
+    explicit ClockOnly(std::optional<int>* c) : clock(c) {}
+    std::optional<int> ClockFrame() override { return *clock; }
+    void Play(int) override {}
+    void Pause() override {}
+    void Seek(int) override {}
+    void StartSound(const platform::swf::EventSound&, const platform::swf::SoundInfo&) override {}
+    void StopSound(std::uint16_t) override {}
+    void StopAllSounds() override {}
+};
+
+TEST(SwfControl, AStreamSoundsClockPacesTheTimeline) {
+    std::optional<int> clock;
+    platform::swf::SetSoundPlayerFactory([&](std::shared_ptr<const platform::swf::SwfMovie>) { return std::make_unique<ClockOnly>(&clock); });
+    MovieWriter m(QSize(100, 100), 10);
+    for (int i = 0; i < 200; ++i) m.ShowFrame();
+    Host host;
+    platform::swf::SwfControl control(&host.widget);
+    ASSERT_EQ(control.SetMovie(host.Write("long.swf", m.Finish())), HResult::Ok);
+    const struct {
+        std::optional<int> heard;
+        int frame;
+    } rows[] = {
+        {10, 10},           // behind the sound: frames are run undrawn to catch up
+        {5, 10},            // ahead of it: the timeline waits
+        {10, 10},
+        {11, 11},
+        {std::nullopt, 12},  // no clock (the sound ran out): the frame rate
+        {150, 12 + 64},      // a long way behind: so many frames a tick at most
+        {150, 12 + 128},
+    };
+    for (const auto& row : rows) {
+        clock = row.heard;
+        control.Tick();
+        EXPECT_EQ(control.FrameNum().value_or(-1), row.frame) << row.heard.value_or(-1);
+    }
+    platform::swf::SetSoundPlayerFactory({});
 }
 
 }  // namespace

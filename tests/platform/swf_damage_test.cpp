@@ -66,6 +66,27 @@ TEST(SwfDamage, SpritesThatMultiplyStopAtTheInstanceCap) {
     EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
 }
 
+TEST(SwfDamage, AButtonThatHoldsItselfManyTimesEnds) {
+    // Eight up-state records of the button itself at one depth: each made
+    // child drops the one before it, so the instances alive stay few while
+    // the instances made would grow as 8 to the power of the nesting.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare());
+    std::vector<ButtonRecord> records{{0x01, 1, 1}};
+    for (int i = 0; i < 8; ++i) records.push_back({0x01, 2, 2});
+    m.Tag(34, DefineButton2(2, records));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    m.ShowFrame();
+    const SwfLimits limits;  // as a player runs
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    EXPECT_LE(swf.stage->LiveClips(), limits.maxNesting);
+    swf.Advance();
+    swf.stage->GotoFrame(0);
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
+}
+
 TEST(SwfDamage, StyleIdsOutOfRangeDrawNothingAndTheRestStands) {
     MovieWriter m(QSize(160, 120), 12);
     ShapeBuilder s(3);

@@ -78,7 +78,11 @@ TEST(SwfDraw, FixtureMoviesShowTheirColours) {
          {{{26, 60}, kRed, 12}, {{80, 60}, QColor(0, 128, 0), 16}, {{133, 60}, kBlue, 12}}},
         {"sprite", SpriteMovie(), 0, {160, 120}, {{{80, 60}, kRed}}},
         {"fade, first frame", FadeMovie(), 0, {160, 120}, {{{80, 60}, kBlack}}},
-        {"fade, half way", FadeMovie(), 5, {160, 120}, {{{80, 60}, QColor(128, 128, 128), 3}, {{20, 60}, kBlack}}},
+        {"fade, half way",
+         FadeMovie(),
+         5,
+         {160, 120},
+         {{{80, 60}, QColor(128, 128, 128), 3}, {{20, 60}, kBlack}}},
         {"fade, last frame", FadeMovie(), 10, {160, 120}, {{{80, 60}, kWhite}}},
     };
     for (const auto& row : rows) {
@@ -148,8 +152,12 @@ TEST(SwfDraw, EveryShapeVersionDrawsItsFillsAndLines) {
         RunningSwf swf(m.Finish());
         ASSERT_TRUE(swf.ok());
         // The line is centred on the edge: 5 px either side of it.
-        ExpectPixels(swf.Draw(), {{{80, 60}, kRed}, {{80, 20}, kGreen}, {{80, 23}, kGreen}, {{80, 27}, kRed},
-                                  {{80, 13}, kBlack}, {{17, 60}, kGreen}});
+        ExpectPixels(swf.Draw(), {{{80, 60}, kRed},
+                                  {{80, 20}, kGreen},
+                                  {{80, 23}, kGreen},
+                                  {{80, 27}, kRed},
+                                  {{80, 13}, kBlack},
+                                  {{17, 60}, kGreen}});
     }
 }
 
@@ -186,14 +194,18 @@ TEST(SwfDraw, GradientsFollowTheirStopsSpreadAndFocus) {
     MovieWriter m(QSize(160, 120), 12);
     ShapeBuilder s(4);
     // A linear gradient over the left half only, padded beyond it.
-    s.Rect(0, 0, 160 * T, 40 * T, s.AddFill(Fill::LinearAcross(0, 0, 80 * T, 40 * T, {{0, kRed}, {255, kBlue}})));
+    s.Rect(0, 0, 160 * T, 40 * T,
+           s.AddFill(Fill::LinearAcross(0, 0, 80 * T, 40 * T, {{0, kRed}, {255, kBlue}})));
     // Three stops.
-    s.Rect(0, 40 * T, 160 * T, 40 * T,
-           s.AddFill(Fill::LinearAcross(0, 40 * T, 160 * T, 40 * T, {{0, kRed}, {128, kGreen}, {255, kBlue}})));
+    s.Rect(
+        0, 40 * T, 160 * T, 40 * T,
+        s.AddFill(Fill::LinearAcross(0, 40 * T, 160 * T, 40 * T, {{0, kRed}, {128, kGreen}, {255, kBlue}})));
     // A radial one and a focal one, side by side.
-    s.Rect(0, 80 * T, 80 * T, 40 * T, s.AddFill(Fill::RadialIn(20 * T, 80 * T, 40 * T, 40 * T, {{0, kWhite}, {255, kBlack}})));
-    s.Rect(80 * T, 80 * T, 80 * T, 40 * T,
-           s.AddFill(Fill::RadialIn(100 * T, 80 * T, 40 * T, 40 * T, {{0, kWhite}, {255, kBlack}}, 0.9, true)));
+    s.Rect(0, 80 * T, 80 * T, 40 * T,
+           s.AddFill(Fill::RadialIn(20 * T, 80 * T, 40 * T, 40 * T, {{0, kWhite}, {255, kBlack}})));
+    s.Rect(
+        80 * T, 80 * T, 80 * T, 40 * T,
+        s.AddFill(Fill::RadialIn(100 * T, 80 * T, 40 * T, 40 * T, {{0, kWhite}, {255, kBlack}}, 0.9, true)));
     m.DefineShape(1, s);
     m.PlaceObject2(Tags::Place(1).Id(1));
     m.ShowFrame();
@@ -248,15 +260,25 @@ TEST(SwfDraw, MatricesAndColourTransformsOfPlacements) {
         Tags::Place place;
         std::vector<Probe> probes;
     } rows[] = {
-        {"moved", Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(100 * T, 60 * T)),
+        {"moved",
+         Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(100 * T, 60 * T)),
          {{{120, 80}, kWhite}, {{20, 20}, kBlack}}},
-        {"scaled", Tags::Place(1).Id(1).Matrix(QTransform::fromScale(3, 2)), {{{110, 70}, kWhite}, {{125, 60}, kBlack}}},
-        {"turned a quarter", Tags::Place(1).Id(1).Matrix(QTransform().translate(80 * T, 0).rotate(90)),
+        {"scaled",
+         Tags::Place(1).Id(1).Matrix(QTransform::fromScale(3, 2)),
+         {{{110, 70}, kWhite}, {{125, 60}, kBlack}}},
+        {"turned a quarter",
+         Tags::Place(1).Id(1).Matrix(QTransform().translate(80 * T, 0).rotate(90)),
          {{{60, 20}, kWhite}, {{100, 20}, kBlack}}},
-        {"sheared", Tags::Place(1).Id(1).Matrix(QTransform(1, 0, 1, 1, 0, 0)), {{{70, 38}, kWhite}, {{5, 38}, kBlack}}},
+        {"sheared",
+         Tags::Place(1).Id(1).Matrix(QTransform(1, 0, 1, 1, 0, 0)),
+         {{{70, 38}, kWhite}, {{5, 38}, kBlack}}},
         {"multiplied", Tags::Place(1).Id(1).Color({256, 128, 0, 256}), {{{20, 20}, QColor(255, 128, 0)}}},
-        {"added", Tags::Place(1).Id(1).Color({0, 0, 0, 256}, {40, 80, 120, 0}), {{{20, 20}, QColor(40, 80, 120)}}},
-        {"half transparent", Tags::Place(1).Id(1).Color({256, 256, 256, 128}), {{{20, 20}, QColor(128, 128, 128), 2}}},
+        {"added",
+         Tags::Place(1).Id(1).Color({0, 0, 0, 256}, {40, 80, 120, 0}),
+         {{{20, 20}, QColor(40, 80, 120)}}},
+        {"half transparent",
+         Tags::Place(1).Id(1).Color({256, 256, 256, 128}),
+         {{{20, 20}, QColor(128, 128, 128), 2}}},
         {"transparent", Tags::Place(1).Id(1).Color({256, 256, 256, 0}), {{{20, 20}, kBlack}}},
     };
     for (const auto& row : rows) {
@@ -273,10 +295,12 @@ TEST(SwfDraw, SpritesPassTheirTransformsToWhatTheyHold) {
     s.Rect(0, 0, 40 * T, 40 * T, s.AddFill(Fill::SolidColor(kWhite)));
     m.DefineShape(1, s);
     Tags inner;
-    inner.PlaceObject2(Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(10 * T, 10 * T)).Color({256, 0, 0, 256}));
+    inner.PlaceObject2(
+        Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(10 * T, 10 * T)).Color({256, 0, 0, 256}));
     inner.ShowFrame();
     m.DefineSprite(2, inner);
-    m.PlaceObject2(Tags::Place(1).Id(2).Matrix(QTransform::fromTranslate(60 * T, 40 * T)).Color({128, 256, 256, 256}));
+    m.PlaceObject2(
+        Tags::Place(1).Id(2).Matrix(QTransform::fromTranslate(60 * T, 40 * T)).Color({128, 256, 256, 256}));
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
@@ -311,7 +335,9 @@ TEST(SwfDraw, LosslessBitmapsOfEveryLayout) {
         m.ShowFrame();
         RunningSwf swf(m.Finish());
         ASSERT_TRUE(swf.ok());
-        ExpectPixels(swf.Draw(), {{{10, 10}, kRed}, {{30, 10}, kGreen}, {{10, 30}, kBlue},
+        ExpectPixels(swf.Draw(), {{{10, 10}, kRed},
+                                  {{30, 10}, kGreen},
+                                  {{10, 30}, kBlue},
                                   {{30, 30}, row.alpha ? QColor(128, 128, 128) : kWhite, 2}});
     }
 }
@@ -370,14 +396,17 @@ TEST(SwfDraw, FontsOfEveryVersionScaleTheirGlyphsToTheTextHeight) {
         r.color = kYellow;
         r.x = 10 * T;
         r.y = 100 * T;
-        r.height = 64 * T;  // the glyph: 50 px a side
+        r.height = 64 * T;                              // the glyph: 50 px a side
         r.glyphs = {{0, 60 * T}, {0, 60 * T}, {7, 0}};  // glyph 7 does not exist
         m.Tag(11, DefineText(2, QTransform(), {r}, false));
         m.PlaceObject2(Tags::Place(1).Id(2));
         m.ShowFrame();
         RunningSwf swf(m.Finish());
         ASSERT_TRUE(swf.ok());
-        ExpectPixels(swf.Draw(), {{{12, 52}, kYellow}, {{58, 98}, kYellow}, {{62, 75}, kBlack}, {{12, 47}, kBlack},
+        ExpectPixels(swf.Draw(), {{{12, 52}, kYellow},
+                                  {{58, 98}, kYellow},
+                                  {{62, 75}, kBlack},
+                                  {{12, 47}, kBlack},
                                   {{72, 75}, kYellow}});
     }
 }
@@ -401,7 +430,7 @@ TEST(SwfDraw, MasksCutWhatTheyCoverAndNothingElse) {
     ASSERT_TRUE(swf.ok());
     ExpectPixels(swf.Draw(), {{{40, 60}, kGreen},
                               {{90, 60}, kBlue},
-                              {{90, 10}, kBlack},   // covered, outside the mask
+                              {{90, 10}, kBlack},  // covered, outside the mask
                               {{10, 10}, kBlack},
                               {{130, 60}, kBlue}});  // above the masked depths
 }

@@ -43,7 +43,8 @@ TEST(SwfFfmpegMovie, EachFrameShowsItsOwnPicture) {
     const struct {
         int frame;
         QColor colour;
-    } rows[] = {{12, swf::kRed}, {37, swf::kGreen}, {62, swf::kBlue}, {0, swf::kRed}, {74, swf::kBlue}, {30, swf::kGreen}};
+    } rows[] = {{12, swf::kRed}, {37, swf::kGreen}, {62, swf::kBlue},
+                {0, swf::kRed},  {74, swf::kBlue},  {30, swf::kGreen}};
     for (const auto& row : rows) {
         stage.GotoFrame(row.frame);
         const QImage image = platform::swf::Renderer(stage).Render(QSize(160, 120));

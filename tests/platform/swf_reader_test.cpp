@@ -178,7 +178,10 @@ TEST(SwfReader, DamagedFiles) {
     MovieWriter oneFrame(QSize(100, 100), 12);
     oneFrame.ShowFrame();
     // After the frame, a shape tag that claims far more than the file has.
-    const QByteArray pastEnd = oneFrame.Finish().chopped(2) + QByteArray("\xbf\x00\xff\xff\xff\x7f" "abc", 9);
+    const QByteArray pastEnd = oneFrame.Finish().chopped(2) + QByteArray(
+                                                                  "\xbf\x00\xff\xff\xff\x7f"
+                                                                  "abc",
+                                                                  9);
     QByteArray badProps = goodLzma;
     badProps[12] = '\xff';  // no such LZMA properties
     QByteArray zlibGarbage = goodZlib.left(8) + QByteArray(200, '\x55');

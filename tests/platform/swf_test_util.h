@@ -34,7 +34,8 @@ inline bool Near(QColor a, QColor b, int tolerance = 6) {
 }
 
 inline std::string ColorText(QColor c) {
-    return "(" + std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) + ")";
+    return "(" + std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) +
+           ")";
 }
 
 // A movie running on its own stage, drawn on demand.

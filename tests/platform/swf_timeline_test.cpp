@@ -101,7 +101,11 @@ TEST(SwfTimeline, FrameActions) {
     using namespace actions;
     const QByteArray x = PushVariable("x");  // a value the engine cannot know
     // DefineFunction "f"() { stop(); }: the body is not run where it stands.
-    const QByteArray function = QByteArray("\x9b\x06\x00" "f\0\0\0\x01\x00", 9) + Stop();
+    const QByteArray function = QByteArray(
+                                    "\x9b\x06\x00"
+                                    "f\0\0\0\x01\x00",
+                                    9) +
+                                Stop();
     const QByteArray url = GetUrl("http://example.com/", "_blank");
     const struct {
         const char* name;
@@ -129,9 +133,10 @@ TEST(SwfTimeline, FrameActions) {
         {"unknown branch ends the block", x + If(1) + Stop(), 3, true},
         {"jump over", Jump(1) + Stop() + Play(), 3, true},
         {"endless jump ends", Jump(-5), 3, true},
-        {"other target", QByteArray("\x8b\x06\x00/clip\0", 9) + Stop() + QByteArray("\x8b\x01\x00\0", 4), 3, true},
-        {"back to this target", QByteArray("\x8b\x06\x00/clip\0", 9) + QByteArray("\x8b\x01\x00\0", 4) + Stop(), 2,
-         false},
+        {"other target", QByteArray("\x8b\x06\x00/clip\0", 9) + Stop() + QByteArray("\x8b\x01\x00\0", 4), 3,
+         true},
+        {"back to this target",
+         QByteArray("\x8b\x06\x00/clip\0", 9) + QByteArray("\x8b\x01\x00\0", 4) + Stop(), 2, false},
         {"function body", function, 3, true},
         {"damaged record", QByteArray("\x81\x30\x00\x07", 4), 3, true},
     };
@@ -195,13 +200,13 @@ TEST(SwfTimeline, PlacementsOfEveryKindBuildTheDisplayList) {
     b.Rect(0, 0, 10 * T, 10 * T, b.AddFill(Fill::SolidColor(kBlue)));
     m.DefineShape(1, a);
     m.DefineShape(2, b);
-    m.PlaceObject(1, 3, QTransform::fromTranslate(5 * T, 0));        // frame 0: PlaceObject
+    m.PlaceObject(1, 3, QTransform::fromTranslate(5 * T, 0));  // frame 0: PlaceObject
     m.PlaceObject3(Tags::Place(4).Id(2).Matrix(QTransform::fromTranslate(7 * T, 0)).Ratio(9));
     m.ShowFrame();
-    m.PlaceObject2(Tags::Place(3).Id(2).Move());                  // frame 1: the character changes
+    m.PlaceObject2(Tags::Place(3).Id(2).Move());  // frame 1: the character changes
     m.PlaceObject2(Tags::Place(4).Matrix(QTransform::fromTranslate(1 * T, 0)).Move());
     m.ShowFrame();
-    m.RemoveObject(2, 3);                                          // frame 2: both removals
+    m.RemoveObject(2, 3);  // frame 2: both removals
     m.RemoveObject2(4);
     m.PlaceObject2(Tags::Place(5).Id(1));
     m.ShowFrame();
@@ -301,7 +306,8 @@ TEST(SwfTimeline, TheSoundPlayerGetsTheStreamTheEventSoundsAndTheTransport) {
     std::optional<int> clock;
     SoundLog player(&log, &clock);
     Stage stage(movie, &player);
-    stage.Advance(); stage.Advance();  // frame 2 starts the sound
+    stage.Advance();
+    stage.Advance();  // frame 2 starts the sound
     stage.Stop();
     stage.GotoFrame(0);
     stage.Play();
@@ -342,18 +348,18 @@ TEST(SwfTimeline, AVideoCharacterShowsWhatItsDecoderGives) {
     }
     int asked = -1;
     int made = 0;
-    platform::swf::SetVideoDecoderFactory([&](std::shared_ptr<const platform::swf::SwfMovie>,
-                                              const platform::swf::VideoStream& stream) {
-        ++made;
-        EXPECT_EQ(stream.width, 80);
-        EXPECT_EQ(stream.frames.size(), 3u);
-        for (std::size_t i = 0; i < stream.frames.size(); ++i) {
-            EXPECT_EQ(stream.frames[i].frameNum, static_cast<int>(i));
-            EXPECT_EQ(stream.frames[i].timelineFrame, static_cast<int>(i));
-            EXPECT_EQ(stream.frames[i].data.size(), static_cast<qsizetype>(4 + i));
-        }
-        return std::make_unique<ColourDecoder>(&asked);
-    });
+    platform::swf::SetVideoDecoderFactory(
+        [&](std::shared_ptr<const platform::swf::SwfMovie>, const platform::swf::VideoStream& stream) {
+            ++made;
+            EXPECT_EQ(stream.width, 80);
+            EXPECT_EQ(stream.frames.size(), 3u);
+            for (std::size_t i = 0; i < stream.frames.size(); ++i) {
+                EXPECT_EQ(stream.frames[i].frameNum, static_cast<int>(i));
+                EXPECT_EQ(stream.frames[i].timelineFrame, static_cast<int>(i));
+                EXPECT_EQ(stream.frames[i].data.size(), static_cast<qsizetype>(4 + i));
+            }
+            return std::make_unique<ColourDecoder>(&asked);
+        });
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
     EXPECT_TRUE(Near(swf.Draw().pixelColor(40, 30), kRed));

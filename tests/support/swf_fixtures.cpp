@@ -65,8 +65,9 @@ QByteArray VectorMovie(Compression compression) {
     MovieWriter m(QSize(320, 240), 24);
     m.DefineShape(1, Square(0, 0, 320, 240, kNavy));
     ShapeBuilder linear(3);
-    linear.Rect(20 * T, 20 * T, 130 * T, 90 * T,
-                linear.AddFill(Fill::LinearAcross(20 * T, 20 * T, 130 * T, 90 * T, {{0, kRed}, {255, kBlue}})));
+    linear.Rect(
+        20 * T, 20 * T, 130 * T, 90 * T,
+        linear.AddFill(Fill::LinearAcross(20 * T, 20 * T, 130 * T, 90 * T, {{0, kRed}, {255, kBlue}})));
     m.DefineShape(2, linear);
     ShapeBuilder radial(3);
     Circle(radial, 240 * T, 60 * T, 40 * T,
@@ -80,7 +81,8 @@ QByteArray VectorMovie(Compression compression) {
     ShapeBuilder wave(3);
     wave.Styles(-1, -1, wave.AddLine(Line{4 * T, kYellow}));
     wave.MoveTo(10 * T, 230 * T);
-    for (int i = 0; i < 6; ++i) wave.CurveTo((35 + 50 * i) * T, (i % 2 ? 240 : 215) * T, (60 + 50 * i) * T, 230 * T);
+    for (int i = 0; i < 6; ++i)
+        wave.CurveTo((35 + 50 * i) * T, (i % 2 ? 240 : 215) * T, (60 + 50 * i) * T, 230 * T);
     m.DefineShape(5, wave);
     m.Tag(10, DefineFont(6, {SquareGlyph(), TriangleGlyph()}));
     TextRecord text;
@@ -232,7 +234,8 @@ QByteArray JpegMovie() {
     MovieWriter m(kSmall, 12);
     const QSize part(53, 120);
     m.Tag(21, DefineBitsJpeg2(1, Jpeg(Solid(part, kRed)), true));
-    m.Tag(35, DefineBitsJpeg3(2, Jpeg(Solid(part, kGreen)), QByteArray(part.width() * part.height(), char(128))));
+    m.Tag(35,
+          DefineBitsJpeg3(2, Jpeg(Solid(part, kGreen)), QByteArray(part.width() * part.height(), char(128))));
     const auto [tables, image] = SplitJpeg(Jpeg(Solid(part, kBlue)));
     m.Tag(8, tables);
     m.Tag(6, QByteArray("\x03\x00", 2) + image);

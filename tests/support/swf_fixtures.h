@@ -15,8 +15,8 @@
 namespace tolvanix::test::swf {
 
 // Colours the movies draw with.
-inline const QColor kNavy(0, 0, 96), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255),
-    kYellow(255, 255, 0), kOrange(255, 128, 0);
+inline const QColor kNavy(0, 0, 96), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255),
+    kWhite(255, 255, 255), kYellow(255, 255, 0), kOrange(255, 128, 0);
 
 // A closed circle of eight curves with fill1 inside.
 void Circle(ShapeBuilder& shape, int cx, int cy, int r, int fill);

@@ -330,8 +330,12 @@ void ShapeBuilder::WriteLines(BitWriter& w, const std::vector<Line>& lines) cons
 
 void ShapeBuilder::WriteRecords(BitWriter& w, bool glyph) const {
     std::size_t group = 0;
-    const auto fillBits = [&] { return glyph ? 1 : BitWriter::UnsignedBits(static_cast<std::uint32_t>(groups_[group].fills.size())); };
-    const auto lineBits = [&] { return glyph ? 0 : BitWriter::UnsignedBits(static_cast<std::uint32_t>(groups_[group].lines.size())); };
+    const auto fillBits = [&] {
+        return glyph ? 1 : BitWriter::UnsignedBits(static_cast<std::uint32_t>(groups_[group].fills.size()));
+    };
+    const auto lineBits = [&] {
+        return glyph ? 0 : BitWriter::UnsignedBits(static_cast<std::uint32_t>(groups_[group].lines.size()));
+    };
     int fb = fillBits(), lb = lineBits();
     w.UB(fb, 4);
     w.UB(lb, 4);
@@ -565,7 +569,9 @@ QByteArray MovieWriter::Finish(Compression compression, std::optional<std::uint1
                                std::optional<std::uint32_t> declaredLength) const {
     const QByteArray body = Body(headerFrames);
     BitWriter w;
-    const char* signature = compression == Compression::None ? "FWS" : compression == Compression::Zlib ? "CWS" : "ZWS";
+    const char* signature = compression == Compression::None   ? "FWS"
+                            : compression == Compression::Zlib ? "CWS"
+                                                               : "ZWS";
     w.Bytes(QByteArray(signature, 3));
     w.U8(static_cast<std::uint8_t>(version_));
     w.U32(declaredLength.value_or(static_cast<std::uint32_t>(body.size() + 8)));
@@ -589,8 +595,9 @@ QByteArray MovieWriter::Finish(Compression compression, std::optional<std::uint1
 QByteArray Zlib(const QByteArray& body) {
     uLongf size = compressBound(static_cast<uLong>(body.size()));
     QByteArray out(static_cast<qsizetype>(size), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.constData()),
-                  static_cast<uLong>(body.size()), 9) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()),
+                  9) != Z_OK)
         throw std::runtime_error("zlib failed");
     out.resize(static_cast<qsizetype>(size));
     return out;
@@ -630,11 +637,21 @@ QByteArray Record(std::uint8_t code, const QByteArray& data) {
 }
 }  // namespace
 
-QByteArray Stop() { return QByteArray(1, 0x07); }
-QByteArray Play() { return QByteArray(1, 0x06); }
-QByteArray NextFrame() { return QByteArray(1, 0x04); }
-QByteArray PreviousFrame() { return QByteArray(1, 0x05); }
-QByteArray End() { return QByteArray(1, 0x00); }
+QByteArray Stop() {
+    return QByteArray(1, 0x07);
+}
+QByteArray Play() {
+    return QByteArray(1, 0x06);
+}
+QByteArray NextFrame() {
+    return QByteArray(1, 0x04);
+}
+QByteArray PreviousFrame() {
+    return QByteArray(1, 0x05);
+}
+QByteArray End() {
+    return QByteArray(1, 0x00);
+}
 
 QByteArray GotoFrame(std::uint16_t frame) {
     BitWriter w;
@@ -719,7 +736,8 @@ std::pair<QByteArray, QByteArray> SplitJpeg(const QByteArray& jpeg) {
             image.append(jpeg.mid(i));
             break;
         }
-        const int length = (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+        const int length =
+            (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
         const QByteArray segment = jpeg.mid(i, 2 + length);
         (marker == 0xDB || marker == 0xC4 ? tables : image).append(segment);
         i += 2 + length;

@@ -52,8 +52,16 @@ class BitWriter {
 
 struct Fill {
     // The bitmap kinds from 0x42 are not smoothed when scaled.
-    enum Kind : std::uint8_t { Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13, BitmapRepeat = 0x40,
-                               BitmapClip = 0x41, BitmapRepeatHard = 0x42, BitmapClipHard = 0x43 };
+    enum Kind : std::uint8_t {
+        Solid = 0x00,
+        Linear = 0x10,
+        Radial = 0x12,
+        Focal = 0x13,
+        BitmapRepeat = 0x40,
+        BitmapClip = 0x41,
+        BitmapRepeatHard = 0x42,
+        BitmapClipHard = 0x43
+    };
     Kind kind = Solid;
     QColor color;
     std::vector<std::pair<int, QColor>> stops;  // ratio 0..255, colour
@@ -65,8 +73,8 @@ struct Fill {
     // A gradient across the rectangle (x, y, w, h twips): left to right for a
     // linear one; centred, reaching the shorter half-side, for a radial one.
     static Fill LinearAcross(int x, int y, int w, int h, std::vector<std::pair<int, QColor>> stops);
-    static Fill RadialIn(int x, int y, int w, int h, std::vector<std::pair<int, QColor>> stops, double focal = 0,
-                         bool focalKind = false);
+    static Fill RadialIn(int x, int y, int w, int h, std::vector<std::pair<int, QColor>> stops,
+                         double focal = 0, bool focalKind = false);
     // A bitmap of pixels scaled by `scale` twips a pixel, its corner at (x, y).
     static Fill Bitmap(std::uint16_t id, int x, int y, double scale, bool repeat, bool smooth = true);
 };
@@ -172,7 +180,8 @@ class MovieWriter : public Tags {
     void SetBackground(QColor c);
     // The file. The header's frame count is the frames written unless given;
     // the declared length is the real one unless given.
-    QByteArray Finish(Compression compression = Compression::None, std::optional<std::uint16_t> headerFrames = {},
+    QByteArray Finish(Compression compression = Compression::None,
+                      std::optional<std::uint16_t> headerFrames = {},
                       std::optional<std::uint32_t> declaredLength = {}) const;
     // The uncompressed body after the 8-byte header (stage rect onwards).
     QByteArray Body(std::optional<std::uint16_t> headerFrames = {}) const;

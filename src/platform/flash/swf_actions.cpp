@@ -35,7 +35,6 @@ enum ActionCode : std::uint8_t {
     kWith = 0x94,
     kPush = 0x96,
     kJump = 0x99,
-    kGetUrl2 = 0x9A,
     kDefineFunction = 0x9B,
     kIf = 0x9D,
     kGotoFrame2 = 0x9F,
@@ -47,43 +46,41 @@ struct Value {
     QByteArray text;
 };
 
-// Values taken and given by actions the engine does not run; -1: it cannot
-// be told without running them, and the stack becomes unknown.
+// Values taken and given by actions the engine does not run but whose effect
+// on the stack is known; any other action leaves the stack unknown.
 struct Arity {
+    std::uint8_t code;
     int pops;
     int pushes;
 };
 
-Arity ArityOf(std::uint8_t code) {
-    switch (code) {
-        // pure values: two in, one out
-        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11:
-        case 0x13: case 0x15: case 0x21: case 0x29: case 0x3F: case 0x47: case 0x48: case 0x49:
-        case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        case 0x68:
-            return {2, 1};
-        // one in, one out
-        case 0x14: case 0x18: case 0x1C: case 0x31: case 0x32: case 0x33: case 0x44: case 0x4A:
-        case 0x4B: case 0x50: case 0x51: case 0x22:
-            return {1, 1};
-        case 0x1D:  // set variable
-        case 0x23:  // set property: three in
-            return {code == 0x1D ? 2 : 3, 0};
-        case 0x26:  // trace
-        case 0x9E:  // call a frame's actions: not run here
-        case 0x25:  // remove clip
-            return {1, 0};
-        case 0x34:  // get time
-            return {0, 1};
-        case 0x08:  // toggle quality
-        case 0x09:  // stop sounds
-        case 0x83:  // get address: ignored, never opened
-            return {0, 0};
-        case kGetUrl2:  // two in: never opened
-            return {2, 0};
-        default:
-            return {-1, -1};
+// clang-format off
+constexpr Arity kArities[] = {
+    // arithmetic, comparisons, logic and string joins: two in, one out
+    {0x0A, 2, 1}, {0x0B, 2, 1}, {0x0C, 2, 1}, {0x0D, 2, 1}, {0x0E, 2, 1}, {0x0F, 2, 1}, {0x10, 2, 1},
+    {0x11, 2, 1}, {0x13, 2, 1}, {0x21, 2, 1}, {0x29, 2, 1}, {0x3F, 2, 1}, {0x47, 2, 1},
+    {0x48, 2, 1}, {0x49, 2, 1}, {0x60, 2, 1}, {0x61, 2, 1}, {0x62, 2, 1}, {0x63, 2, 1}, {0x64, 2, 1},
+    {0x65, 2, 1}, {0x66, 2, 1}, {0x67, 2, 1}, {0x68, 2, 1},
+    // conversions, lengths, a variable or property read: one in, one out
+    {0x14, 1, 1}, {0x18, 1, 1}, {0x1C, 1, 1}, {0x31, 1, 1}, {0x32, 1, 1}, {0x33, 1, 1},
+    {0x44, 1, 1}, {0x4A, 1, 1}, {0x4B, 1, 1}, {0x50, 1, 1}, {0x51, 1, 1},
+    // a property read, a part of a text
+    {0x22, 2, 1}, {0x15, 3, 1},
+    // a variable set, a property set, a trace, a frame's actions called, a
+    // clip removed: not run here
+    {0x1D, 2, 0}, {0x23, 3, 0}, {0x26, 1, 0}, {0x9E, 1, 0}, {0x25, 1, 0},
+    // the time
+    {0x34, 0, 1},
+    // quality, stop sounds, an address (never opened) and one from the stack
+    {0x08, 0, 0}, {0x09, 0, 0}, {0x83, 0, 0}, {0x9A, 2, 0},
+};
+// clang-format on
+
+const Arity* ArityOf(std::uint8_t code) {
+    for (const Arity& a : kArities) {
+        if (a.code == code) return &a;
     }
+    return nullptr;
 }
 
 class Machine {
@@ -99,7 +96,8 @@ class Machine {
             std::size_t next = pc + 1;
             if (op >= 0x80) {
                 if (pc + 3 > static_cast<std::size_t>(code.size())) return;
-                length = static_cast<unsigned char>(code[pc + 1]) | (static_cast<unsigned char>(code[pc + 2]) << 8);
+                length = static_cast<unsigned char>(code[pc + 1]) |
+                         (static_cast<unsigned char>(code[pc + 2]) << 8);
                 next = pc + 3 + length;
                 if (next > static_cast<std::size_t>(code.size())) return;
             }
@@ -203,7 +201,7 @@ class Machine {
                     return true;
                 }
                 if (condition.kind == Value::Nothing) return true;  // null and undefined are false
-                return false;  // which way it goes cannot be told
+                return false;                                       // which way it goes cannot be told
             }
             case kDefineFunction:
             case kDefineFunction2:
@@ -220,13 +218,13 @@ class Machine {
             case kTry:
                 return false;
             default: {
-                const Arity a = ArityOf(op);
-                if (a.pops < 0) {
+                const Arity* a = ArityOf(op);
+                if (a == nullptr) {
                     Unknown();
                     return true;
                 }
-                for (int i = 0; i < a.pops; ++i) Pop();
-                for (int i = 0; i < a.pushes; ++i) PushValue(Value{});
+                for (int i = 0; i < a->pops; ++i) Pop();
+                for (int i = 0; i < a->pushes; ++i) PushValue(Value{});
                 return true;
             }
         }
@@ -266,7 +264,9 @@ class Machine {
         while (!r.AtEnd() && !r.Overrun()) {
             Value v;
             const std::uint8_t type = r.U8();
-            const auto op8or16 = [type](BitReader& in) -> std::size_t { return type == 8 ? in.U8() : in.U16(); };
+            const auto op8or16 = [type](BitReader& in) -> std::size_t {
+                return type == 8 ? in.U8() : in.U16();
+            };
             switch (type) {
                 case 0:
                     v.kind = Value::String;

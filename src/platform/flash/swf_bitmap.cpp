@@ -64,7 +64,8 @@ QImage ReadImage(const QByteArray& bytes, std::int64_t maxPixels) {
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     // The header's size is checked before any pixel is allocated.
-    if (!size.isValid() || size.isEmpty() || std::int64_t{size.width()} * size.height() > maxPixels) return {};
+    if (!size.isValid() || size.isEmpty() || std::int64_t{size.width()} * size.height() > maxPixels)
+        return {};
     QImage image;
     if (!reader.read(&image)) return {};
     return image;

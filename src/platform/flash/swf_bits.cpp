@@ -69,7 +69,8 @@ QByteArray BitReader::String() {
     const void* end = std::memchr(data_ + start, 0, size_ - start);
     if (end == nullptr) {
         pos_ = size_;
-        return QByteArray(reinterpret_cast<const char*>(data_ + start), static_cast<qsizetype>(size_ - start));
+        return QByteArray(reinterpret_cast<const char*>(data_ + start),
+                          static_cast<qsizetype>(size_ - start));
     }
     const std::size_t length = static_cast<const std::uint8_t*>(end) - (data_ + start);
     pos_ = start + length + 1;

@@ -28,7 +28,8 @@ class BitReader {
   public:
     BitReader() = default;
     explicit BitReader(QByteArrayView bytes)
-        : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())), size_(static_cast<std::size_t>(bytes.size())) {}
+        : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+          size_(static_cast<std::size_t>(bytes.size())) {}
 
     std::uint8_t U8();
     std::uint16_t U16();

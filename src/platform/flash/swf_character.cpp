@@ -8,7 +8,8 @@ namespace tolvanix::platform::swf {
 
 namespace {
 
-std::shared_ptr<const Character> ReadShape(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges) {
+std::shared_ptr<const Character> ReadShape(std::uint16_t code, QByteArrayView payload,
+                                           std::int64_t maxEdges) {
     BitReader r(payload);
     const std::uint16_t id = r.U16();
     ReadRect(r);  // bounds
@@ -118,7 +119,8 @@ std::int64_t EdgesOf(const Character& character) {
     }
 }
 
-std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex, std::int64_t maxEdges) {
+std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex,
+                                               std::int64_t maxEdges) {
     const auto& tags = movie.Main().tags;
     if (tagIndex >= tags.size()) return nullptr;
     const TagRef& tag = tags[tagIndex];

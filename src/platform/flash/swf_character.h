@@ -120,7 +120,8 @@ struct SoundCharacter : public Character {
 // The character a definition tag defines, or null (not a definition, or
 // damaged). tagIndex is the tag's index in the main timeline; outlines take
 // at most maxEdges edges.
-std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex, std::int64_t maxEdges);
+std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex,
+                                               std::int64_t maxEdges);
 // The edges a character's outlines hold.
 std::int64_t EdgesOf(const Character& character);
 

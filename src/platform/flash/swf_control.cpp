@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/flash/swf_render.h"
+#include "platform/flash/swf_sound_clock.h"
 #include "platform/win/handle_table.h"
 
 namespace tolvanix::platform::swf {
@@ -25,7 +26,9 @@ constexpr int kMaxCatchUp = 64;
 // sizes a windowed control, wherever the window has been moved to since.
 class HostWatch : public QObject {
   public:
-    HostWatch(QWidget* host, QWidget* window) : host_(host), window_(window) { host->installEventFilter(this); }
+    HostWatch(QWidget* host, QWidget* window) : host_(host), window_(window) {
+        host->installEventFilter(this);
+    }
     ~HostWatch() override {
         if (host_) host_->removeEventFilter(this);
     }
@@ -118,6 +121,8 @@ HResult SwfControl::SetMovie(const QString& path) {
         return *error == SwfError::NotAFile ? HResult::FileNotFound : HResult::Fail;
     }
     movie_ = std::get<std::shared_ptr<const SwfMovie>>(std::move(read));
+    // A movie with stream sound runs at its sound's pace, whatever its header says.
+    rate_ = PacedFrameRate(*movie_);
     sound_ = MakeSoundPlayer(movie_);
     stage_ = std::make_unique<Stage>(movie_, sound_.get());
     Changed();
@@ -137,7 +142,7 @@ Result<std::int32_t> SwfControl::TotalFrames() {
 
 Result<double> SwfControl::FrameRate() {
     if (!movie_) return HResult::Unexpected;
-    return movie_->FrameRate();
+    return rate_;
 }
 
 Result<bool> SwfControl::Playing() {
@@ -188,7 +193,7 @@ void SwfControl::Tick() {
 
 void SwfControl::ScheduleNext() {
     if (!stage_) return;
-    const double rate = std::max(movie_->FrameRate(), 1.0 / 256);
+    const double rate = std::max(rate_, 1.0 / 256);
     const auto period = static_cast<qint64>(1e9 / rate);
     const qint64 now = clock_.nsecsElapsed();
     nextDueNs_ += period;

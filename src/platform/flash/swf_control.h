@@ -1,6 +1,6 @@
 // The Flash control of our SWF engine: loads a movie, runs its timeline at
-// the movie's frame rate (or at its stream sound's pace, once a sound player
-// is installed) on a UI-thread timer, and paints it into its player window.
+// the movie's frame rate, or at the pace of its stream sound while that
+// plays, on a UI-thread timer, and paints it into its player window.
 //
 // UI thread only. SetMovie blocks while the file is read (see swf_movie.h);
 // nothing else blocks.
@@ -83,6 +83,7 @@ class SwfControl final : public IShockwaveFlash {
     qint64 nextDueNs_ = 0;
     QString path_;
     std::shared_ptr<const SwfMovie> movie_;
+    double rate_ = 12;  // frames a second the timeline runs at
     std::unique_ptr<ISwfSoundPlayer> sound_;
     std::unique_ptr<Stage> stage_;
     QImage picture_;

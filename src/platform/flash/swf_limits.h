@@ -29,8 +29,10 @@ struct SwfLimits {
     // Drawing work of one frame: edges, glyphs and objects drawn. What is
     // left when it runs out is not drawn.
     std::int64_t maxFrameWork = 4ll << 20;
-    // Control tags run to reach one frame (a jump runs the frames between).
+    // Control tags run to reach one frame (a jump runs the frames between),
+    // and sprite or button instances made meanwhile.
     std::int64_t maxTagsPerStep = 8ll << 20;
+    std::int64_t maxClipsPerStep = 20000;
     // Actions run by one action block, and action blocks run in one frame.
     int maxActionsPerBlock = 100000;
     int maxBlocksPerFrame = 256;

@@ -66,16 +66,17 @@ Decompressed UnLzma(QByteArrayView props, QByteArrayView in, std::uint32_t decla
     filters[0].id = LZMA_FILTER_LZMA1;
     filters[0].options = nullptr;
     filters[1].id = LZMA_VLI_UNKNOWN;
-    if (props.size() != 5 || lzma_properties_decode(&filters[0], nullptr,
-                                                    reinterpret_cast<const std::uint8_t*>(props.data()),
-                                                    5) != LZMA_OK) {
+    if (props.size() != 5 ||
+        lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const std::uint8_t*>(props.data()),
+                               5) != LZMA_OK) {
         out.cut = true;
         return out;
     }
     // The decoder allocates its whole dictionary at once: never more than
     // the movie can fill.
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    const std::int64_t needed = std::clamp<std::int64_t>(std::int64_t{declaredLength}, LZMA_DICT_SIZE_MIN, cap);
+    const std::int64_t needed =
+        std::clamp<std::int64_t>(std::int64_t{declaredLength}, LZMA_DICT_SIZE_MIN, cap);
     options->dict_size = static_cast<std::uint32_t>(std::min<std::int64_t>(options->dict_size, needed));
     options->dict_size = std::max<std::uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
     lzma_stream s = LZMA_STREAM_INIT;
@@ -110,7 +111,8 @@ Decompressed UnLzma(QByteArrayView props, QByteArrayView in, std::uint32_t decla
 
 std::uint32_t Le32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t{u[0]} | (std::uint32_t{u[1]} << 8) | (std::uint32_t{u[2]} << 16) | (std::uint32_t{u[3]} << 24);
+    return std::uint32_t{u[0]} | (std::uint32_t{u[1]} << 8) | (std::uint32_t{u[2]} << 16) |
+           (std::uint32_t{u[3]} << 24);
 }
 
 }  // namespace
@@ -131,9 +133,8 @@ class MovieReader {
                 *cut = true;
                 break;
             }
-            const std::uint16_t head =
-                static_cast<std::uint16_t>(static_cast<unsigned char>(data[pos]) |
-                                           (static_cast<unsigned char>(data[pos + 1]) << 8));
+            const std::uint16_t head = static_cast<std::uint16_t>(
+                static_cast<unsigned char>(data[pos]) | (static_cast<unsigned char>(data[pos + 1]) << 8));
             pos += 2;
             const std::uint16_t code = head >> 6;
             std::uint32_t length = head & 0x3F;
@@ -246,10 +247,10 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
     const bool plain = signature == "FWS", zlib = signature == "CWS", lzma = signature == "ZWS";
     if (!plain && !zlib && !lzma) {
         // A file cut inside its signature is a damaged movie, not another kind of file.
-        const bool cutSignature = !file.isEmpty() && file.size() < 3 &&
-                                  (QByteArrayView("FWS").startsWith(signature) ||
-                                   QByteArrayView("CWS").startsWith(signature) ||
-                                   QByteArrayView("ZWS").startsWith(signature));
+        const bool cutSignature =
+            !file.isEmpty() && file.size() < 3 &&
+            (QByteArrayView("FWS").startsWith(signature) || QByteArrayView("CWS").startsWith(signature) ||
+             QByteArrayView("ZWS").startsWith(signature));
         return cutSignature ? SwfError::BadHeader : SwfError::NotSwf;
     }
     if (file.size() < 8) return SwfError::BadHeader;
@@ -261,7 +262,8 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
     const std::uint32_t declaredBody = declared > 8 ? declared - 8 : 0;
     bool cut = false;
     if (plain) {
-        movie->bytes_ = file.mid(8, static_cast<qsizetype>(std::min<std::int64_t>(file.size() - 8, limits.maxMovieBytes)));
+        movie->bytes_ = file.mid(
+            8, static_cast<qsizetype>(std::min<std::int64_t>(file.size() - 8, limits.maxMovieBytes)));
         cut = file.size() - 8 > limits.maxMovieBytes;
     } else if (zlib) {
         Decompressed d = InflateBounded(Mid(file, 8), limits.maxMovieBytes);
@@ -269,8 +271,7 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
         cut = d.cut;
     } else {
         if (file.size() < 17) return SwfError::BadHeader;
-        Decompressed d = UnLzma(Mid(file, 12, 5), Mid(file, 17), declaredBody,
-                                limits.maxMovieBytes);
+        Decompressed d = UnLzma(Mid(file, 12, 5), Mid(file, 17), declaredBody, limits.maxMovieBytes);
         movie->bytes_ = std::move(d.bytes);
         cut = d.cut;
     }
@@ -285,7 +286,8 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
     movie->frameRate_ = rate == 0 ? 12.0 : rate / 256.0;
 
     MovieReader reader(*movie, limits);
-    if (!reader.Index(movie->main_, header.Position(), static_cast<std::size_t>(movie->bytes_.size()), true, &cut)) {
+    if (!reader.Index(movie->main_, header.Position(), static_cast<std::size_t>(movie->bytes_.size()), true,
+                      &cut)) {
         return reader.newerBytecode_ ? SwfError::NewerBytecode : SwfError::BadHeader;
     }
     movie->truncated_ = cut;

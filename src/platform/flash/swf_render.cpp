@@ -21,8 +21,9 @@ QImage Transformed(const QImage& image, const ColorTransform& c) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const QRgb v = line[x];
-            const Rgba t = c.Apply(Rgba{static_cast<std::uint8_t>(qRed(v)), static_cast<std::uint8_t>(qGreen(v)),
-                                        static_cast<std::uint8_t>(qBlue(v)), static_cast<std::uint8_t>(qAlpha(v))});
+            const Rgba t =
+                c.Apply(Rgba{static_cast<std::uint8_t>(qRed(v)), static_cast<std::uint8_t>(qGreen(v)),
+                             static_cast<std::uint8_t>(qBlue(v)), static_cast<std::uint8_t>(qAlpha(v))});
             line[x] = qRgba(t.r, t.g, t.b, t.a);
         }
     }
@@ -67,7 +68,8 @@ void Renderer::Draw(QImage& target) {
     DrawList(p, stage_.Root(), t, ColorTransform{}, false);
 }
 
-void Renderer::DrawList(QPainter& p, const Clip& clip, const QTransform& t, const ColorTransform& c, bool mask) {
+void Renderer::DrawList(QPainter& p, const Clip& clip, const QTransform& t, const ColorTransform& c,
+                        bool mask) {
     const auto& list = clip.displayList;
     for (auto it = list.begin(); it != list.end();) {
         const PlacedObject& o = it->second;
@@ -108,8 +110,8 @@ void Renderer::DrawList(QPainter& p, const Clip& clip, const QTransform& t, cons
     }
 }
 
-void Renderer::DrawObject(QPainter& p, const PlacedObject& o, const QTransform& parent, const ColorTransform& pc,
-                          bool mask) {
+void Renderer::DrawObject(QPainter& p, const PlacedObject& o, const QTransform& parent,
+                          const ColorTransform& pc, bool mask) {
     if (--work_ < 0 || !o.character) return;
     const QTransform t = o.matrix * parent;
     const ColorTransform c = o.colorTransform.Then(pc);
@@ -178,16 +180,16 @@ QBrush Renderer::GradientBrush(const FillStyle& f, const ColorTransform& c) cons
     } else {
         // Qt needs the focal point strictly inside the circle.
         const double focal = std::clamp(f.focal, -0.998, 0.998) * kGradientHalf;
-        gradient = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(f.kind == FillKind::Focal ? focal : 0, 0));
+        gradient =
+            QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(f.kind == FillKind::Focal ? focal : 0, 0));
     }
     static constexpr QGradient::Spread kSpreads[] = {QGradient::PadSpread, QGradient::ReflectSpread,
                                                      QGradient::RepeatSpread, QGradient::PadSpread};
     gradient.setSpread(kSpreads[f.spread & 3]);
     QGradientStops stops;
     for (const GradientStop& s : f.stops) stops.append({s.ratio / 255.0, c.Apply(s.color).ToColor()});
-    std::stable_sort(stops.begin(), stops.end(), [](const QGradientStop& a, const QGradientStop& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
     gradient.setStops(stops);
     QBrush brush(gradient);
     brush.setTransform(f.matrix);
@@ -261,7 +263,8 @@ void Renderer::DrawText(QPainter& p, const TextCharacter& text, const QTransform
             if (g.index >= font.glyphs.size()) continue;  // no such glyph
             work_ -= font.glyphEdges[g.index] + 1;
             if (work_ < 0) return;
-            p.setTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(g.x, run.y) * base);
+            p.setTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(g.x, run.y) *
+                           base);
             p.fillPath(font.glyphs[g.index], color.ToColor());
         }
     }

@@ -30,11 +30,16 @@ class Renderer {
 
   private:
     void DrawList(QPainter& p, const Clip& clip, const QTransform& t, const ColorTransform& c, bool mask);
-    void DrawObject(QPainter& p, const PlacedObject& o, const QTransform& t, const ColorTransform& c, bool mask);
-    void DrawShape(QPainter& p, const ShapeCharacter& s, const QTransform& t, const ColorTransform& c, bool mask);
-    void DrawText(QPainter& p, const TextCharacter& text, const QTransform& t, const ColorTransform& c, bool mask);
-    void DrawVideo(QPainter& p, const VideoCharacter& v, int ratio, const QTransform& t, const ColorTransform& c);
-    void Fill(QPainter& p, const QPainterPath& path, const FillStyle& f, const QTransform& t, const ColorTransform& c);
+    void DrawObject(QPainter& p, const PlacedObject& o, const QTransform& t, const ColorTransform& c,
+                    bool mask);
+    void DrawShape(QPainter& p, const ShapeCharacter& s, const QTransform& t, const ColorTransform& c,
+                   bool mask);
+    void DrawText(QPainter& p, const TextCharacter& text, const QTransform& t, const ColorTransform& c,
+                  bool mask);
+    void DrawVideo(QPainter& p, const VideoCharacter& v, int ratio, const QTransform& t,
+                   const ColorTransform& c);
+    void Fill(QPainter& p, const QPainterPath& path, const FillStyle& f, const QTransform& t,
+              const ColorTransform& c);
     QBrush GradientBrush(const FillStyle& f, const ColorTransform& c) const;
     QImage BitmapFor(std::uint16_t id, const ColorTransform& c, double* opacity);
 

@@ -289,8 +289,9 @@ ShapeOutline ReadShapeWithStyle(BitReader& r, int version, std::int64_t maxEdges
         outline.groups.push_back(std::move(group));
         group = StyleGroup{};
     };
-    outline.edges = ReadRecords(r, maxEdges, newStyles, groupEnd, static_cast<std::uint32_t>(group.fills.size()),
-                                static_cast<std::uint32_t>(group.lines.size()));
+    outline.edges =
+        ReadRecords(r, maxEdges, newStyles, groupEnd, static_cast<std::uint32_t>(group.fills.size()),
+                    static_cast<std::uint32_t>(group.lines.size()));
     return outline;
 }
 

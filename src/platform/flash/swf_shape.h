@@ -28,21 +28,21 @@ struct GradientStop {
 
 struct FillStyle {
     FillKind kind = FillKind::Solid;
-    Rgba color;                 // Solid
-    QTransform matrix;          // gradient square or bitmap pixels -> shape twips
+    Rgba color;         // Solid
+    QTransform matrix;  // gradient square or bitmap pixels -> shape twips
     std::vector<GradientStop> stops;
-    std::uint8_t spread = 0;    // 0 pad, 1 reflect, 2 repeat
-    double focal = 0;           // Focal: -1..1 along the radius
+    std::uint8_t spread = 0;  // 0 pad, 1 reflect, 2 repeat
+    double focal = 0;         // Focal: -1..1 along the radius
     std::uint16_t bitmapId = 0;
-    bool repeat = true;         // Bitmap: tiled, else clipped
-    bool smooth = true;         // Bitmap: smoothed when scaled
+    bool repeat = true;  // Bitmap: tiled, else clipped
+    bool smooth = true;  // Bitmap: smoothed when scaled
 };
 
 struct LineStyle {
-    double width = 20;          // twips; 0 draws a hairline
+    double width = 20;  // twips; 0 draws a hairline
     Rgba color;
     bool hasFill = false;
-    FillStyle fill;             // when hasFill
+    FillStyle fill;  // when hasFill
     Qt::PenCapStyle cap = Qt::RoundCap;
     Qt::PenJoinStyle join = Qt::RoundJoin;
     double miterLimit = 3;

@@ -1,6 +1,7 @@
 #include "platform/flash/swf_sound.h"
 
 #include "platform/flash/swf_bits.h"
+#include "platform/flash/swf_sound_gst.h"
 
 namespace tolvanix::platform::swf {
 
@@ -28,7 +29,7 @@ void SetSoundPlayerFactory(SoundPlayerFactory factory) {
 }
 
 std::unique_ptr<ISwfSoundPlayer> MakeSoundPlayer(std::shared_ptr<const SwfMovie> movie) {
-    if (!InstalledFactory()) return nullptr;
+    if (!InstalledFactory()) return MakeGstSoundPlayer(std::move(movie));
     return InstalledFactory()(std::move(movie));
 }
 

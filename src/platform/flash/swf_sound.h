@@ -1,7 +1,6 @@
 // Where a movie's sound meets the engine. The engine reads a movie's sound
-// but does not play it: a sound player, made by the factory installed here,
-// does. Without one (none is installed today) movies play silent and their
-// timeline runs on the frame-rate timer.
+// but does not play it: a sound player does, the GStreamer one of
+// swf_sound_gst.h unless a test installs a factory of its own here.
 //
 // What the engine hands the sound player:
 //   - at load, the movie (SwfMovie::StreamSound(): the main timeline's
@@ -51,15 +50,15 @@ struct SoundShape {
 
 // SoundStreamHead / SoundStreamHead2.
 struct SoundStreamHead {
-    SoundShape playback;     // what the movie suggests to play it as
-    SoundShape stream;       // what the blocks hold
+    SoundShape playback;      // what the movie suggests to play it as
+    SoundShape stream;        // what the blocks hold
     int samplesPerBlock = 0;  // average per frame
     int latencySeek = 0;      // MP3 only
 };
 
 struct SoundStreamBlock {
-    int frame = 0;          // main timeline frame the block belongs to
-    QByteArrayView data;    // the block's payload, valid while the movie lives
+    int frame = 0;        // main timeline frame the block belongs to
+    QByteArrayView data;  // the block's payload, valid while the movie lives
 };
 
 struct SoundStream {
@@ -76,7 +75,7 @@ struct EventSound {
 };
 
 struct SoundEnvelopePoint {
-    std::uint32_t position44 = 0;  // in 44.1 kHz samples
+    std::uint32_t position44 = 0;       // in 44.1 kHz samples
     std::uint16_t left = 0, right = 0;  // 0..32768
 };
 
@@ -107,7 +106,7 @@ class ISwfSoundPlayer {
 using SoundPlayerFactory = std::function<std::unique_ptr<ISwfSoundPlayer>(std::shared_ptr<const SwfMovie>)>;
 
 // Installs the factory that makes a sound player for each loaded movie; an
-// empty one leaves movies silent.
+// empty one brings the GStreamer player back.
 void SetSoundPlayerFactory(SoundPlayerFactory factory);
 std::unique_ptr<ISwfSoundPlayer> MakeSoundPlayer(std::shared_ptr<const SwfMovie> movie);
 

@@ -142,7 +142,7 @@ Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
     root_ = std::make_shared<Clip>();
     // The main timeline lives as long as the movie it belongs to.
     root_->timeline = std::shared_ptr<const Timeline>(movie_, &movie_->Main());
-    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    NewStep();
     Enter(*root_, root_, 0, true);
     RunPendingActions();
     if (sound_ && root_->playing) sound_->Play(root_->frame);
@@ -151,6 +151,11 @@ Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
 Stage::~Stage() {
     // Clips count themselves out of liveClips_ as they go.
     root_.reset();
+}
+
+void Stage::NewStep() {
+    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    clipBudget_ = movie_->Limits().maxClipsPerStep;
 }
 
 void Stage::SetPlaying(bool playing) {
@@ -173,7 +178,7 @@ void Stage::Stop() {
 
 void Stage::GotoFrame(int frame) {
     frame = std::clamp(frame, 0, FrameCount() - 1);
-    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    NewStep();
     GotoClip(root_, frame);
     RunPendingActions();
     if (sound_) sound_->Seek(root_->frame);
@@ -181,7 +186,7 @@ void Stage::GotoFrame(int frame) {
 
 void Stage::Advance() {
     ++tick_;
-    tagBudget_ = movie_->Limits().maxTagsPerStep;
+    NewStep();
     if (root_->playing) {
         if (root_->frame + 1 < FrameCount())
             GotoClip(root_, root_->frame + 1);
@@ -265,7 +270,8 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
                         if (start->second.syncStop)
                             sound_->StopSound(start->first);
                         else
-                            sound_->StartSound(static_cast<const SoundCharacter&>(*sound).sound, start->second);
+                            sound_->StartSound(static_cast<const SoundCharacter&>(*sound).sound,
+                                               start->second);
                     }
                 }
             }
@@ -302,7 +308,8 @@ void Stage::Define(std::uint32_t index) {
                 }
             }
         }
-        character = ReadCharacter(*movie_, index, std::max<std::int64_t>(0, limits.maxLiveEdges - parsedEdges_));
+        character =
+            ReadCharacter(*movie_, index, std::max<std::int64_t>(0, limits.maxLiveEdges - parsedEdges_));
         if (character) parsedEdges_ += EdgesOf(*character);
         parsed_.emplace(index, character);
     }
@@ -314,8 +321,11 @@ std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
     const bool sprite = character->Kind() == CharacterKind::Sprite;
     if (!sprite && character->Kind() != CharacterKind::Button) return nullptr;
     const SwfLimits& limits = movie_->Limits();
-    // A sprite that places itself, or nests too deep, ends here.
-    if (nesting > limits.maxNesting || liveClips_ >= limits.maxInstances) return nullptr;
+    // A sprite that places itself, or nests too deep, ends here; so does a
+    // button that holds itself many times over, which would make and drop
+    // instances without end.
+    if (nesting > limits.maxNesting || liveClips_ >= limits.maxInstances || clipBudget_ <= 0) return nullptr;
+    --clipBudget_;
     auto clip = std::make_shared<Clip>();
     clip->nesting = nesting;
     clip->born = tick_;
@@ -328,6 +338,7 @@ std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
     }
     // A button shows the objects of its up state.
     for (const ButtonRecord& record : static_cast<const ButtonCharacter*>(character)->records) {
+        if (--tagBudget_ < 0) break;
         if (!(record.states & ButtonCharacter::kUpState)) continue;
         PlacedObject child;
         child.depth = record.depth;
@@ -395,7 +406,8 @@ void Stage::AdvanceChildren(Clip& clip) {
 void Stage::RunPendingActions() {
     const SwfLimits& limits = movie_->Limits();
     // Blocks run in the order they were reached; a jump adds its frame's.
-    for (std::size_t i = 0; i < pending_.size() && i < static_cast<std::size_t>(limits.maxBlocksPerFrame); ++i) {
+    for (std::size_t i = 0; i < pending_.size() && i < static_cast<std::size_t>(limits.maxBlocksPerFrame);
+         ++i) {
         const PendingActions block = pending_[i];
         std::shared_ptr<Clip> clip = block.clip.lock();
         if (!clip) continue;  // its sprite was removed meanwhile

@@ -123,12 +123,15 @@ class Stage {
     void RunPendingActions();
     void ResetDictionary();
     void SetPlaying(bool playing);
+    void NewStep();
 
     std::shared_ptr<const SwfMovie> movie_;
     ISwfSoundPlayer* sound_;
     int liveClips_ = 0;  // before root_: clips count themselves out into it
     std::uint64_t tick_ = 0;
+    // What one step (the start, an advance, a jump) may still do.
     std::int64_t tagBudget_ = 0;
+    std::int64_t clipBudget_ = 0;
     std::unordered_map<std::uint16_t, std::shared_ptr<const Character>> dictionary_;
     std::unordered_map<std::uint32_t, std::shared_ptr<const Character>> parsed_;  // by tag index
     std::int64_t parsedEdges_ = 0;

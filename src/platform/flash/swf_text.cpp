@@ -47,7 +47,7 @@ std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView pay
     // DefineFont2 and DefineFont3.
     const std::uint8_t flags = r.U8();
     const bool wideOffsets = flags & 0x08;
-    r.U8();  // language
+    r.U8();          // language
     r.Skip(r.U8());  // name
     const int count = r.U16();
     if (r.Overrun()) return nullptr;

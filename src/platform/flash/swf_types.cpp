@@ -14,8 +14,8 @@ std::uint8_t Channel(float v) {
 }  // namespace
 
 Rgba ColorTransform::Apply(Rgba c) const {
-    return Rgba{Channel(c.r * mult[0] + add[0]), Channel(c.g * mult[1] + add[1]), Channel(c.b * mult[2] + add[2]),
-                Channel(c.a * mult[3] + add[3])};
+    return Rgba{Channel(c.r * mult[0] + add[0]), Channel(c.g * mult[1] + add[1]),
+                Channel(c.b * mult[2] + add[2]), Channel(c.a * mult[3] + add[3])};
 }
 
 ColorTransform ColorTransform::Then(const ColorTransform& outer) const {

@@ -1,8 +1,8 @@
 // Where a movie's stream video meets the engine. The engine reads the video
 // streams (DefineVideoStream) and their frames (VideoFrame) and places a
 // video character on the display list like any other; its picture comes
-// from a decoder made by the factory installed here. Without one (none is
-// installed today) a video character draws nothing.
+// from a decoder: the GStreamer one of swf_video_gst.h, unless a test
+// installs a factory of its own here.
 //
 // The decoder gets the whole stream at once (every frame's payload, in file
 // order), so it can start again from a key frame after a jump, and is asked
@@ -34,9 +34,9 @@ enum class VideoCodec : std::uint8_t {
 };
 
 struct VideoFrameData {
-    int frameNum = 0;      // the stream's own frame number
-    int timelineFrame = 0; // main timeline frame that holds it
-    QByteArrayView data;   // the payload, valid while the movie lives
+    int frameNum = 0;       // the stream's own frame number
+    int timelineFrame = 0;  // main timeline frame that holds it
+    QByteArrayView data;    // the payload, valid while the movie lives
 };
 
 // DefineVideoStream with the frames that belong to it.
@@ -58,11 +58,12 @@ class ISwfVideoDecoder {
     virtual QImage Picture(int frameNum) = 0;
 };
 
-using VideoDecoderFactory =
-    std::function<std::unique_ptr<ISwfVideoDecoder>(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream)>;
+using VideoDecoderFactory = std::function<std::unique_ptr<ISwfVideoDecoder>(
+    std::shared_ptr<const SwfMovie> movie, const VideoStream& stream)>;
 
-// Installs the factory; an empty one leaves video characters blank.
+// Installs the factory; an empty one brings the GStreamer decoder back.
 void SetVideoDecoderFactory(VideoDecoderFactory factory);
-std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie, const VideoStream& stream);
+std::unique_ptr<ISwfVideoDecoder> MakeVideoDecoder(std::shared_ptr<const SwfMovie> movie,
+                                                   const VideoStream& stream);
 
 }  // namespace tolvanix::platform::swf

@@ -141,10 +141,11 @@ class ControlArray {
         if (elements_.count(index) != 0)
             throw FormsError(kErrAlreadyLoaded, QStringLiteral("element %1 already loaded").arg(index));
         const T& first = *elements_.begin()->second;
-        // The element just below the new index (the lowest when none is).
-        const T* after = elements_.begin()->second.get();
-        for (const auto& [i, e] : elements_)
-            if (i < index) after = e.get();
+        // The element just below the new index (the lowest when none is);
+        // found in the map's order, so that loading a long array stays
+        // linear.
+        const auto above = elements_.lower_bound(index);
+        const T* after = above == elements_.begin() ? elements_.begin()->second.get() : std::prev(above)->second.get();
         auto made = detail::MakeSibling(first, after, index);
         detail::CopyDesign(first, *made);
         T& ref = *made;

@@ -39,11 +39,13 @@ Menu::Menu(Menu* parent, const QString& name, const QString& caption, std::int16
     auto& siblings = parent->items_;
     auto pos = siblings.end();
     if (after != nullptr) {
+        // Looked for from the end: items are mostly added after the last
+        // one of their array, near the end of the menu.
         const QList<QAction*> actions = host->actions();
-        const qsizetype i = actions.indexOf(after->action_);
+        const qsizetype i = actions.lastIndexOf(after->action_);
         if (i >= 0 && i + 1 < actions.size()) before = actions[i + 1];
-        pos = std::find(siblings.begin(), siblings.end(), after);
-        if (pos != siblings.end()) ++pos;
+        const auto found = std::find(siblings.rbegin(), siblings.rend(), after);
+        if (found != siblings.rend()) pos = found.base();
     }
     host->insertAction(before, action_);
     siblings.insert(pos, this);
