@@ -39,6 +39,13 @@ struct XWindow {
     bool TitleBar() const { return top > bottom; }
     bool Frameless() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     bool CoversScreen() const { return x <= 0 && y <= 0 && x + width >= kScreenW && y + height >= kScreenH; }
+    // The frame, title bar included, lies within the screen.
+    bool FrameOnScreen() const {
+        return x - left >= 0 && y - top >= 0 && x + width + right <= kScreenW && y + height + bottom <= kScreenH;
+    }
+    bool SameClientArea(const XWindow& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
     std::string Describe() const {
         return QStringLiteral("%1 %2 %3x%4+%5+%6 frame %7,%8,%9,%10 %11")
             .arg(id, viewable ? "viewable" : "unmapped")
@@ -186,6 +193,8 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
         if (QLatin1String(m.mode) == QLatin1String("S")) {
             EXPECT_TRUE(w.Frameless()) << w.Describe();
         }
+        const XWindow windowed = w;
+        EXPECT_TRUE(windowed.FrameOnScreen()) << windowed.Describe();
         // Full screen: the whole screen, without a frame, whatever the mode.
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
@@ -194,14 +203,14 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
                 w = desk.Video();
                 return w.viewable && w.CoversScreen() && !w.TitleBar();
             })) << w.Describe();
-            // And back: the size and the frame of the mode, the picture on
-            // the screen.
+            // And back where it was: the same client area in the frame of
+            // the mode, that frame (its title bar too) on the screen.
             desk.CtrlKey("f");
             EXPECT_TRUE(WaitFor([&] {
                 w = desk.Video();
-                return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == m.titleBar && w.x >= 0 &&
-                       w.y >= 0 && !w.state.contains("FULLSCREEN");
-            })) << w.Describe();
+                return w.viewable && w.SameClientArea(windowed) && w.TitleBar() == m.titleBar &&
+                       w.FrameOnScreen() && !w.state.contains("FULLSCREEN");
+            })) << w.Describe() << "\nbefore: " << windowed.Describe();
         }
         EXPECT_EQ(test::Terminate(desk.Player()), 0);
     }
@@ -211,6 +220,11 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
     Desktop desk(Manager());
     ASSERT_TRUE(desk.Start("N"));
     XWindow w;
+    ASSERT_TRUE(WaitFor([&] {
+        w = desk.Video();
+        return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar();
+    })) << w.Describe();
+    const XWindow windowed = w;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         desk.CtrlKey("h");
@@ -235,8 +249,8 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
     desk.CtrlKey("f");
     EXPECT_TRUE(WaitFor([&] {
         w = desk.Video();
-        return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar();
-    })) << w.Describe();
+        return w.viewable && w.SameClientArea(windowed) && w.TitleBar() && w.FrameOnScreen();
+    })) << w.Describe() << "\nbefore: " << windowed.Describe();
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
 }
 

@@ -167,7 +167,8 @@ TEST_F(FrameModes, FullScreenAndBackKeepTheMode) {
         EXPECT_EQ(form.WindowState(), platform::forms::vbNormal) << mode;
         EXPECT_EQ(HasCaption(form), QString(mode) == "N") << mode;
         EXPECT_EQ(HasSizingFrame(form), QString(mode) != "S") << mode;
-        EXPECT_EQ(form.widget()->geometry().size(), windowed.size()) << mode;
+        // Where it was: the same client area, so the frame is where it was too.
+        EXPECT_EQ(form.widget()->geometry(), windowed) << mode;
         EXPECT_TRUE(form.Visible()) << mode;
         // Neither direction is stored.
         EXPECT_EQ(StoredMode(), "") << mode;

@@ -40,7 +40,9 @@ class Keeper : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == top_ && e->type() == QEvent::Show) Watch();
+        if (watched != top_) return false;
+        if (e->type() == QEvent::Show) Watch();
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize) NoteNormalPlace(top_);
         return false;
     }
 
@@ -85,13 +87,13 @@ class Keeper : public QObject {
         // a manager that withdrew the window meanwhile may have forgotten.
         if (top->property(kRestoring).toBool() && shown && !(*shown & kKeptStates)) {
             const QRect place = top->property(kNormalPlace).toRect();
-            // The size as the server has it: Qt's record can hold the size it
+            // The place as the server has it: Qt's record can hold the one it
             // asked for while the manager gave another.
-            const QSize size = NativeSize(top).value_or(top->size());
-            if (place.isValid() && size != place.size()) {
+            const QRect area = NativeGeometry(top).value_or(top->geometry());
+            if (place.isValid() && area != place) {
                 settled_ = 0;
                 if (++misplaced_ >= kPatienceTicks) {
-                    NativeResize(top, place.size());
+                    NativeSetGeometry(top, place);
                     misplaced_ = 0;
                 }
                 return;
@@ -102,6 +104,8 @@ class Keeper : public QObject {
             top->setProperty(kRestoring, QVariant());
             timer_.stop();
         }
+        // Settled or settling where the manager put it.
+        NoteNormalPlace(top);
     }
 
     QPointer<QWidget> top_;
@@ -121,12 +125,32 @@ void KeepTopLevel(QWidget* widget) {
     new Keeper(widget);  // the window owns it
 }
 
+void NoteNormalPlace(QWidget* top) {
+    // Only a window the screen shows in the normal state, by Qt and by the
+    // window manager, where the manager framed it: what Qt holds of a hidden
+    // window, or of one shown a moment ago, is the place it asked for, which
+    // may count a frame the window no longer has.
+    if (top == nullptr || !top->isVisible() || (top->windowState() & (kKeptStates | Qt::WindowMinimized)))
+        return;
+    // Coming back: the place it comes back to stands until it is there.
+    if (top->property(kRestoring).toBool()) return;
+    QRect area = top->geometry();
+    if (const std::optional<bool> viewable = NativeViewable(top)) {
+        const std::optional<Qt::WindowStates> shown = NativeState(top);
+        const std::optional<QRect> native = NativeGeometry(top);
+        if (!*viewable || !shown || (*shown & kKeptStates) || !native) return;
+        area = *native;
+    }
+    top->setProperty(kNormalPlace, area);
+}
+
 void AskWindowState(QWidget* top, Qt::WindowStates states) {
     if (top == nullptr) return;
     // Leaving the normal state: the place to come back to.
-    if ((states & kKeptStates) && !(top->windowState() & kKeptStates) && !top->isMinimized())
-        top->setProperty(kNormalPlace, QRect(top->frameGeometry().topLeft(), top->size()));
-    if (states & kKeptStates) top->setProperty(kRestoring, QVariant());
+    if (states & kKeptStates) {
+        NoteNormalPlace(top);
+        top->setProperty(kRestoring, QVariant());
+    }
     top->setProperty(kAskedState, static_cast<int>(states & kKeptStates));
     KeepTopLevel(top);
     top->setWindowState(states);
@@ -138,8 +162,7 @@ void RestoreNormalPlace(QWidget* top) {
     const QVariant kept = top->property(kNormalPlace);
     const QRect place = kept.isValid() ? kept.toRect() : QRect();
     if (place.isValid()) {
-        top->resize(place.size());
-        top->move(place.topLeft());
+        top->setGeometry(place);
         top->setProperty(kRestoring, true);
         if (Keeper* keeper = KeeperOf(top)) keeper->Watch();
     } else if (top->normalGeometry().isValid()) {

@@ -12,7 +12,7 @@
 // nothing to watch.
 #pragma once
 
-#include <QSize>
+#include <QRect>
 #include <Qt>
 
 #include <optional>
@@ -41,13 +41,19 @@ void NativeMap(QWidget* top);
 // and a request for them straight to the window manager.
 std::optional<Qt::WindowStates> NativeState(QWidget* top);
 void NativeAskState(QWidget* top, Qt::WindowStates states);
-// The window's size on the server, and a new size asked of it directly.
-std::optional<QSize> NativeSize(QWidget* top);
-void NativeResize(QWidget* top, QSize size);
+// The window's client area on the server, in screen coordinates, and a new
+// one asked of it directly.
+std::optional<QRect> NativeGeometry(QWidget* top);
+void NativeSetGeometry(QWidget* top, const QRect& area);
 
 // The place a window goes back to from maximized or full screen: its
-// frame's corner and its size when it left the normal state. Positioned by
-// its frame, the window manager puts it there whatever frame it has now.
+// client area as it was last seen on the screen in the normal state, noted
+// as it moves and sizes and when another state is asked for. It goes back
+// by its client area, as it goes back with the frame it left with, so that
+// frame lands where it was too. Its frame's corner would not do: Qt reckons
+// a move from the frame the window has at the time, and a window coming out
+// of full screen has none yet.
+void NoteNormalPlace(QWidget* top);
 void RestoreNormalPlace(QWidget* top);
 
 }  // namespace tolvanix::platform::detail

@@ -2,7 +2,7 @@
 // that its requests keep their order with Qt's.
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
-#include <QSize>
+#include <QRect>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -98,25 +98,35 @@ void NativeAskState(QWidget* top, Qt::WindowStates states) {
     xcb_flush(c);
 }
 
-std::optional<QSize> NativeSize(QWidget* top) {
+std::optional<QRect> NativeGeometry(QWidget* top) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
-    xcb_get_geometry_reply_t* reply =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(top->winId())), nullptr);
-    if (reply == nullptr) return std::nullopt;
-    const QSize size(reply->width, reply->height);
-    std::free(reply);
-    return size;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (size == nullptr) return std::nullopt;
+    // The window sits in the manager's frame: its corner is asked of the root.
+    xcb_translate_coordinates_reply_t* corner =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, size->root, 0, 0), nullptr);
+    std::optional<QRect> area;
+    if (corner != nullptr) area = QRect(corner->dst_x, corner->dst_y, size->width, size->height);
+    std::free(corner);
+    std::free(size);
+    return area;
 }
 
-void NativeResize(QWidget* top, QSize size) {
+void NativeSetGeometry(QWidget* top, const QRect& area) {
     xcb_connection_t* c = Connection();
-    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created) || size.isEmpty())
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created) || area.isEmpty())
         return;
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
-                                    static_cast<std::uint32_t>(size.height())};
+    // In screen coordinates whatever frame holds the window; Qt placed it by
+    // its client area, so the manager keeps the frame around that.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(area.x()), static_cast<std::uint32_t>(area.y()),
+                                    static_cast<std::uint32_t>(area.width()),
+                                    static_cast<std::uint32_t>(area.height())};
     xcb_configure_window(c, static_cast<xcb_window_t>(top->winId()),
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     xcb_flush(c);
 }
 
