@@ -51,11 +51,13 @@ class Keeper : public QObject {
         QWidget* top = top_;
         // Hidden on purpose, or gone: nothing to keep.
         if (top == nullptr || !top->isVisible() || ++ticks_ > kWatchTicks) {
+            if (top != nullptr && ticks_ > kWatchTicks) top->setProperty(kRestoring, QVariant());
             timer_.stop();
             return;
         }
         const std::optional<bool> viewable = NativeViewable(top);
         if (!viewable) {
+            top->setProperty(kRestoring, QVariant());
             timer_.stop();
             return;
         }
@@ -130,18 +132,20 @@ void NoteNormalPlace(QWidget* top) {
     // window manager, where the manager framed it: what Qt holds of a hidden
     // window, or of one shown a moment ago, is the place it asked for, which
     // may count a frame the window no longer has.
-    if (top == nullptr || !top->isVisible() || (top->windowState() & (kKeptStates | Qt::WindowMinimized)))
-        return;
+    if (top == nullptr || (top->windowState() & (kKeptStates | Qt::WindowMinimized))) return;
     // Coming back: the place it comes back to stands until it is there.
     if (top->property(kRestoring).toBool()) return;
-    QRect area = top->geometry();
-    if (const std::optional<bool> viewable = NativeViewable(top)) {
-        const std::optional<Qt::WindowStates> shown = NativeState(top);
-        const std::optional<QRect> native = NativeGeometry(top);
-        if (!*viewable || !shown || (*shown & kKeptStates) || !native) return;
-        area = *native;
+    // Without a window system of its own (offscreen) Qt's record is the place.
+    if (!HasNativeSide()) {
+        top->setProperty(kNormalPlace, top->geometry());
+        return;
     }
-    top->setProperty(kNormalPlace, area);
+    if (!top->isVisible()) return;
+    const std::optional<bool> viewable = NativeViewable(top);
+    const std::optional<Qt::WindowStates> shown = NativeState(top);
+    const std::optional<QRect> area = NativeGeometry(top);
+    if (!viewable || !*viewable || !shown || (*shown & kKeptStates) || !area) return;
+    top->setProperty(kNormalPlace, *area);
 }
 
 void AskWindowState(QWidget* top, Qt::WindowStates states) {

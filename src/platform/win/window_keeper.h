@@ -32,8 +32,10 @@ void AskWindowState(QWidget* top, Qt::WindowStates states);
 // The same, and the window shown.
 void ShowInState(QWidget* top, Qt::WindowStates states);
 
-// The native side (window_keeper_xcb.cpp): whether the X server shows the
-// window now, nothing where there is no X server; and a new map request.
+// The native side (window_keeper_xcb.cpp): whether there is an X server;
+// whether it shows the window now, nothing where there is no X server or no
+// native window; and a new map request.
+bool HasNativeSide();
 std::optional<bool> NativeViewable(QWidget* top);
 void NativeMap(QWidget* top);
 // The full-screen and maximized states the window manager has put on the

@@ -66,6 +66,10 @@ void SendState(xcb_connection_t* c, xcb_window_t window, std::uint32_t action, x
 
 }  // namespace
 
+bool HasNativeSide() {
+    return Connection() != nullptr;
+}
+
 std::optional<Qt::WindowStates> NativeState(QWidget* top) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
