@@ -22,12 +22,11 @@ int main(int argc, char** argv) {
     using namespace tolvanix;
     const bench::BenchHome home;
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    bench::SetUpApplication();
     if (argc < 2) {
         std::fprintf(stderr, "usage: tolvanix_bench_disc_menu FOLDER\n");
         return 2;
     }
-    platform::forms::InstallFontSubstitutions();
     if (!StartUp(QString())) return 1;
     platform::ScopedDriveTable table;
     table.Mount(QString::fromLocal8Bit(argv[1]), platform::DRIVE_CDROM);

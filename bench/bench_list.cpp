@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -32,20 +33,27 @@ namespace {
 
 using namespace tolvanix;
 
-// Notes when the list's rows are painted while it holds `rows` of them.
+// Notes when the list has been painted holding `rows` rows: the moment the
+// event loop goes on after that paint.
 class PaintWatch : public QObject {
   public:
-    explicit PaintWatch(int rows) : rows_(rows) {}
-    bool painted = false;
+    PaintWatch(int rows, const QElapsedTimer& clock) : rows_(rows), clock_(clock) {}
+    qint64 paintedMs = -1;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && kForm->ListJustFile.ListCount() == rows_) painted = true;
+        if (event->type() == QEvent::Paint && paintedMs < 0 && !pending_ &&
+            kForm->ListJustFile.ListCount() == rows_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { paintedMs = clock_.elapsed(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
     const int rows_;
+    const QElapsedTimer& clock_;
+    bool pending_ = false;
 };
 
 }  // namespace
@@ -53,8 +61,7 @@ class PaintWatch : public QObject {
 int main(int argc, char** argv) {
     const bench::BenchHome home;
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::forms::InstallFontSubstitutions();
+    bench::SetUpApplication();
     int rows = 10000;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -83,16 +90,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     kForm->TogglePlayListPanel();
-    bench::Settle(500);
-    PaintWatch watch(rows);
+    bench::RunEventsFor(500);
+    QElapsedTimer clock;
+    PaintWatch watch(rows, clock);
     kForm->ListJustFile.list()->viewport()->installEventFilter(&watch);
 
-    QElapsedTimer clock;
     bench::AnswerDialog(listFile, [&] { clock.start(); });
     kForm->CommListLoad.PerformClick();
     const qint64 importMs = clock.elapsed();
-    const bool shown = bench::Pump([&] { return watch.painted; }, 60000);
-    const qint64 shownMs = clock.elapsed();
+    const bool shown = bench::WaitFor([&] { return watch.paintedMs >= 0; }, 60000);
+    const qint64 shownMs = watch.paintedMs;
 
     bench::AnswerDialog(savedFile, [&] { clock.start(); });
     kForm->CommListSave.PerformClick();

@@ -81,10 +81,8 @@ struct Screen {
 
 int main(int argc, char** argv) {
     const bench::BenchHome home;
-
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::forms::InstallFontSubstitutions();
+    bench::SetUpApplication();
     QString file, shot;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -81,7 +81,7 @@ void Print(const char* what, const Usage& u) {
 // Nothing open, and whatever the close left queued has run.
 Usage Quiet() {
     if (gOpenMode > OpenNone) CloseMediaCommand();
-    Settle(1000);
+    RunEventsFor(1000);
     return ReadUsage();
 }
 
@@ -101,8 +101,7 @@ int main(int argc, char** argv) {
     QDir(home.path()).mkpath("work");
 
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::forms::InstallFontSubstitutions();
+    SetUpApplication();
     QString binary, media;
     int opens = 1000, handovers = 200, imports = 100;
     const QStringList args = QApplication::arguments();
@@ -163,9 +162,9 @@ int main(int argc, char** argv) {
             if (c.kind == OpenCase::GoneBefore) QFile::remove(c.path);
         }
         OpenMediaFile(c.path);
-        const bool playing = Pump([] { return gPlayState == PlayPlaying && gPosition > 0; }, 3000);
+        const bool playing = WaitFor([] { return gPlayState == PlayPlaying && gPosition > 0; }, 3000);
         if (c.kind == OpenCase::Vanishing) QFile::remove(c.path);
-        Settle(100);
+        RunEventsFor(100);
         const bool expected = c.kind == OpenCase::Good || c.kind == OpenCase::Vanishing;
         if (playing) ++played;
         if (playing != expected && c.kind != OpenCase::Cut) {
@@ -191,7 +190,7 @@ int main(int argc, char** argv) {
             second.waitForFinished();
         }
         // The file handed over opens here once the hand-over's event has run.
-        const bool opened = Pump([&] { return gMediaPath == file && gPlayState == PlayPlaying; }, 5000);
+        const bool opened = WaitFor([&] { return gMediaPath == file && gPlayState == PlayPlaying; }, 5000);
         if (ok && opened) {
             ++taken;
         } else {

@@ -1,26 +1,28 @@
 // What the benchmarks of the whole player in one process share: a private
-// home, the event loop run until a condition holds, and scripted answers to
-// the file dialogs.
+// home, the application's set-up, and scripted answers to the file dialogs.
+// They wait for events with the tests' WaitFor.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 
 #include "platform/forms/common_dialog.h"
+#include "platform/forms/forms.h"
+#include "support/wait_for.h"
 
 namespace tolvanix::bench {
+
+using test::RunEventsFor;
+using test::WaitFor;
 
 // Settings, data and the runtime folder in a temporary folder of their own,
 // for as long as it lives: the player starts as a first player with default
@@ -43,20 +45,12 @@ class BenchHome {
     QTemporaryDir dir_;
 };
 
-// Runs the event loop until done() or the guard runs out.
-inline bool Pump(const std::function<bool()>& done, int guardMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > guardMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void Settle(int ms) {
-    Pump([] { return false; }, ms);
+// What the player's own start sets on its application: it goes on when
+// its last window closes, and the fonts for Chinese text stand in for the
+// ones its forms name.
+inline void SetUpApplication() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::forms::InstallFontSubstitutions();
 }
 
 // The next file dialog takes `typed` in its name box and accepts; the
