@@ -100,6 +100,7 @@ struct Child {
     Clock::time_point ended;
     double cpu_seconds = 0;
     bool exited_ok = false;
+    int status = 0;  // as wait4 gave it
     // Above 0: SIGTERM this long after playing_at (a program that does not
     // end at the end of its media).
     double stop_after_playing = 0;
@@ -227,6 +228,7 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
         c.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                         usage.ru_stime.tv_usec / 1e6;
         c.exited_ok = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        c.status = status;
     }
 }
 
@@ -646,10 +648,14 @@ void MeasureStart(Program program, const std::string& app, const std::string& fi
     if (program == kPlayer) goal.strip_width = kStripWidth, goal.strip_height = kStripHeight;
     goal.shot = shot;
     ScreenWatch watch(goal);
+    if (!watch.ok()) {
+        ++into.failures;
+        return;
+    }
     std::optional<Child> child = program == kPlayer    ? Spawn({app, file}, true)
                                  : program == kGstPlay ? Spawn(GstPlayArgs(file), true)
                                                        : Spawn(MpvArgs(file));
-    if (!child || !watch.ok()) {
+    if (!child) {
         ++into.failures;
         return;
     }
@@ -680,6 +686,10 @@ void MeasureStart(Program program, const std::string& app, const std::string& fi
 void MeasureStripAlone(const std::string& app, std::vector<double>& into, int& failures) {
     unsetenv("GST_DEBUG");
     ScreenWatch watch(ScreenWatch::Goal{std::nullopt, kStripWidth, kStripHeight, ""});
+    if (!watch.ok()) {
+        ++failures;
+        return;
+    }
     std::vector<Child> one;
     std::optional<double> ms;
     if (auto child = Spawn({app}, true)) {
@@ -707,8 +717,14 @@ void MeasureHandOver(const std::string& app, const std::string& from, const std:
     std::vector<Child> children;
     std::optional<double> ms;
     ScreenWatch first(ScreenWatch::Goal{kBlue, 0, 0, ""});
+    bool running_shows = false;
+    if (!first.ok()) {
+        ++failures;
+        return;
+    }
     if (auto running = Spawn({app, from}, true)) children.push_back(std::move(*running));
     if (!children.empty() && first.WaitForColour(Clock::now() + kDeadline)) {
+        running_shows = true;
         usleep(1000 * 1000);  // playing a while, as a user's player would be
         ScreenWatch second(ScreenWatch::Goal{kRed, 0, 0, ""});
         if (auto handing = Spawn({app, to}, true)) {
@@ -721,11 +737,17 @@ void MeasureHandOver(const std::string& app, const std::string& from, const std:
     Collect(children, kStateLogMarkers, 30);
     bool ok = ms && children.size() == 2;
     for (const Child& c : children) ok = ok && c.exited_ok;
-    std::fprintf(stderr, "hand-over: %s\n", ok ? "done" : "FAILED");
-    if (ok)
+    if (ok) {
+        std::fprintf(stderr, "hand-over: done\n");
         into.push_back(*ms);
-    else
-        ++failures;
+        return;
+    }
+    std::fprintf(stderr,
+                 "hand-over: FAILED (running player's picture %s, handed file's picture %s, wait statuses",
+                 running_shows ? "seen" : "not seen", ms ? "seen" : "not seen");
+    for (const Child& c : children) std::fprintf(stderr, " %#x", static_cast<unsigned>(c.status));
+    std::fprintf(stderr, ")\n");
+    ++failures;
 }
 
 // One row of the table: the medians of the three programs and the target.

@@ -128,7 +128,12 @@ void SaveScreen(Display* display, Window root, const std::string& path) {
 }  // namespace
 
 ScreenWatch::ScreenWatch(Goal goal) : goal_(std::move(goal)) {
+    // A loaded X server can turn a connection away now and then.
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 50; ++attempt) {
+        usleep(100 * 1000);
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         ok_ = false;
         std::fprintf(stderr, "screen watch: no X display\n");
