@@ -29,17 +29,8 @@ namespace {
 
 using test::WaitFor;
 
-class OpenRoadMedia : public ::testing::Test {
+class OpenRoadMedia : public test::PlayerTest {
   protected:
-    void SetUp() override {
-        test::UnloadForms();
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        (void)*kForm;
-    }
-    void TearDown() override {
-        CloseMediaCommand();
-        test::UnloadForms();
-    }
     static QString Status() { return kForm->LabPlayInfo.Caption(); }
 };
 
