@@ -30,7 +30,8 @@
 namespace tolvanix {
 
 std::shared_ptr<platform::IMSVidWebDVD>& gWebDvd = *new std::shared_ptr<platform::IMSVidWebDVD>;
-std::shared_ptr<platform::IMSVidVideoRenderer2>& gDvdRenderer = *new std::shared_ptr<platform::IMSVidVideoRenderer2>;
+std::shared_ptr<platform::IMSVidVideoRenderer2>& gDvdRenderer =
+    *new std::shared_ptr<platform::IMSVidVideoRenderer2>;
 platform::FilgraphPtr& gDvdVobGraph = *new platform::FilgraphPtr;
 
 namespace {

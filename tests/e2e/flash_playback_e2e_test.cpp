@@ -103,7 +103,8 @@ TEST_F(FlashMovies, CtrlBSavesThePausedFrame) {
     platform::forms::SetFileDialogScript({});
     const QImage saved = test::SavedPicture("flash.BMP");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_TRUE(Near(test::CentreColour(saved), shown)) << Text(test::CentreColour(saved)) << " for " << Text(shown);
+    EXPECT_TRUE(Near(test::CentreColour(saved), shown))
+        << Text(test::CentreColour(saved)) << " for " << Text(shown);
 }
 
 TEST_F(FlashMovies, StepsAndADragGoToTheirFramesAtTheMoviesRate) {

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -109,7 +109,7 @@ TEST(AtomicFile, AWriteClearsTheTemporariesOfKilledWritesOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.LST");
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
-    Put(path + ".tmp-dead1", "half a list");   // its writer was killed
+    Put(path + ".tmp-dead1", "half a list");    // its writer was killed
     Put(path + ".tmp-live1", "being written");  // its writer still runs
     Put(path + ".tmp-Keep", "not our name");
     Put(dir.filePath("other.LST.tmp-dead2"), "another file's");

@@ -22,11 +22,11 @@
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
 #include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
-#include "support/forms.h"
 
 namespace tolvanix {
 namespace {

@@ -107,7 +107,8 @@ TEST_F(SegmentPreviewMedia, FourQuartersOnFourScreensAndBack) {
     platform::forms::SetFileDialogScript({});
     const QImage saved = test::SavedPicture("screen3.BMP");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_TRUE(Near(test::CentreColour(saved), kQuarterColours[2])) << test::CentreColour(saved).name().toStdString();
+    EXPECT_TRUE(Near(test::CentreColour(saved), kQuarterColours[2]))
+        << test::CentreColour(saved).name().toStdString();
 
     // Back to one picture, paused where screen 3 was: the third colour.
     CtrlW();

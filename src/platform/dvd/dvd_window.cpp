@@ -108,8 +108,8 @@ void DvdWindow::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPointF at = event->position();
     if (events_.mouseDown)
-        events_.mouseDown(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                          Twips(at.y()));
+        events_.mouseDown(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                          Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -124,8 +124,8 @@ void DvdWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && menuInput_.clicked && ToPicture(at, &picture))
         menuInput_.clicked(picture);
     if (events_.mouseUp)
-        events_.mouseUp(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                        Twips(at.y()));
+        events_.mouseUp(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                        Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -133,8 +133,8 @@ void DvdWindow::mouseMoveEvent(QMouseEvent* event) {
     QPointF picture;
     if (menuInput_.pointerMoved && ToPicture(at, &picture)) menuInput_.pointerMoved(picture);
     if (events_.mouseMove)
-        events_.mouseMove(MouseButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                          Twips(at.y()));
+        events_.mouseMove(MouseButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
+                          Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::keyPressEvent(QKeyEvent* event) {

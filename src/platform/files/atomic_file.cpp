@@ -116,7 +116,8 @@ int RemoveLeftoverTemporaries(const QString& path) {
         // lower-case letters.
         const QStringView rest = QStringView(name).mid(prefix.size());
         if (rest.isEmpty() || rest.size() > 7) continue;
-        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'z'); }))
+        if (!std::all_of(rest.begin(), rest.end(),
+                         [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'z'); }))
             continue;
         // A writer still at work holds its temporary's lock.
         const QByteArray file = QFile::encodeName(folder.filePath(name));

@@ -368,7 +368,9 @@ bool Control::BeforeEvent(QEvent* e) {
                 afterDoubleClick_ = false;
             }
             if (onMouseDown && button != 0)
-                Raise("MouseDown", [&, button = button, shift = shift, x = x, y = y] { onMouseDown(button, shift, x, y); });
+                Raise("MouseDown", [&, button = button, shift = shift, x = x, y = y] {
+                    onMouseDown(button, shift, x, y);
+                });
             return false;
         }
         case QEvent::MouseButtonRelease: {
@@ -386,7 +388,8 @@ bool Control::BeforeEvent(QEvent* e) {
             const bool click =
                 button == vbLeftButton && wasPressed && !wasDouble && inside && clickFromMouse_;
             if (onMouseUp && button != 0)
-                Raise("MouseUp", [&, button = button, shift = shift, x = x, y = y] { onMouseUp(button, shift, x, y); });
+                Raise("MouseUp",
+                      [&, button = button, shift = shift, x = x, y = y] { onMouseUp(button, shift, x, y); });
             if (click && onClick) Raise("Click", [&] { onClick(); });
             return false;
         }
