@@ -30,6 +30,7 @@ class QWidget;
 namespace tolvanix::platform::gst {
 
 class VideoSurface;
+struct RealMediaIndex;
 struct FrameSlot;
 class FramePoster;
 
@@ -59,7 +60,7 @@ struct SourceStreams {
 // Finish blocks the UI thread at most timeoutMs.
 class SeekTrial {
   public:
-    explicit SeekTrial(const QByteArray& uri);
+    SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index);
     ~SeekTrial();
     SeekTrial(const SeekTrial&) = delete;
     SeekTrial& operator=(const SeekTrial&) = delete;
