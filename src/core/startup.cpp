@@ -146,11 +146,12 @@ void EndPlayer() {
 int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
-    // A player that is to open a file gets its media engine ready while its
-    // windows are made; a second start that only hands its file over does
-    // not.
     QApplication app(argc, argv);
-    if (!argumentText.isEmpty() && !platform::AnotherInstanceRunning()) platform::WarmUpMediaEngine();
+    // A player that is to open a file gets its media engine ready while its
+    // windows are made. Which start that is, is only known when the load
+    // takes the instance lock, just before it serves hand-overs; a start
+    // that then hands its file over ends at once, its loading with it.
+    if (!argumentText.isEmpty()) platform::WarmUpMediaEngine();
     // The program ends when the main window unloads, not when Qt sees its
     // last window close.
     QApplication::setQuitOnLastWindowClosed(false);
