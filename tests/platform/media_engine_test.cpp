@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ platform::FilgraphPtr OpenFixture(const QString& name) {
     const HResult hr = BuildFileGraph(*graph, FixturePath(name));
     EXPECT_EQ(hr, HResult::Ok) << name.toStdString();
     return graph;
+}
+
+// Plays on until the position reads the end (a duration of about `end`)
+// and answers the furthest position read on the way; nothing when the end
+// did not come.
+std::optional<double> FurthestBeforeTheEnd(platform::IMediaPosition& position, double end) {
+    double furthest = 0;
+    const bool ended = WaitFor(
+        [&] {
+            const double p = PositionOf(position);
+            if (p < end) furthest = std::max(furthest, p);
+            return p >= end;
+        },
+        30000);
+    if (!ended) return std::nullopt;
+    return furthest;
 }
 
 class EveryType : public testing::TestWithParam<const char*> {};
@@ -223,15 +240,9 @@ TEST(MediaEngine, EverySeekSetsItsStopPosition) {
     // The end comes at the stop position, not at the end of the file 1.8 s
     // on; the end then reads as the duration. No position on the way passes
     // the stop.
-    double furthest = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const double p = PositionOf(*graph);
-            if (p < 2.0) furthest = std::max(furthest, p);
-            return p >= 2.0;
-        },
-        30000));
-    EXPECT_LE(furthest, 0.6 + 0.05);
+    const std::optional<double> furthest = FurthestBeforeTheEnd(*graph, 2.0);
+    ASSERT_TRUE(furthest);
+    EXPECT_LE(*furthest, 0.6 + 0.05);
 }
 
 // As the player opens a file: its length, the seeking question, the stop
@@ -264,15 +275,9 @@ TEST(MediaEngine, AStartAskedBeforeTheFirstRunIsWhereTheGraphFirstPrerolls) {
         EXPECT_TRUE(WaitFor([&] { return !prerolls.PrerollsBeforePlaying().empty(); }, test::kWaitMs));
         EXPECT_EQ(prerolls.PrerollsBeforePlaying(), std::vector<int>{1});
         if (c.stop < 0) continue;
-        double furthest = 0;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const double p = PositionOf(*graph);
-                if (p < 2.0) furthest = std::max(furthest, p);
-                return p >= 2.0;
-            },
-            30000));
-        EXPECT_LE(furthest, c.stop + 0.05);
+        const std::optional<double> furthest = FurthestBeforeTheEnd(*graph, 2.0);
+        ASSERT_TRUE(furthest);
+        EXPECT_LE(*furthest, c.stop + 0.05);
     }
 }
 
