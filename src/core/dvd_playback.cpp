@@ -29,9 +29,10 @@
 
 namespace tolvanix {
 
-std::shared_ptr<platform::IMSVidWebDVD> gWebDvd;
-std::shared_ptr<platform::IMSVidVideoRenderer2> gDvdRenderer;
-platform::FilgraphPtr gDvdVobGraph;
+std::shared_ptr<platform::IMSVidWebDVD>& gWebDvd = *new std::shared_ptr<platform::IMSVidWebDVD>;
+std::shared_ptr<platform::IMSVidVideoRenderer2>& gDvdRenderer =
+    *new std::shared_ptr<platform::IMSVidVideoRenderer2>;
+platform::FilgraphPtr& gDvdVobGraph = *new platform::FilgraphPtr;
 
 namespace {
 

@@ -24,10 +24,11 @@ namespace tolvanix {
 // --- DvdObjects: empty when no DVD is open ---------------------------------
 // Written by the open and emptied by ReleaseDvd; gDvdRenderer is set by the
 // picture capture.
-extern std::shared_ptr<platform::IMSVidWebDVD> gWebDvd;
-extern std::shared_ptr<platform::IMSVidVideoRenderer2> gDvdRenderer;
+// Held on the heap, as the main graph is: no static destructor stops them.
+extern std::shared_ptr<platform::IMSVidWebDVD>& gWebDvd;
+extern std::shared_ptr<platform::IMSVidVideoRenderer2>& gDvdRenderer;
 // A graph of the disc's VIDEO_TS.VOB, made with each open and never run.
-extern platform::FilgraphPtr gDvdVobGraph;
+extern platform::FilgraphPtr& gDvdVobGraph;
 
 // Name prefix of the title items and of gMediaName in title play, and the
 // name in menu play.

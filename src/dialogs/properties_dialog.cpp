@@ -14,7 +14,8 @@
 namespace tolvanix {
 
 platform::forms::FormHolder<AForm> aForm;
-platform::FilterInfoPtr gSelectedFilter;
+// On the heap: a filter of a graph is not let go by a static destructor.
+platform::FilterInfoPtr& gSelectedFilter = *new platform::FilterInfoPtr;
 
 namespace {
 

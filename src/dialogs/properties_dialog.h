@@ -19,7 +19,7 @@ namespace tolvanix {
 
 // The filter whose pins the pin list shows; dropped when the dialog closes,
 // so that it does not keep a released graph's element alive.
-extern platform::FilterInfoPtr gSelectedFilter;
+extern platform::FilterInfoPtr& gSelectedFilter;
 
 // The captions of the unfold button in its two states.
 inline constexpr char16_t kFoldedCaption[] = u" 滤镜信息↓";

@@ -29,6 +29,8 @@
 #include "platform/devices/devices.h"
 #include "platform/media_test_util.h"
 #include "platform/registry/registry_store.h"
+#include "platform/widget_events.h"
+#include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "videowindow/video_form.h"
 
@@ -116,6 +118,23 @@ TEST_F(DvdMedia, TitlesPlayAndTheSubmenuListsThem) {
     // At 10 s before its end the last title parks at the end.
     EXPECT_TRUE(TickUntil([] { return gPlayState == PlayEnded; }));
     EXPECT_EQ(Info(), "结束播放 Title-2");
+}
+
+// Ctrl+B while title 1 (solid red) plays saves the disc's own picture.
+TEST_F(DvdMedia, CtrlBSavesTheTitlesPicture) {
+    OpenMediaFile(DvdFixture("titles"));
+    ASSERT_EQ(Info(), "正在播放 Title-1");
+    ASSERT_TRUE(TickUntil([] { return gPosition >= 1; }));
+    test::AnswerSaveDialog("dvd.BMP");
+    test::Key(vForm->widget(), Qt::Key_B, Qt::ControlModifier);
+    platform::forms::SetFileDialogScript({});
+    const QImage saved = test::SavedPicture("dvd.BMP");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(720, 576)) << "the disc's picture";
+    const QColor centre = test::CentreColour(saved);
+    EXPECT_GT(centre.red(), 200) << centre.name().toStdString();
+    EXPECT_LT(centre.green(), 60) << centre.name().toStdString();
+    EXPECT_LT(centre.blue(), 60) << centre.name().toStdString();
 }
 
 TEST_F(DvdMedia, TheMenuDiscShowsItsMenuAndItsButtonsStartTheTitles) {

@@ -30,17 +30,8 @@ namespace {
 
 using test::WaitFor;
 
-class OpenRoadMedia : public ::testing::Test {
+class OpenRoadMedia : public test::PlayerTest {
   protected:
-    void SetUp() override {
-        test::UnloadForms();
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        (void)*kForm;
-    }
-    void TearDown() override {
-        CloseMediaCommand();
-        test::UnloadForms();
-    }
     static QString Status() { return kForm->LabPlayInfo.Caption(); }
 };
 
@@ -135,8 +126,10 @@ TEST_F(OpenRoadMedia, AClosedGraphIsFreed) {
         OpenMediaFile(clip);
         ASSERT_TRUE(WaitFor([] { return gPlayState == PlayPlaying && GetGraphPosition() > 0; }, 10000));
         const std::weak_ptr<platform::IMediaControl> graph = gMediaControl;
-        if (i % 2 == 0) CloseMediaCommand();
-        else OpenMediaFile(test::FixturePath("clip.mkv"));
+        if (i % 2 == 0)
+            CloseMediaCommand();
+        else
+            OpenMediaFile(test::FixturePath("clip.mkv"));
         EXPECT_TRUE(WaitFor([&] { return graph.expired(); }, 10000));
         CloseMediaCommand();
     }

@@ -21,6 +21,7 @@
 #include "core/startup.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "e2e/flash_movie_fixture.h"
 #include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
@@ -45,57 +46,12 @@ double QuarterTone(int frame) {
     return 440 + 220 * std::clamp(frame / (6 * kFps), 0, 3);
 }
 
-class FlashAvMovie : public ::testing::Test {
+class FlashAvMovie : public test::FlashMovieTest {
   protected:
-    void SetUp() override {
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
-        (void)*kForm;
-        gVideoHide = 1;
-        gFlashSelfMode = 0;
-    }
-    void TearDown() override {
-        CloseMediaAndVideo(CloseIdle);
-        kForm.Unload();
-        vForm.Unload();
-        fForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QDeadlineTimer guard(ms);
-        while (!done()) {
-            if (guard.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-    static void RunFor(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // The middle of the player window as it paints itself.
-    static QColor Middle() {
-        QImage shot;
-        if (!platform::PrintWindow(gFlashWnd, &shot) || shot.isNull()) return {};
-        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
-    }
-    static bool Near(QColor a, QColor b) {
-        return a.isValid() && std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
-               std::abs(a.blue() - b.blue()) < 60;
-    }
-    static std::string Text(QColor c) {
-        return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
-    }
-    static QString Info() { return kForm->LabPlayInfo.Caption(); }
-    static void CtrlKey(char key) { DispatchKeyDown(static_cast<std::int16_t>(key), 2); }
-
     // The tone heard from the movie's time `from` on, over a quarter second,
     // once the sink has got that far.
     double ToneFrom(double from) {
-        if (!WaitFor([&] { return probe_.HeardUpTo() >= from + 0.3; })) return 0;
+        if (!test::WaitFor([&] { return probe_.HeardUpTo() >= from + 0.3; })) return 0;
         std::vector<float> left;
         int rate = 0;
         for (const auto& chunk : probe_.Chunks()) {
@@ -116,29 +72,29 @@ TEST_F(FlashAvMovie, PictureAndSoundPlayPauseAndFollowTheStepsAndADrag) {
     EXPECT_EQ(FlashFramesPerSecond(), kFps);
     EXPECT_EQ(Info(), "正在播放 colors_flv1.swf");
     // The picture and the sound of the first quarter.
-    EXPECT_TRUE(WaitFor([] { return Near(Middle(), Qt::red); })) << Text(Middle());
+    EXPECT_TRUE(test::WaitFor([] { return Near(Middle(), Qt::red); })) << Text(Middle());
     EXPECT_NEAR(ToneFrom(0.3), 440, 9);
-    EXPECT_TRUE(WaitFor([] { return GetFlashFrame() >= 20; }));
+    EXPECT_TRUE(test::WaitFor([] { return GetFlashFrame() >= 20; }));
 
     // Ctrl+P holds both.
     CtrlKey('P');
     ASSERT_EQ(gPlayState, PlayPaused);
     EXPECT_EQ(Info(), "暂停播放 colors_flv1.swf");
     std::size_t heard = probe_.Frames();
-    ASSERT_TRUE(WaitFor([&] {
-        RunFor(300);
+    ASSERT_TRUE(test::WaitFor([&] {
+        test::RunEventsFor(300);
         return std::exchange(heard, probe_.Frames()) == heard;
     }));
     const std::int32_t held = GetFlashFrame();
-    RunFor(600);
+    test::RunEventsFor(600);
     EXPECT_EQ(GetFlashFrame(), held) << "a paused movie stands still";
     EXPECT_EQ(probe_.Frames(), heard) << "and is silent";
     // Ctrl+P again: both go on from there.
     const double pausedAt = probe_.HeardUpTo();
     CtrlKey('P');
     EXPECT_EQ(gPlayState, PlayPlaying);
-    EXPECT_TRUE(WaitFor([&] { return GetFlashFrame() > held + 15; }));
-    EXPECT_TRUE(WaitFor([&] { return probe_.HeardUpTo() > pausedAt + 0.3; }));
+    EXPECT_TRUE(test::WaitFor([&] { return GetFlashFrame() > held + 15; }));
+    EXPECT_TRUE(test::WaitFor([&] { return probe_.HeardUpTo() > pausedAt + 0.3; }));
     EXPECT_NEAR(probe_.HeardUpTo(), GetFlashFrame() / double(kFps), 0.5) << "picture and sound keep together";
 
     // Paused, the ten-second steps are 300 frames; the picture shows them and
@@ -157,7 +113,7 @@ TEST_F(FlashAvMovie, PictureAndSoundPlayPauseAndFollowTheStepsAndADrag) {
         expected += s.frames;
         SCOPED_TRACE(expected);
         EXPECT_EQ(GetFlashFrame(), expected);
-        EXPECT_TRUE(WaitFor([&] { return Near(Middle(), QuarterColour(expected)); })) << Text(Middle());
+        EXPECT_TRUE(test::WaitFor([&] { return Near(Middle(), QuarterColour(expected)); })) << Text(Middle());
     }
     probe_.Reset();
     CtrlKey('P');
@@ -175,11 +131,11 @@ TEST_F(FlashAvMovie, PictureAndSoundPlayPauseAndFollowTheStepsAndADrag) {
     EXPECT_EQ(dragged, BarToPosition(x));
     EXPECT_NEAR(dragged, 15 * kFps, 30);
     EXPECT_EQ(gPlayState, PlayPaused);
-    EXPECT_TRUE(WaitFor([] { return Near(Middle(), Qt::blue); })) << Text(Middle());
+    EXPECT_TRUE(test::WaitFor([] { return Near(Middle(), Qt::blue); })) << Text(Middle());
     probe_.Reset();
     CtrlKey('P');
     EXPECT_NEAR(ToneFrom(dragged / double(kFps) + 0.1), 880, 9);
-    EXPECT_TRUE(WaitFor([&] { return GetFlashFrame() > dragged + 15; }));
+    EXPECT_TRUE(test::WaitFor([&] { return GetFlashFrame() > dragged + 15; }));
 }
 
 }  // namespace

@@ -23,10 +23,12 @@
 #include "core/startup.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "e2e/flash_movie_fixture.h"
 #include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "platform/win/window_services.h"
+#include "support/saved_picture.h"
 #include "support/swf_fixtures.h"
 #include "support/test_env.h"
 #include "videowindow/video_form.h"
@@ -36,25 +38,8 @@ namespace {
 
 using platform::forms::vbLeftButton;
 
-class FlashMovies : public ::testing::Test {
+class FlashMovies : public test::FlashMovieTest {
   protected:
-    void SetUp() override {
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
-        (void)*kForm;
-        gVideoHide = 1;
-        gFlashSelfMode = 0;
-    }
-    void TearDown() override {
-        CloseMediaAndVideo(CloseIdle);
-        kForm.Unload();
-        vForm.Unload();
-        fForm.Unload();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gFlashSelfMode = 0;
-    }
-
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = dir_.filePath(name);
         QFile f(path);
@@ -62,34 +47,7 @@ class FlashMovies : public ::testing::Test {
         f.write(bytes);
         return path;
     }
-    // Runs the event loop until done, or false after a generous deadline.
-    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-        QDeadlineTimer guard(ms);
-        while (!done()) {
-            if (guard.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-    // The event loop runs for ms, whatever happens meanwhile.
-    static void RunFor(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // The middle of the player window as it paints itself.
-    static QColor Middle() {
-        QImage shot;
-        if (!platform::PrintWindow(gFlashWnd, &shot) || shot.isNull()) return {};
-        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
-    }
-    static bool Near(QColor a, QColor b) {
-        return a.isValid() && std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
-               std::abs(a.blue() - b.blue()) < 60;
-    }
-    static QString Info() { return kForm->LabPlayInfo.Caption(); }
     static QString Button() { return kForm->LabCtlButton(1).Caption(); }
-    static void CtrlKey(char key) { DispatchKeyDown(static_cast<std::int16_t>(key), 2); }
 
     QTemporaryDir dir_;
 };
@@ -104,8 +62,8 @@ TEST_F(FlashMovies, TheColourMovieShowsItsFramesAndPausesWithCtrlP) {
     EXPECT_EQ(Info(), "正在播放 colors.swf");
     ASSERT_GT(gFlashWnd, 0);
     EXPECT_EQ(platform::GetParent(gFlashWnd), vForm->PicVideo.hWnd());
-    EXPECT_TRUE(WaitFor([] { return Near(Middle(), Qt::red); }));
-    EXPECT_TRUE(WaitFor([] { return gPosition >= 30 && Near(Middle(), Qt::green); }));
+    EXPECT_TRUE(test::WaitFor([] { return Near(Middle(), Qt::red); }));
+    EXPECT_TRUE(test::WaitFor([] { return gPosition >= 30 && Near(Middle(), Qt::green); }));
     // The whole movie lasts under three seconds at its own rate.
     EXPECT_TRUE(kForm->LabPlayTime.Caption().endsWith("/0:02")) << kForm->LabPlayTime.Caption().toStdString();
 
@@ -114,7 +72,7 @@ TEST_F(FlashMovies, TheColourMovieShowsItsFramesAndPausesWithCtrlP) {
     EXPECT_EQ(Button(), ">");
     EXPECT_EQ(Info(), "暂停播放 colors.swf");
     const std::int32_t held = GetFlashFrame();
-    RunFor(600);
+    test::RunEventsFor(600);
     EXPECT_EQ(GetFlashFrame(), held) << "a paused movie stands still";
     EXPECT_EQ(Info(), "暂停播放 colors.swf");
 
@@ -122,11 +80,31 @@ TEST_F(FlashMovies, TheColourMovieShowsItsFramesAndPausesWithCtrlP) {
     EXPECT_EQ(gPlayState, PlayPlaying);
     EXPECT_EQ(Button(), "||");
     EXPECT_EQ(Info(), "正在播放 colors.swf");
-    EXPECT_TRUE(WaitFor([&] { return GetFlashFrame() > held; }));
+    EXPECT_TRUE(test::WaitFor([&] { return GetFlashFrame() > held; }));
     // Played to the end of its range, it ends there in blue.
-    EXPECT_TRUE(WaitFor([] { return gPlayState == PlayEnded; }));
+    EXPECT_TRUE(test::WaitFor([] { return gPlayState == PlayEnded; }));
     EXPECT_EQ(Info(), "结束播放 colors.swf");
     EXPECT_TRUE(Near(Middle(), Qt::blue));
+}
+
+// Ctrl+B on a paused movie saves the frame it shows.
+TEST_F(FlashMovies, CtrlBSavesThePausedFrame) {
+    gVideoHide = 0;
+    OpenMediaFile(test::FixturePath("colors.swf"));
+    ASSERT_EQ(gOpenMode, OpenSeekable) << Info().toStdString();
+    ASSERT_TRUE(test::WaitFor([] { return Near(Middle(), Qt::red); }));
+    CtrlKey('P');
+    ASSERT_EQ(gPlayState, PlayPaused);
+    const QColor shown = Middle();
+    ASSERT_TRUE(Near(shown, Qt::red) || Near(shown, Qt::green)) << Text(shown);
+
+    test::AnswerSaveDialog("flash.BMP");
+    CtrlKey('B');
+    platform::forms::SetFileDialogScript({});
+    const QImage saved = test::SavedPicture("flash.BMP");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_TRUE(Near(test::CentreColour(saved), shown))
+        << Text(test::CentreColour(saved)) << " for " << Text(shown);
 }
 
 TEST_F(FlashMovies, StepsAndADragGoToTheirFramesAtTheMoviesRate) {
@@ -151,7 +129,7 @@ TEST_F(FlashMovies, StepsAndADragGoToTheirFramesAtTheMoviesRate) {
     EXPECT_EQ(GetFlashFrame(), start + 500);
     StepBackward();
     EXPECT_EQ(GetFlashFrame(), start + 250);
-    RunFor(400);
+    test::RunEventsFor(400);
     EXPECT_EQ(GetFlashFrame(), start + 250) << "the steps leave a paused movie paused";
 
     // The thumb dragged to the middle of the bar: frame 498, 0:19.
@@ -166,21 +144,21 @@ TEST_F(FlashMovies, StepsAndADragGoToTheirFramesAtTheMoviesRate) {
 
     // Playing on from there, the movie runs at its rate.
     CtrlKey('P');
-    EXPECT_TRUE(WaitFor([] { return GetFlashFrame() >= 498 + 25; }));
+    EXPECT_TRUE(test::WaitFor([] { return GetFlashFrame() >= 498 + 25; }));
 }
 
 TEST_F(FlashMovies, AMovieThatStopsItselfIsShownPausedOnce) {
     // 40 frames at 60 a second; frame 20 stops the movie.
     OpenMediaFile(Write("stop20.swf", test::swf::StopAt20Movie()));
     ASSERT_EQ(gOpenMode, OpenSeekable) << Info().toStdString();
-    EXPECT_TRUE(WaitFor([] { return gPlayState == PlayPaused; }));
+    EXPECT_TRUE(test::WaitFor([] { return gPlayState == PlayPaused; }));
     EXPECT_EQ(GetFlashFrame(), 20);
     EXPECT_EQ(gPosition, 20);
     EXPECT_EQ(Button(), ">");
     EXPECT_EQ(Info(), "暂停播放 stop20.swf");
     // The ticks after it write nothing more.
     kForm->LabPlayInfo.SetCaption(QStringLiteral("untouched"));
-    RunFor(600);
+    test::RunEventsFor(600);
     EXPECT_EQ(Info(), "untouched");
     EXPECT_EQ(GetFlashFrame(), 20);
 }
@@ -216,7 +194,7 @@ TEST_F(FlashMovies, TheStandaloneSettingPlaysAMovieWithoutPositions) {
     EXPECT_EQ(gOpenMode, OpenStandalone);
     EXPECT_EQ(gDuration, 75);
     EXPECT_EQ(Info(), "独立播放 colors.swf");
-    EXPECT_TRUE(WaitFor([] { return GetFlashFrame() >= 30; }));
+    EXPECT_TRUE(test::WaitFor([] { return GetFlashFrame() >= 30; }));
     // Nothing seeks it.
     StepForward();
     CtrlKey('P');

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +100,31 @@ TEST(AtomicFile, ReadOnlyFileStaysUnchanged) {
     ::chmod(QFile::encodeName(path).constData(), 0444);
     EXPECT_FALSE(WriteFileAtomically(path, "lost"));
     EXPECT_EQ(Contents(path), "keep");
+}
+
+// A write killed mid-way leaves its temporary beside the file (nothing can
+// remove it then); the next write of that file clears it, but never the
+// temporary of a write still at work, nor names that are not ours.
+TEST(AtomicFile, AWriteClearsTheTemporariesOfKilledWritesOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.LST");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    Put(path + ".tmp-dead1", "half a list");    // its writer was killed
+    Put(path + ".tmp-live1", "being written");  // its writer still runs
+    Put(path + ".tmp-Keep", "not our name");
+    Put(dir.filePath("other.LST.tmp-dead2"), "another file's");
+    const int live = ::open(QFile::encodeName(path + ".tmp-live1").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    EXPECT_EQ(Contents(path), "new");
+    ExpectOnly(dir.path(), {"list.LST", "list.LST.tmp-live1", "list.LST.tmp-Keep", "other.LST.tmp-dead2"});
+
+    // Once that writer has gone too, its temporary goes with the next clean.
+    ::close(live);
+    EXPECT_EQ(RemoveLeftoverTemporaries(path), 1);
+    ExpectOnly(dir.path(), {"list.LST", "list.LST.tmp-Keep", "other.LST.tmp-dead2"});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/dvd/gst_dvd.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/sound/wave_out.h"
+#include "support/sound_probe.h"
 #include "support/test_env.h"
 #include "widget_events.h"
 
@@ -540,17 +541,7 @@ struct Heard {
 
 TEST(DvdEngine, TheSoundGoesThroughThePlayersLevelAndMute) {
     Heard heard;
-    platform::gst::SetAudioSinkMaker([&heard] {
-        GstElement* sink = gst_element_factory_make("appsink", nullptr);
-        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
-        gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
-        gst_caps_unref(caps);
-        g_object_set(sink, "sync", TRUE, nullptr);
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = Heard::OnSample;
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &heard, nullptr);
-        return sink;
-    });
+    platform::gst::SetAudioSinkMaker([&heard] { return test::MakeStereoSink(Heard::OnSample, &heard); });
     {
         Dvd dvd;
         ASSERT_EQ(dvd.Open(Disc("titles")), HResult::Ok);

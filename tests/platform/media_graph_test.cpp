@@ -18,6 +18,7 @@
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/gst_graph.h"
 #include "platform/sound/wave_out.h"
+#include "support/sound_probe.h"
 #include "support/test_env.h"
 
 namespace tolvanix::test {
@@ -420,17 +421,7 @@ struct Heard {
 
 TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
     Heard heard;
-    platform::gst::SetAudioSinkMaker([&heard] {
-        GstElement* sink = gst_element_factory_make("appsink", nullptr);
-        GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
-        gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
-        gst_caps_unref(caps);
-        g_object_set(sink, "sync", TRUE, nullptr);
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = Heard::OnSample;
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &heard, nullptr);
-        return sink;
-    });
+    platform::gst::SetAudioSinkMaker([&heard] { return test::MakeStereoSink(Heard::OnSample, &heard); });
     auto graph = platform::CreateGstFilgraph();
     const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
     platform::gst::SetAudioSinkMaker({});

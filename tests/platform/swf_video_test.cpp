@@ -8,6 +8,7 @@
 #include "support/swf_sound_writer.h"
 #include "support/test_env.h"
 #include "support/test_files.h"
+#include "support/wait_for.h"
 #include "swf_test_util.h"
 
 namespace tolvanix::test {
@@ -117,10 +118,13 @@ TEST(SwfVideo, TheMovieDrawsItsVideoOnTheStage) {
         SCOPED_TRACE(frame);
         ASSERT_EQ(control.GotoFrame(frame), platform::HResult::Ok);
         // The 160x120 stage shown in 320x200: scaled to 267x200, centred,
-        // black bands at the sides.
-        const QImage drawn = control.RenderFrame(QSize(320, 200));
-        EXPECT_TRUE(Near(drawn.pixelColor(160, 100), QuarterColour(frame), 40))
-            << ColorText(drawn.pixelColor(160, 100));
+        // black bands at the sides. The frame's picture is decoded on its
+        // own time: a loaded machine may need a few draws.
+        QImage drawn;
+        EXPECT_TRUE(test::WaitFor([&] {
+            drawn = control.RenderFrame(QSize(320, 200));
+            return Near(drawn.pixelColor(160, 100), QuarterColour(frame), 40);
+        })) << ColorText(drawn.pixelColor(160, 100));
         EXPECT_EQ(drawn.pixelColor(10, 100), QColor(0, 0, 0));
     }
 }

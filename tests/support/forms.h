@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <gtest/gtest.h>
+
 #include "core/dvd_host.h"
 #include "core/flash_host.h"
+#include "core/open_road.h"
 #include "dialogs/about_box.h"
 #include "dialogs/associations_dialog.h"
 #include "dialogs/custom_types_dialog.h"
@@ -17,6 +20,7 @@
 #include "dialogs/regist_form.h"
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/main_form.h"
+#include "platform/registry/registry_store.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix::test {
@@ -42,5 +46,21 @@ inline void UnloadForms() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A test of the whole player on real media: it starts with no forms and
+// nothing of ours in the store, the main window loaded, and ends with what
+// it opened closed and every form unloaded.
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UnloadForms();
+        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
+        (void)*kForm;
+    }
+    void TearDown() override {
+        CloseMediaCommand();
+        UnloadForms();
+    }
+};
 
 }  // namespace tolvanix::test

@@ -16,6 +16,20 @@
 
 namespace tolvanix::test {
 
+// An appsink in the audio sink's place, taking stereo float samples timed
+// like a sound card; each sample goes to onSample with data.
+inline GstElement* MakeStereoSink(GstFlowReturn (*onSample)(GstAppSink*, gpointer), gpointer data) {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
+    gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+    gst_caps_unref(caps);
+    g_object_set(sink, "sync", TRUE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, data, nullptr);
+    return sink;
+}
+
 class SoundProbe {
   public:
     struct Chunk {
@@ -25,17 +39,7 @@ class SoundProbe {
     };
 
     SoundProbe() {
-        platform::gst::SetAudioSinkMaker([this] {
-            GstElement* sink = gst_element_factory_make("appsink", nullptr);
-            GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved,channels=2");
-            gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
-            gst_caps_unref(caps);
-            g_object_set(sink, "sync", TRUE, "enable-last-sample", FALSE, nullptr);
-            GstAppSinkCallbacks callbacks{};
-            callbacks.new_sample = OnSample;
-            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-            return sink;
-        });
+        platform::gst::SetAudioSinkMaker([this] { return MakeStereoSink(OnSample, this); });
     }
     ~SoundProbe() { platform::gst::SetAudioSinkMaker({}); }
     SoundProbe(const SoundProbe&) = delete;

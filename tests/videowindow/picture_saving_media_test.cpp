@@ -1,7 +1,7 @@
 // Saving the picture on the real engine: colors.mp4 (red, green, blue, one
 // second each) paused in its red second; Ctrl+B and Alt+B both write a red
-// BMP into the Pictures folder, and the preview's selected screen gives its
-// own colour.
+// BMP into the Pictures folder. (The preview's, the Flash movie's and the
+// DVD's pictures are saved in their own tests.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,10 +22,11 @@
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
+#include "support/forms.h"
+#include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
-#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
@@ -37,10 +38,6 @@ bool Near(QColor a, QColor b) {
     constexpr int kTolerance = 12;
     return std::abs(a.red() - b.red()) <= kTolerance && std::abs(a.green() - b.green()) <= kTolerance &&
            std::abs(a.blue() - b.blue()) <= kTolerance;
-}
-
-QColor CentreOf(const QImage& image) {
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
 class PictureSavingMedia : public ::testing::Test {
@@ -58,14 +55,6 @@ class PictureSavingMedia : public ::testing::Test {
         gTopmost = 0;
         test::UnloadForms();
     }
-    // The next save dialog takes the name and OK.
-    static void Answer(const QString& name) {
-        platform::forms::SetFileDialogScript([name](QFileDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-            static_cast<QDialog*>(d)->accept();
-        });
-    }
-    static QImage Saved(const QString& name) { return QImage(GetMyPicturesDir() + name); }
     // colors.mp4 paused half way into its red second, the picture drawn.
     static void OpenPausedInRed() {
         OpenMediaFile(test::FixturePath("colors.mp4"));
@@ -77,7 +66,7 @@ class PictureSavingMedia : public ::testing::Test {
         ASSERT_TRUE(test::WaitFor(
             [] {
                 QWidget* w = win::WidgetOf(gVideoWnd);
-                return w != nullptr && Near(CentreOf(w->grab().toImage()), Qt::red);
+                return w != nullptr && Near(test::CentreColour(w->grab().toImage()), Qt::red);
             },
             10000));
     }
@@ -86,22 +75,22 @@ class PictureSavingMedia : public ::testing::Test {
 TEST_F(PictureSavingMedia, CtrlBAndAltBSaveTheRedFrame) {
     gAltGraphCapture = 1;  // the Alt+B setting
     OpenPausedInRed();
-    Answer("ctrl.BMP");
+    test::AnswerSaveDialog("ctrl.BMP");
     test::Key(vForm->widget(), Qt::Key_B, Qt::ControlModifier);
-    const QImage ctrl = Saved("ctrl.BMP");
+    const QImage ctrl = test::SavedPicture("ctrl.BMP");
     ASSERT_FALSE(ctrl.isNull());
     EXPECT_EQ(ctrl.size(), QSize(160, 120)) << "the video's own size";
-    EXPECT_TRUE(Near(CentreOf(ctrl), Qt::red)) << CentreOf(ctrl).name().toStdString();
+    EXPECT_TRUE(Near(test::CentreColour(ctrl), Qt::red)) << test::CentreColour(ctrl).name().toStdString();
 
     vForm->PicBoxCtlBar.SetVisible(false);
     win::SetActiveWindow(vForm->hWnd());
     gTopmost = 1;
-    Answer("alt.BMP");
+    test::AnswerSaveDialog("alt.BMP");
     test::Key(vForm->widget(), Qt::Key_B, Qt::AltModifier);
-    const QImage alt = Saved("alt.BMP");
+    const QImage alt = test::SavedPicture("alt.BMP");
     ASSERT_FALSE(alt.isNull());
     EXPECT_EQ(alt.size(), vForm->widget()->size()) << "the window's client area";
-    EXPECT_TRUE(Near(CentreOf(alt), Qt::red)) << CentreOf(alt).name().toStdString();
+    EXPECT_TRUE(Near(test::CentreColour(alt), Qt::red)) << test::CentreColour(alt).name().toStdString();
 }
 
 }  // namespace

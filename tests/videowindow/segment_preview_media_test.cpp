@@ -25,6 +25,7 @@
 #include "platform/widget_events.h"
 #include "platform/win/win.h"
 #include "support/forms.h"
+#include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
@@ -66,17 +67,8 @@ void DoubleClickAt(QWidget* w, QPoint pos) {
     }
 }
 
-class SegmentPreviewMedia : public ::testing::Test {
+class SegmentPreviewMedia : public test::PlayerTest {
   protected:
-    void SetUp() override {
-        test::UnloadForms();
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        (void)*kForm;
-    }
-    void TearDown() override {
-        CloseMediaCommand();
-        test::UnloadForms();
-    }
     static void CtrlW() { test::Key(vForm->widget(), Qt::Key_W, Qt::ControlModifier); }
     static std::int32_t Volume(int i) { return gPreviewAudios[i]->Volume().value_or(1); }
 };
@@ -109,6 +101,14 @@ TEST_F(SegmentPreviewMedia, FourQuartersOnFourScreensAndBack) {
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(Volume(i), i == 3 ? 0 : platform::kVolumeSilent) << i;
     EXPECT_EQ(kForm->ShapeScreenWay.Left(), 1500 + 60);
     EXPECT_NEAR(gPosition, 2500, 100);
+    // Ctrl+B saves the selected screen's picture.
+    test::AnswerSaveDialog("screen3.BMP");
+    test::Key(vForm->widget(), Qt::Key_B, Qt::ControlModifier);
+    platform::forms::SetFileDialogScript({});
+    const QImage saved = test::SavedPicture("screen3.BMP");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_TRUE(Near(test::CentreColour(saved), kQuarterColours[2]))
+        << test::CentreColour(saved).name().toStdString();
 
     // Back to one picture, paused where screen 3 was: the third colour.
     CtrlW();

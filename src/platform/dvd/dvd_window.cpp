@@ -13,27 +13,6 @@ namespace tolvanix::platform {
 
 namespace {
 
-std::int16_t ButtonCode(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-std::int16_t ButtonMask(Qt::MouseButtons buttons) {
-    std::int16_t mask = 0;
-    if (buttons & Qt::LeftButton) mask |= 1;
-    if (buttons & Qt::RightButton) mask |= 2;
-    if (buttons & Qt::MiddleButton) mask |= 4;
-    return mask;
-}
-
 const char* MenuKey(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Up:
@@ -129,8 +108,8 @@ void DvdWindow::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPointF at = event->position();
     if (events_.mouseDown)
-        events_.mouseDown(ButtonCode(event->button()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                          Twips(at.y()));
+        events_.mouseDown(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                          Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -145,8 +124,8 @@ void DvdWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && menuInput_.clicked && ToPicture(at, &picture))
         menuInput_.clicked(picture);
     if (events_.mouseUp)
-        events_.mouseUp(ButtonCode(event->button()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                        Twips(at.y()));
+        events_.mouseUp(MouseButtonFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                        Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -154,8 +133,8 @@ void DvdWindow::mouseMoveEvent(QMouseEvent* event) {
     QPointF picture;
     if (menuInput_.pointerMoved && ToPicture(at, &picture)) menuInput_.pointerMoved(picture);
     if (events_.mouseMove)
-        events_.mouseMove(ButtonMask(event->buttons()), ShiftStateFromQt(event->modifiers()), Twips(at.x()),
-                          Twips(at.y()));
+        events_.mouseMove(MouseButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
+                          Twips(at.x()), Twips(at.y()));
 }
 
 void DvdWindow::keyPressEvent(QKeyEvent* event) {

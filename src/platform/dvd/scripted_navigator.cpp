@@ -38,27 +38,6 @@ std::int32_t SecondsOfTimeCode(const QString& code) {
     return field[0] * 3600 + field[1] * 60 + field[2];
 }
 
-std::int16_t ButtonOf(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-std::int16_t ButtonsOf(Qt::MouseButtons held) {
-    std::int16_t b = 0;
-    if (held & Qt::LeftButton) b |= 1;
-    if (held & Qt::RightButton) b |= 2;
-    if (held & Qt::MiddleButton) b |= 4;
-    return b;
-}
-
 // What one control plays; shared by the control, its input, its renderer
 // and its window, so none of them outlives what it reads.
 struct Playback {
@@ -179,13 +158,13 @@ class ScriptedWindow : public QWidget {
             const int k = std::clamp(static_cast<int>(e->position().y()) * n / height() + 1, 1, n);
             playback_->PressButton(k);
         }
-        Report(playback_->events.mouseDown, ButtonOf(e->button()), e);
+        Report(playback_->events.mouseDown, MouseButtonFromQt(e->button()), e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        Report(playback_->events.mouseMove, ButtonsOf(e->buttons()), e);
+        Report(playback_->events.mouseMove, MouseButtonsFromQt(e->buttons()), e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        Report(playback_->events.mouseUp, ButtonOf(e->button()), e);
+        Report(playback_->events.mouseUp, MouseButtonFromQt(e->button()), e);
     }
     void mouseDoubleClickEvent(QMouseEvent*) override {
         if (playback_->events.dblClick) playback_->events.dblClick();

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
     }
     if (fd < 0) return false;
     TempFile temp(fd, tempPath);
+    // Held while the temporary exists: a lock nobody holds marks one whose
+    // writer was killed (the kernel lets go of a dead process's locks).
+    if (::flock(temp.fd(), LOCK_EX) != 0) return false;
 
     if (mode && ::fchmod(temp.fd(), *mode) != 0) return false;
     if (!WriteAll(temp.fd(), data)) return false;
@@ -98,6 +102,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
     if (::rename(temp.path().constData(), target.constData()) != 0) return false;
     temp.Keep();
     SyncFolder(folder);
+    RemoveLeftoverTemporaries(path);
     return true;
 }
 
@@ -111,9 +116,15 @@ int RemoveLeftoverTemporaries(const QString& path) {
         // lower-case letters.
         const QStringView rest = QStringView(name).mid(prefix.size());
         if (rest.isEmpty() || rest.size() > 7) continue;
-        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'z'); }))
+        if (!std::all_of(rest.begin(), rest.end(),
+                         [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'z'); }))
             continue;
-        if (::unlink(QFile::encodeName(folder.filePath(name)).constData()) == 0) ++removed;
+        // A writer still at work holds its temporary's lock.
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.constData()) == 0) ++removed;
+        ::close(fd);
     }
     return removed;
 }

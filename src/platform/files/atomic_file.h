@@ -23,9 +23,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data,
                          std::optional<mode_t> mode = std::nullopt);
 
 // Removes the temporary files that writes of `path` left beside it when
-// their process was killed mid-way. Only for a caller that knows no other
-// write of `path` runs meanwhile (it holds the writers' lock); the number
-// removed.
+// their process was killed mid-way; the temporary of a write still at work
+// is kept (its writer holds a lock on it). Every successful write does this
+// after its rename. The number removed.
 int RemoveLeftoverTemporaries(const QString& path);
 
 }  // namespace tolvanix::platform

@@ -335,19 +335,6 @@ void Control::ZOrder(std::int16_t position) {
 
 namespace {
 
-std::int16_t ButtonCode(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return vbLeftButton;
-        case Qt::RightButton:
-            return vbRightButton;
-        case Qt::MiddleButton:
-            return vbMiddleButton;
-        default:
-            return 0;
-    }
-}
-
 struct MouseArgs {
     std::int16_t button;
     std::int16_t shift;
@@ -355,21 +342,13 @@ struct MouseArgs {
     float y;
 };
 
-std::int16_t ButtonsMask(Qt::MouseButtons b) {
-    std::int16_t m = 0;
-    if (b & Qt::LeftButton) m |= vbLeftButton;
-    if (b & Qt::RightButton) m |= vbRightButton;
-    if (b & Qt::MiddleButton) m |= vbMiddleButton;
-    return m;
-}
-
 }  // namespace
 
 bool Control::BeforeEvent(QEvent* e) {
     // The event's button, keys and position in this control's own units.
     const auto mouseArgs = [this](const QMouseEvent* me) {
         const float u = OwnUnitsPerPixel();
-        return MouseArgs{ButtonCode(me->button()), ShiftStateFromQt(me->modifiers()),
+        return MouseArgs{MouseButtonFromQt(me->button()), ShiftStateFromQt(me->modifiers()),
                          static_cast<float>(me->position().x()) * u,
                          static_cast<float>(me->position().y()) * u};
     };
@@ -389,7 +368,9 @@ bool Control::BeforeEvent(QEvent* e) {
                 afterDoubleClick_ = false;
             }
             if (onMouseDown && button != 0)
-                Raise("MouseDown", [&, button = button, shift = shift, x = x, y = y] { onMouseDown(button, shift, x, y); });
+                Raise("MouseDown", [&, button = button, shift = shift, x = x, y = y] {
+                    onMouseDown(button, shift, x, y);
+                });
             return false;
         }
         case QEvent::MouseButtonRelease: {
@@ -407,19 +388,20 @@ bool Control::BeforeEvent(QEvent* e) {
             const bool click =
                 button == vbLeftButton && wasPressed && !wasDouble && inside && clickFromMouse_;
             if (onMouseUp && button != 0)
-                Raise("MouseUp", [&, button = button, shift = shift, x = x, y = y] { onMouseUp(button, shift, x, y); });
+                Raise("MouseUp",
+                      [&, button = button, shift = shift, x = x, y = y] { onMouseUp(button, shift, x, y); });
             if (click && onClick) Raise("Click", [&] { onClick(); });
             return false;
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             // A button held here that is up now was released somewhere else.
-            if ((heldButtons_ & ~ButtonsMask(me->buttons())) != 0) LoseCapture();
+            if ((heldButtons_ & ~MouseButtonsFromQt(me->buttons())) != 0) LoseCapture();
             if (widget_.isNull()) return true;
             const float u = OwnUnitsPerPixel();
             if (onMouseMove)
                 Raise("MouseMove", [&] {
-                    onMouseMove(ButtonsMask(me->buttons()), ShiftStateFromQt(me->modifiers()),
+                    onMouseMove(MouseButtonsFromQt(me->buttons()), ShiftStateFromQt(me->modifiers()),
                                 static_cast<float>(me->position().x()) * u,
                                 static_cast<float>(me->position().y()) * u);
                 });

@@ -1,13 +1,15 @@
 #include "platform/forms/picture.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
+
 #include <atomic>
 #include <climits>
 
+#include "platform/files/atomic_file.h"
 #include "platform/forms/errors.h"
 
 namespace tolvanix::platform::forms {
@@ -62,15 +64,12 @@ std::optional<QIcon> LoadIconFile(const QString& path, int width, int height) {
 
 bool SavePictureBmp(const QImage& image, const QString& path) {
     if (image.isNull() || path.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     // BMP has no alpha in the common readers: flatten onto opaque pixels.
     const QImage opaque = image.convertToFormat(QImage::Format_RGB888);
-    if (!opaque.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "BMP")) return false;
+    return WriteFileAtomically(path, bytes);
 }
 
 bool DrawDibBits(QImage& into, int x, int y, const DibHeader& header, const void* bits, std::size_t bytes) {

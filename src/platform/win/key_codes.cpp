@@ -83,6 +83,27 @@ std::int16_t ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {
     return s;
 }
 
+std::int16_t MouseButtonFromQt(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+std::int16_t MouseButtonsFromQt(Qt::MouseButtons buttons) {
+    std::int16_t mask = 0;
+    if (buttons & Qt::LeftButton) mask |= 1;
+    if (buttons & Qt::RightButton) mask |= 2;
+    if (buttons & Qt::MiddleButton) mask |= 4;
+    return mask;
+}
+
 std::int16_t GetKeyState(int vk) {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     bool down = false;

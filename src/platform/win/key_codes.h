@@ -20,6 +20,10 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 // keypad codes answer the digit with *keypad set). 0 when unknown.
 int QtKeyFromVirtualKey(int vk, bool* keypad = nullptr);
 std::int16_t ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
+// Mouse buttons as the mouse events name them: 1 left, 2 right, 4 middle;
+// the button of a press or release (0 for others), the buttons held.
+std::int16_t MouseButtonFromQt(Qt::MouseButton button);
+std::int16_t MouseButtonsFromQt(Qt::MouseButtons buttons);
 // The state of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) now: the high
 // bit is set while it is held down. 0 for other keys.
 std::int16_t GetKeyState(int vk);
