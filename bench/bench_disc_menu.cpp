@@ -6,12 +6,11 @@
 //   prepare_ms=N (three lines)
 // Usage: tolvanix_bench_disc_menu FOLDER   (QT_QPA_PLATFORM=offscreen will do)
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
+#include "bench_support.h"
 #include "core/disc_recognition.h"
 #include "core/startup.h"
 #include "dialogs/regist_form.h"
@@ -21,19 +20,13 @@
 
 int main(int argc, char** argv) {
     using namespace tolvanix;
-    if (qEnvironmentVariableIsEmpty("TOLVANIX_AUDIO_SINK")) qputenv("TOLVANIX_AUDIO_SINK", "fakesink");
-    QTemporaryDir home;
-    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(sub);
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    const bench::BenchHome home;
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    bench::SetUpApplication();
     if (argc < 2) {
         std::fprintf(stderr, "usage: tolvanix_bench_disc_menu FOLDER\n");
         return 2;
     }
-    platform::forms::InstallFontSubstitutions();
     if (!StartUp(QString())) return 1;
     platform::ScopedDriveTable table;
     table.Mount(QString::fromLocal8Bit(argv[1]), platform::DRIVE_CDROM);

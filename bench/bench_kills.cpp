@@ -20,11 +20,11 @@
 //
 // Usage: tolvanix_bench_kills [--kills N] [--seed S] settings|playlist|picture...
 //        (the writer runs in a child: tolvanix_bench_kills --writer KIND HOME)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -72,7 +72,8 @@ constexpr int kListRows = 500;
 constexpr int kPictureWidth = 720, kPictureHeight = 576;
 
 Shared* MapShared(const QString& path, bool create) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0600);
     if (fd < 0 || (create && ::ftruncate(fd, sizeof(Shared)) != 0)) return nullptr;
     void* p = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
@@ -94,7 +95,8 @@ QStringList ListRows(long n) {
     return rows;
 }
 QRgb PictureColour(long n) {
-    return qRgb(static_cast<int>(n % 251), static_cast<int>(n / 251 % 251), static_cast<int>(n / 63001 % 251));
+    return qRgb(static_cast<int>(n % 251), static_cast<int>(n / 251 % 251),
+                static_cast<int>(n / 63001 % 251));
 }
 
 // --- what is on disk: the number of the write that made it, -1 for none,
@@ -258,7 +260,8 @@ bool RunKills(const QString& self, const QString& kind, int kills, QRandomGenera
         shared->written = 0;
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const QByteArray s = QFile::encodeName(self), h = QFile::encodeName(home.path()), w = kind.toUtf8();
+            const QByteArray s = QFile::encodeName(self), h = QFile::encodeName(home.path()),
+                             w = kind.toUtf8();
             ::execl(s.constData(), s.constData(), "--writer", w.constData(), h.constData(), nullptr);
             ::_exit(127);
         }
@@ -290,15 +293,15 @@ bool RunKills(const QString& self, const QString& kind, int kills, QRandomGenera
         // writes.
         if (n != -2 && n < last + finished) {
             ++lost;
-            std::fprintf(stderr, "%s: kill %d: write %ld on disk, %ld were finished\n", qPrintable(kind), k + 1, n,
-                         last + finished);
+            std::fprintf(stderr, "%s: kill %d: write %ld on disk, %ld were finished\n", qPrintable(kind),
+                         k + 1, n, last + finished);
         }
         if (n >= 0) last = n;
     }
     const QString folder = kind == "settings" ? home.path() + "/config/tolvanix" : work;
     const QString name = kind == "settings" ? "hkcu.json" : kind == "playlist" ? "list.LST" : "picture.BMP";
-    std::printf("%s kills=%d inside=%d whole=%d lost=%d leftovers=%d\n", qPrintable(kind), kills, inside, whole,
-                lost, Leftovers(folder, name));
+    std::printf("%s kills=%d inside=%d whole=%d lost=%d leftovers=%d\n", qPrintable(kind), kills, inside,
+                whole, lost, Leftovers(folder, name));
     std::fflush(stdout);
     return whole == kills && lost == 0;
 }
@@ -333,6 +336,7 @@ int main(int argc, char** argv) {
     std::printf("seed=%u\n", seed);
     QRandomGenerator random(seed);
     bool ok = true;
-    for (const QString& kind : kinds) ok = RunKills(QCoreApplication::applicationFilePath(), kind, kills, random) && ok;
+    for (const QString& kind : kinds)
+        ok = RunKills(QCoreApplication::applicationFilePath(), kind, kills, random) && ok;
     return ok ? 0 : 1;
 }

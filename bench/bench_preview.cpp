@@ -24,12 +24,10 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "core/playback_state.h"
 #include "core/startup.h"
 #include "mainwindow/main_form.h"
@@ -81,16 +80,9 @@ struct Screen {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("TOLVANIX_AUDIO_SINK")) qputenv("TOLVANIX_AUDIO_SINK", "fakesink");
-    QTemporaryDir home;
-    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(sub);
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-
+    const bench::BenchHome home;
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::forms::InstallFontSubstitutions();
+    bench::SetUpApplication();
     QString file, shot;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -62,9 +62,12 @@ int main(int argc, char** argv) {
     int races = 100;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--app") binary = args[i + 1];
-        else if (args[i] == "--media") media = args[i + 1];
-        else if (args[i] == "--races") races = args[i + 1].toInt();
+        if (args[i] == "--app")
+            binary = args[i + 1];
+        else if (args[i] == "--media")
+            media = args[i + 1];
+        else if (args[i] == "--races")
+            races = args[i + 1].toInt();
     }
     if (binary.isEmpty() || media.isEmpty()) {
         std::fprintf(stderr, "usage: tolvanix_bench_race --app TOLVANIX --media FIXTURES [--races N]\n");
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
         for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(sub);
         ::chmod(QFile::encodeName(home.path() + "/runtime").constData(), 0700);
         RegistryStore store(home.path() + "/config/tolvanix");
-        store.SetValue(RegHive::CurrentUser, "Software\\Tolvanix\\MySet", "SaveRecentFlag", RegValue::FromString("Y"));
+        store.SetValue(RegHive::CurrentUser, "Software\\Tolvanix\\MySet", "SaveRecentFlag",
+                       RegValue::FromString("Y"));
 
         int gate[2];
         if (::pipe(gate) != 0) return 1;
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("races=%d one_survivor=%d handed_over=%d both_files=%d\n", races, oneSurvivor, handedOver, bothFiles);
+    std::printf("races=%d one_survivor=%d handed_over=%d both_files=%d\n", races, oneSurvivor, handedOver,
+                bothFiles);
     return oneSurvivor == races && handedOver == races && bothFiles == races ? 0 : 1;
 }

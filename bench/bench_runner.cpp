@@ -44,9 +44,16 @@
 //           CPU of the four quarters playing against four gst-play
 //           processes of the same file, frames shown and positions
 //
+//   quick   the whole player against gst-play-1.0 and mpv: first picture,
+//           first sound, the strip, the hand-over, CPU, memory and the long
+//           list, in one table with the targets (QuickComparison below;
+//           --only quick for it alone, --shots DIR saves the screen at each
+//           program's first picture)
+//
 // Usage: tolvanix_bench [--player PATH] [--app PATH] [--preview PATH]
-//                       [--dvd-player PATH --dvd FOLDER]
-//                       --media DIR [--runs N] [--only preview|dvd|flash]
+//                       [--dvd-player PATH --dvd FOLDER] [--list PATH]
+//                       --media DIR [--runs N] [--only preview|dvd|flash|quick]
+//                       [--shots DIR]
 // Meant to run under xvfb-run and taskset (bench/run.sh does both).
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -61,6 +68,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +77,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "screen_watch.h"
 
 extern char** environ;
 
@@ -90,12 +100,30 @@ struct Child {
     Clock::time_point ended;
     double cpu_seconds = 0;
     bool exited_ok = false;
+    int status = 0;  // as wait4 gave it
     // Above 0: SIGTERM this long after playing_at (a program that does not
     // end at the end of its media).
     double stop_after_playing = 0;
     int stop_signal = SIGTERM;
     bool stop_sent = false;
+    // Above 0: the resident memory is read this long after the start.
+    double rss_after = 0;
+    long rss_kb = -1;
 };
+
+// The resident memory of a running process, or -1.
+long ResidentKb(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    long kb = -1;
+    char line[256];
+    while (kb < 0 && std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(f);
+    return kb;
+}
 
 struct Markers {
     const char* open;
@@ -168,6 +196,10 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
                 c.stop_sent = true;
             }
         }
+        for (Child& c : children) {
+            if (c.rss_after > 0 && c.rss_kb < 0 && Seconds(now - c.started) >= c.rss_after)
+                c.rss_kb = ResidentKb(c.pid);
+        }
         for (const pollfd& p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Child& c = *std::find_if(children.begin(), children.end(),
@@ -196,6 +228,7 @@ void Collect(std::vector<Child>& children, const Markers& markers, double deadli
         c.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                         usage.ru_stime.tv_usec / 1e6;
         c.exited_ok = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        c.status = status;
     }
 }
 
@@ -293,20 +326,42 @@ struct FilePair {
     const char* theirs;
 };
 
+// A private home for the whole player (settings, data, runtime folder) for
+// as long as it lives, so that the player starts as a first player with
+// default settings and its hand-overs stay among the players of this run.
+// GStreamer's log goes without colours, to be read.
+class PrivateHome {
+  public:
+    PrivateHome() {
+        char home[] = "/tmp/tolvanix-bench-XXXXXX";
+        if (!mkdtemp(home)) return;
+        root_ = home;
+        for (const char* sub : {"/config", "/data", "/runtime"}) mkdir((root_ + sub).c_str(), 0700);
+        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+        setenv("GST_DEBUG_NO_COLOR", "1", 1);
+    }
+    ~PrivateHome() {
+        unsetenv("GST_DEBUG");
+        unsetenv("GST_DEBUG_NO_COLOR");
+        if (root_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    bool ok() const { return !root_.empty(); }
+
+  private:
+    std::string root_;
+};
+
 // The whole player against gst-play, both timed from the process start by
-// GStreamer's state log. The player gets a private home (settings, data,
-// runtime folder), so it starts as a first player with default settings.
+// GStreamer's state log.
 void AppComparison(const std::string& app, const std::string& media, int runs,
                    const std::vector<FilePair>& files) {
-    char home[] = "/tmp/tolvanix-bench-XXXXXX";
-    if (!mkdtemp(home)) return;
-    const std::string root = home;
-    for (const char* sub : {"/config", "/data", "/runtime"}) mkdir((root + sub).c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    const PrivateHome home;
+    if (!home.ok()) return;
     setenv("GST_DEBUG", "GST_STATES:4", 1);
-    setenv("GST_DEBUG_NO_COLOR", "1", 1);
 
     std::printf("\nthe whole player, process start to PLAYING (GStreamer's state log)\n");
     std::printf("%-10s %-9s %14s %14s %8s\n", "file", "player", "open ms (min)", "CPU s per s", "failed");
@@ -343,10 +398,6 @@ void AppComparison(const std::string& app, const std::string& media, int runs,
                         Fixed(Median(ours.cpu_per_second) / Median(gst_play.cpu_per_second), 2).c_str());
         }
     }
-    unsetenv("GST_DEBUG");
-    unsetenv("GST_DEBUG_NO_COLOR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 // The four-screen preview in the whole player against four gst-play
@@ -382,7 +433,8 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
             // CPU per second: from the key (building the four graphs
             // included), and while the four play (what four gst-play
             // processes are held against).
-            const auto perSecond = [&](const char* used_key, const char* wall_key, std::vector<double>& into) {
+            const auto perSecond = [&](const char* used_key, const char* wall_key,
+                                       std::vector<double>& into) {
                 const size_t at_used = c.text.rfind(used_key);
                 const size_t at_wall = c.text.rfind(wall_key);
                 if (at_used == std::string::npos || at_wall == std::string::npos) return;
@@ -405,8 +457,9 @@ void PreviewComparison(const std::string& preview, const std::string& media, int
                 }
             }
         }
-        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "tolvanix", Fixed(Median(ctrlw), 0).c_str(),
-                    Fixed(Median(cpu), 3).c_str(), Fixed(Median(cpuFromKey), 3).c_str(), frames.c_str(), lags.c_str(),
+        std::printf("%-10s %-9s %12s %14s %14s %30s %22s%s\n", name, "tolvanix",
+                    Fixed(Median(ctrlw), 0).c_str(), Fixed(Median(cpu), 3).c_str(),
+                    Fixed(Median(cpuFromKey), 3).c_str(), frames.c_str(), lags.c_str(),
                     failures ? ("  " + std::to_string(failures) + " FAILED").c_str() : "");
         if (std::string(name) != "1080p.mp4") continue;
         std::vector<Child> four_gst;
@@ -532,10 +585,324 @@ void DvdComparison(const std::string& player, const std::string& folder, int run
     std::printf("medians of %d runs each, ratios of the medians\n", runs);
 }
 
+// The whole player against the programs a user would pick instead to see a
+// file: gst-play-1.0 and mpv, each started the same way on the same files,
+// in a turning order. Measured from the process start:
+//   first picture  of the red clips (a solid box over the middle third),
+//                  the moment the X server shows the red at the centre of
+//                  the program's window
+//   first sound    of tone.mp3: the GStreamer programs' first buffer that
+//                  their sound sink renders (basesink's log, "rendering
+//                  object"), mpv's start of its sound output (its log,
+//                  "starting audio playback", written when its first
+//                  samples go out)
+//   strip          the player's main window (368x40) painted on the screen
+//   hand-over      a running player shows the blue clip; a second start of
+//                  the player with the red clip, to the red picture in the
+//                  running player's window; held against a fresh start of
+//                  the better peer on the red clip
+//   CPU            user + system seconds of the whole process over the
+//                  seconds of media it played
+//   RSS            resident memory 10 s after the start
+//   list           the list panel of the player importing, drawing and
+//                  exporting a list of 10,000 rows (the program given with
+//                  --list, bench_list.cpp)
+enum Program { kPlayer, kGstPlay, kMpv, kPrograms };
+const char* const kProgramNames[kPrograms] = {"tolvanix", "gst-play-1.0", "mpv"};
+
+constexpr std::uint32_t kRed = 0xff0000;
+constexpr std::uint32_t kBlue = 0x0000ff;
+constexpr int kStripWidth = 368;
+constexpr int kStripHeight = 40;
+constexpr double kRssAfterSeconds = 10;
+
+// mpv as it comes, without any configuration of the user's or the system's,
+// painting through plain X. Its null sound output takes the samples at the
+// pace of a sound card behind a buffer of its own (it keeps the clock, as
+// fakesink sync=true does for the others). Its log goes to stdout.
+std::vector<std::string> MpvArgs(const std::string& file) {
+    return {"/usr/bin/mpv",
+            "--no-config",
+            "--vo=x11",
+            "--ao=null",
+            "--no-input-terminal",
+            "--msg-level=all=warn,cplayer=v",
+            file};
+}
+
+struct StartFigures {
+    std::vector<double> picture_ms, sound_ms, strip_ms, cpu_per_second, rss_mb;
+    int strip_covered = 0;  // starts whose strip was covered before it was seen painted
+    int failures = 0;
+};
+
+// One start of a program on a file, followed to its end; the player, which
+// does not end by itself, is asked to end a second after its media has
+// played (the state log tells when it plays). With `shot`, the screen is
+// saved at the first picture, to be looked at.
+void MeasureStart(Program program, const std::string& app, const std::string& file, double seconds,
+                  bool sound, const std::string& shot, StartFigures& into) {
+    setenv("GST_DEBUG", sound ? "GST_STATES:4,basesink:5" : "GST_STATES:4", 1);
+    ScreenWatch::Goal goal;
+    if (!sound) goal.colour = kRed;
+    if (program == kPlayer) goal.strip_width = kStripWidth, goal.strip_height = kStripHeight;
+    goal.shot = shot;
+    ScreenWatch watch(goal);
+    if (!watch.ok()) {
+        ++into.failures;
+        return;
+    }
+    std::optional<Child> child = program == kPlayer    ? Spawn({app, file}, true)
+                                 : program == kGstPlay ? Spawn(GstPlayArgs(file), true)
+                                                       : Spawn(MpvArgs(file));
+    if (!child) {
+        ++into.failures;
+        return;
+    }
+    child->rss_after = kRssAfterSeconds;
+    if (program == kPlayer) child->stop_after_playing = seconds + 1;
+    const char* playing = sound ? (program == kMpv ? "starting audio playback" : "rendering object")
+                                : (program == kMpv ? "playback restart complete" : kStateLogMarkers.playing);
+    std::vector<Child> one{std::move(*child)};
+    Collect(one, Markers{"", playing}, seconds * 3 + 30);
+    const Child& c = one[0];
+    const std::optional<Clock::time_point> shown = sound ? c.playing_at : watch.colour_at();
+    const bool ok = c.exited_ok && shown && c.rss_kb > 0;
+    std::fprintf(stderr, "%s %s: %s\n", file.c_str(), kProgramNames[program], ok ? "done" : "FAILED");
+    if (!ok) {
+        ++into.failures;
+        return;
+    }
+    (sound ? into.sound_ms : into.picture_ms).push_back(Seconds(*shown - c.started) * 1000);
+    if (const auto strip = watch.strip_at())
+        into.strip_ms.push_back(Seconds(*strip - c.started) * 1000);
+    else if (program == kPlayer && watch.strip_covered())
+        ++into.strip_covered;
+    into.cpu_per_second.push_back(c.cpu_seconds / seconds);
+    into.rss_mb.push_back(c.rss_kb / 1024.0);
+}
+
+// The player started without a file, as from a menu: to its strip painted.
+void MeasureStripAlone(const std::string& app, std::vector<double>& into, int& failures) {
+    unsetenv("GST_DEBUG");
+    ScreenWatch watch(ScreenWatch::Goal{std::nullopt, kStripWidth, kStripHeight, ""});
+    if (!watch.ok()) {
+        ++failures;
+        return;
+    }
+    std::vector<Child> one;
+    std::optional<double> ms;
+    if (auto child = Spawn({app}, true)) {
+        if (const auto at = watch.WaitForStrip(Clock::now() + std::chrono::seconds(30)))
+            ms = Seconds(*at - child->started) * 1000;
+        kill(child->pid, SIGTERM);
+        one.push_back(std::move(*child));
+    }
+    Collect(one, kStateLogMarkers, 30);
+    const bool ok = ms && !one.empty() && one[0].exited_ok;
+    std::fprintf(stderr, "strip alone: %s\n", ok ? "done" : "FAILED");
+    if (ok)
+        into.push_back(*ms);
+    else
+        ++failures;
+}
+
+// A running player shows the blue clip; a second start of the player with
+// the red one hands its file over and ends. Timed from the second start to
+// the red picture in the running player's window.
+void MeasureHandOver(const std::string& app, const std::string& from, const std::string& to,
+                     std::vector<double>& into, int& failures) {
+    unsetenv("GST_DEBUG");
+    constexpr auto kDeadline = std::chrono::seconds(30);
+    std::vector<Child> children;
+    std::optional<double> ms;
+    ScreenWatch first(ScreenWatch::Goal{kBlue, 0, 0, ""});
+    bool running_shows = false;
+    if (!first.ok()) {
+        ++failures;
+        return;
+    }
+    if (auto running = Spawn({app, from}, true)) children.push_back(std::move(*running));
+    if (!children.empty() && first.WaitForColour(Clock::now() + kDeadline)) {
+        running_shows = true;
+        usleep(1000 * 1000);  // playing a while, as a user's player would be
+        ScreenWatch second(ScreenWatch::Goal{kRed, 0, 0, ""});
+        if (auto handing = Spawn({app, to}, true)) {
+            if (const auto at = second.WaitForColour(Clock::now() + kDeadline))
+                ms = Seconds(*at - handing->started) * 1000;
+            children.push_back(std::move(*handing));
+        }
+    }
+    if (!children.empty()) kill(children[0].pid, SIGTERM);
+    Collect(children, kStateLogMarkers, 30);
+    bool ok = ms && children.size() == 2;
+    for (const Child& c : children) ok = ok && c.exited_ok;
+    if (ok) {
+        std::fprintf(stderr, "hand-over: done\n");
+        into.push_back(*ms);
+        return;
+    }
+    std::fprintf(stderr,
+                 "hand-over: FAILED (running player's picture %s, handed file's picture %s, wait statuses",
+                 running_shows ? "seen" : "not seen", ms ? "seen" : "not seen");
+    for (const Child& c : children) std::fprintf(stderr, " %#x", static_cast<unsigned>(c.status));
+    std::fprintf(stderr, ")\n");
+    ++failures;
+}
+
+// One row of the table: the medians of the three programs and the target.
+struct Measure {
+    std::string name;
+    std::optional<double> value[kPrograms];
+    int digits = 0;
+    double ratio_limit = 0;  // above 0: the player over the better peer at most this
+    double limit = 0;        // above 0: the player's own figure under this
+};
+
+std::optional<double> MedianOf(const std::vector<double>& v) {
+    if (v.empty()) return std::nullopt;
+    return Median(v);
+}
+
+void PrintTable(const std::vector<Measure>& rows) {
+    std::printf("%-44s %10s %12s %10s %8s %12s %5s\n", "measure", kProgramNames[kPlayer],
+                kProgramNames[kGstPlay], kProgramNames[kMpv], "ratio", "target", "met");
+    for (const Measure& m : rows) {
+        std::string cells[kPrograms];
+        for (int p = 0; p < kPrograms; ++p) cells[p] = m.value[p] ? Fixed(*m.value[p], m.digits) : "-";
+        std::optional<double> best;
+        for (int p = kGstPlay; p < kPrograms; ++p) {
+            if (m.value[p] && (!best || *m.value[p] < *best)) best = m.value[p];
+        }
+        const std::optional<double> ours = m.value[kPlayer];
+        std::string ratio = "-", target = "-", met = "-";
+        if (ours && best && *best > 0) ratio = Fixed(*ours / *best, 2) + "x";
+        if (m.ratio_limit > 0) {
+            target = "<= " + Fixed(m.ratio_limit, 1) + "x";
+            if (ours && best) met = *ours <= m.ratio_limit * *best ? "yes" : "NO";
+        } else if (m.limit > 0) {
+            target = "< " + Fixed(m.limit, 0) + " ms";
+            if (ours) met = *ours < m.limit ? "yes" : "NO";
+        }
+        std::printf("%-44s %10s %12s %10s %8s %12s %5s\n", m.name.c_str(), cells[kPlayer].c_str(),
+                    cells[kGstPlay].c_str(), cells[kMpv].c_str(), ratio.c_str(), target.c_str(), met.c_str());
+    }
+}
+
+void QuickComparison(const std::string& app, const std::string& list_bench, const std::string& media,
+                     int runs, const std::string& shots) {
+    const PrivateHome home;
+    if (!home.ok()) return;
+    struct Clip {
+        const char* name;
+        bool sound;
+        double seconds;
+        StartFigures figures[kPrograms];
+    };
+    Clip clips[] = {
+        {"red_720p.mp4", false, 0, {}}, {"red_1080p.mp4", false, 0, {}}, {"tone.mp3", true, 0, {}}};
+    for (Clip& clip : clips) clip.seconds = MediaSeconds(media + "/" + clip.name);
+    std::vector<double> handover, strip_alone, import_ms, shown_ms, export_ms;
+    int handover_failures = 0, strip_failures = 0, list_failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (Clip& clip : clips) {
+            // A different order each run, so that a disturbance of the
+            // machine does not fall on one program only.
+            for (int i = 0; i < kPrograms; ++i) {
+                const Program program = static_cast<Program>((run + i) % kPrograms);
+                const std::string shot =
+                    shots.empty() || clip.sound || run > 0
+                        ? ""
+                        : shots + "/" + kProgramNames[program] + "-" + clip.name + ".ppm";
+                MeasureStart(program, app, media + "/" + clip.name, clip.seconds, clip.sound, shot,
+                             clip.figures[program]);
+            }
+        }
+        MeasureStripAlone(app, strip_alone, strip_failures);
+        MeasureHandOver(app, media + "/blue_720p.mp4", media + "/red_720p.mp4", handover, handover_failures);
+        if (list_bench.empty()) continue;
+        auto child = Spawn({list_bench, "--rows", "10000"});
+        if (!child) continue;
+        std::vector<Child> one{std::move(*child)};
+        Collect(one, Markers{"", "export_ms="}, 120);
+        const Child& c = one[0];
+        std::fprintf(stderr, "list: %s\n", c.exited_ok ? "done" : "FAILED");
+        if (!c.exited_ok) {
+            ++list_failures;
+            continue;
+        }
+        import_ms.push_back(static_cast<double>(LastNumberAfter(c.text, "import_ms=")));
+        shown_ms.push_back(static_cast<double>(LastNumberAfter(c.text, "shown_ms=")));
+        export_ms.push_back(static_cast<double>(LastNumberAfter(c.text, "export_ms=")));
+    }
+
+    std::vector<Measure> rows;
+    const StartFigures* f720 = clips[0].figures;
+    for (const Clip& clip : clips) {
+        const StartFigures* f = clip.figures;
+        const std::string what = clip.sound ? std::string("first sound ") : std::string("first picture ");
+        rows.push_back({what + clip.name + ", ms",
+                        {MedianOf((clip.sound ? f[0].sound_ms : f[0].picture_ms)),
+                         MedianOf((clip.sound ? f[1].sound_ms : f[1].picture_ms)),
+                         MedianOf((clip.sound ? f[2].sound_ms : f[2].picture_ms))},
+                        0,
+                        clip.sound ? 0 : 1.0,
+                        0});
+    }
+    rows.push_back({"strip on screen, started alone, ms", {MedianOf(strip_alone), {}, {}}, 0, 0, 250});
+    rows.push_back({"strip on screen, started with red_720p, ms",
+                    {MedianOf(f720[kPlayer].strip_ms), {}, {}},
+                    0,
+                    0,
+                    250});
+    rows.push_back(
+        {"hand-over red_720p.mp4, ms (peers: fresh)",
+         {MedianOf(handover), MedianOf(f720[kGstPlay].picture_ms), MedianOf(f720[kMpv].picture_ms)},
+         0,
+         1.2,
+         0});
+    for (int i = 0; i < 2; ++i) {
+        const Clip& clip = clips[i];
+        const StartFigures* f = clip.figures;
+        rows.push_back(
+            {std::string("CPU s per s ") + clip.name,
+             {MedianOf(f[0].cpu_per_second), MedianOf(f[1].cpu_per_second), MedianOf(f[2].cpu_per_second)},
+             3,
+             1.0,
+             0});
+        rows.push_back({std::string("RSS MB after 10 s ") + clip.name,
+                        {MedianOf(f[0].rss_mb), MedianOf(f[1].rss_mb), MedianOf(f[2].rss_mb)},
+                        0,
+                        1.3,
+                        0});
+    }
+    rows.push_back({"10,000-row list imported, ms", {MedianOf(import_ms), {}, {}}, 0, 0, 0});
+    rows.push_back({"10,000-row list imported and shown, ms", {MedianOf(shown_ms), {}, {}}, 0, 0, 500});
+    rows.push_back({"10,000-row list exported, ms", {MedianOf(export_ms), {}, {}}, 0, 0, 500});
+
+    std::printf("\nthe player against gst-play-1.0 and mpv, from the process start (medians of %d runs)\n",
+                runs);
+    PrintTable(rows);
+    std::string failed;
+    for (int p = 0; p < kPrograms; ++p) {
+        int n = 0;
+        for (const Clip& clip : clips) n += clip.figures[p].failures;
+        failed += std::string(p ? ", " : "") + kProgramNames[p] + " " + std::to_string(n);
+    }
+    std::printf("failed starts: %s; hand-overs %d; strips alone %d; lists %d\n", failed.c_str(),
+                handover_failures, strip_failures, list_failures);
+    if (f720[kPlayer].strip_covered > 0)
+        std::printf(
+            "the strip was covered by the video window before it was seen painted in %d of %d starts with a "
+            "file\n",
+            f720[kPlayer].strip_covered, runs);
+    std::printf("ratio: the player over the better of gst-play-1.0 and mpv\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string player, app, media, preview, only, dvd_player, dvd;
+    std::string player, app, media, preview, only, dvd_player, dvd, list_bench, shots;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -547,6 +914,8 @@ int main(int argc, char** argv) {
         if (flag == "--only") only = argv[i + 1];
         if (flag == "--dvd-player") dvd_player = argv[i + 1];
         if (flag == "--dvd") dvd = argv[i + 1];
+        if (flag == "--list") list_bench = argv[i + 1];
+        if (flag == "--shots") shots = argv[i + 1];
     }
     if (media.empty()) {
         std::fprintf(stderr, "usage: tolvanix_bench [--player PATH] --media DIR [--runs N]\n");
@@ -554,7 +923,6 @@ int main(int argc, char** argv) {
     }
     // Without our player (the engine not built) only gst-play is measured.
     const bool with_ours = !player.empty() && access(player.c_str(), X_OK) == 0;
-    if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
     gst_init(nullptr, nullptr);
     const std::string load_before = LoadAverage();
     const bool with_preview = !preview.empty() && access(preview.c_str(), X_OK) == 0;
@@ -565,10 +933,16 @@ int main(int argc, char** argv) {
         std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
         return with_dvd ? 0 : 1;
     }
+    const bool with_app = !app.empty() && access(app.c_str(), X_OK) == 0;
+    // --only quick: the player against gst-play-1.0 and mpv.
+    if (only == "quick") {
+        if (with_app) QuickComparison(app, list_bench, media, runs, shots);
+        std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
+        return with_app ? 0 : 1;
+    }
     // --only flash: a Flash movie of Sorenson video and MP3 sound in the whole
     // player against gst-play on the FLV file it was copied from.
     if (only == "flash") {
-        const bool with_app = !app.empty() && access(app.c_str(), X_OK) == 0;
         if (with_app) AppComparison(app, media, runs, {{"flash_640x480.swf", "flash_640x480.flv"}});
         std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
         return with_app ? 0 : 1;
@@ -580,6 +954,7 @@ int main(int argc, char** argv) {
         return with_preview ? 0 : 1;
     }
 
+    if (!with_ours) std::fprintf(stderr, "no player given or not executable: measuring gst-play only\n");
     struct Row {
         std::string name;
         double seconds;
@@ -686,8 +1061,10 @@ int main(int argc, char** argv) {
         std::printf("%-9s %10s %14s %26s%s\n", "gst-play", Fixed(wall, 2).c_str(),
                     Fixed(cpu / seconds720, 3).c_str(), shown.c_str(), ok ? "" : "  FAILED");
     }
-    if (!app.empty() && access(app.c_str(), X_OK) == 0)
+    if (with_app) {
         AppComparison(app, media, runs, {{"1080p.mp4", "1080p.mp4"}, {"720p.mp4", "720p.mp4"}});
+        QuickComparison(app, list_bench, media, runs, shots);
+    }
     if (with_preview) PreviewComparison(preview, media, runs);
     if (with_dvd) DvdComparison(dvd_player, dvd, runs);
     std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());

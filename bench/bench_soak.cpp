@@ -22,7 +22,6 @@
 //
 // Usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES
 //                            [--opens N] [--handovers N] [--imports N]
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,16 +30,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
+#include "bench_support.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -56,6 +51,7 @@
 namespace {
 
 using namespace tolvanix;
+using namespace tolvanix::bench;
 
 struct Usage {
     long rssKb = 0;
@@ -72,7 +68,8 @@ Usage ReadUsage() {
             if (line.startsWith("Threads:")) u.threads = line.mid(8).trimmed().toInt();
         }
     }
-    u.fds = static_cast<int>(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    u.fds = static_cast<int>(
+        QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
     return u;
 }
 
@@ -81,35 +78,11 @@ void Print(const char* what, const Usage& u) {
     std::fflush(stdout);
 }
 
-// Runs the event loop until done() or the guard runs out.
-bool Pump(const std::function<bool()>& done, int guardMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > guardMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void Settle(int ms) {
-    Pump([] { return false; }, ms);
-}
-
 // Nothing open, and whatever the close left queued has run.
 Usage Quiet() {
     if (gOpenMode > OpenNone) CloseMediaCommand();
-    Settle(1000);
+    RunEventsFor(1000);
     return ReadUsage();
-}
-
-// The next file dialog takes `typed` in its name box and accepts.
-void AnswerDialog(const QString& typed) {
-    platform::forms::SetFileDialogScript([typed](QFileDialog* d) {
-        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(typed);
-        static_cast<QDialog*>(d)->accept();
-    });
 }
 
 struct OpenCase {
@@ -122,52 +95,54 @@ struct OpenCase {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("TOLVANIX_AUDIO_SINK")) qputenv("TOLVANIX_AUDIO_SINK", "fakesink");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char* sub : {"config", "data", "runtime", "work"}) QDir(home.path()).mkpath(sub);
-    ::chmod(QFile::encodeName(home.path() + "/runtime").constData(), 0700);
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    const bench::BenchHome home;
     const QString work = home.path() + "/work";
+    QDir(home.path()).mkpath("work");
 
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::forms::InstallFontSubstitutions();
+    SetUpApplication();
     QString binary, media;
     int opens = 1000, handovers = 200, imports = 100;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--app") binary = args[i + 1];
-        else if (args[i] == "--media") media = args[i + 1];
-        else if (args[i] == "--opens") opens = args[i + 1].toInt();
-        else if (args[i] == "--handovers") handovers = args[i + 1].toInt();
-        else if (args[i] == "--imports") imports = args[i + 1].toInt();
+        if (args[i] == "--app")
+            binary = args[i + 1];
+        else if (args[i] == "--media")
+            media = args[i + 1];
+        else if (args[i] == "--opens")
+            opens = args[i + 1].toInt();
+        else if (args[i] == "--handovers")
+            handovers = args[i + 1].toInt();
+        else if (args[i] == "--imports")
+            imports = args[i + 1].toInt();
     }
     if (binary.isEmpty() || media.isEmpty()) {
-        std::fprintf(stderr, "usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES [--opens N] "
-                             "[--handovers N] [--imports N]\n");
+        std::fprintf(stderr,
+                     "usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES [--opens N] "
+                     "[--handovers N] [--imports N]\n");
         return 2;
     }
     const QDir fixtures(media);
     const auto fixture = [&](const char* name) { return fixtures.absoluteFilePath(QString::fromUtf8(name)); };
 
     std::vector<OpenCase> cases;
-    for (const char* name : {"clip.mp3", "clip.wav", "clip.wma", "clip.asf", "clip.wmv", "clip.avi", "clip.dat",
-                             "clip.flv", "clip.mkv", "clip.mp4", "clip.mpg", "clip.rm", "clip.rmvb", "clip.mid",
-                             "silent_video.mp4", "colors.mp4"})
+    for (const char* name : {"clip.mp3", "clip.wav", "clip.wma", "clip.asf", "clip.wmv", "clip.avi",
+                             "clip.dat", "clip.flv", "clip.mkv", "clip.mp4", "clip.mpg", "clip.rm",
+                             "clip.rmvb", "clip.mid", "silent_video.mp4", "colors.mp4"})
         cases.push_back({fixture(name), OpenCase::Good});
     for (const char* name : {"empty.mp4", "text.mp4", "fifo.mp3", "dir.mp4"})
         cases.push_back({fixture(name), OpenCase::Bad});
     cases.push_back({fixture("truncated.mp4"), OpenCase::Cut});
     cases.push_back({work + "/vanishing.mp4", OpenCase::Vanishing});
     cases.push_back({work + "/gone.mp4", OpenCase::GoneBefore});
-    const QStringList listed = {fixture("clip.mp3"), fixture("clip.mkv"), fixture("clip.avi"), fixture("colors.mp4")};
+    const QStringList listed = {fixture("clip.mp3"), fixture("clip.mkv"), fixture("clip.avi"),
+                                fixture("colors.mp4")};
     const QString listFile = work + "/fixtures.LST";
     {
         QFile f(listFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(platform::ToAnsi(PlayListFileText(listed))) < 0) return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(platform::ToAnsi(PlayListFileText(listed))) < 0)
+            return 1;
     }
 
     if (!StartUp(QString()) || !kForm.IsLoaded()) {
@@ -187,9 +162,9 @@ int main(int argc, char** argv) {
             if (c.kind == OpenCase::GoneBefore) QFile::remove(c.path);
         }
         OpenMediaFile(c.path);
-        const bool playing = Pump([] { return gPlayState == PlayPlaying && gPosition > 0; }, 3000);
+        const bool playing = WaitFor([] { return gPlayState == PlayPlaying && gPosition > 0; }, 3000);
         if (c.kind == OpenCase::Vanishing) QFile::remove(c.path);
-        Settle(100);
+        RunEventsFor(100);
         const bool expected = c.kind == OpenCase::Good || c.kind == OpenCase::Vanishing;
         if (playing) ++played;
         if (playing != expected && c.kind != OpenCase::Cut) {
@@ -208,14 +183,14 @@ int main(int argc, char** argv) {
         QTimer::singleShot(30000, &wait, &QEventLoop::quit);
         second.start(binary, {file});
         wait.exec();
-        const bool ok = second.state() == QProcess::NotRunning && second.exitStatus() == QProcess::NormalExit &&
-                        second.exitCode() == 0;
+        const bool ok = second.state() == QProcess::NotRunning &&
+                        second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
         if (second.state() != QProcess::NotRunning) {
             second.kill();
             second.waitForFinished();
         }
         // The file handed over opens here once the hand-over's event has run.
-        const bool opened = Pump([&] { return gMediaPath == file && gPlayState == PlayPlaying; }, 5000);
+        const bool opened = WaitFor([&] { return gMediaPath == file && gPlayState == PlayPlaying; }, 5000);
         if (ok && opened) {
             ++taken;
         } else {
@@ -265,8 +240,8 @@ int main(int argc, char** argv) {
     Print("end", end);
     std::printf("growth rss_kb=%ld fds=%d threads=%d\n", end.rssKb - warm.rssKb, end.fds - warm.fds,
                 end.threads - warm.threads);
-    std::printf("opens=%d played=%d handovers=%d taken=%d imports=%d listed=%d seconds=%.0f\n", openCount, played,
-                handoverCount, taken, importCount, listedOk, clock.elapsed() / 1000.0);
+    std::printf("opens=%d played=%d handovers=%d taken=%d imports=%d listed=%d seconds=%.0f\n", openCount,
+                played, handoverCount, taken, importCount, listedOk, clock.elapsed() / 1000.0);
     std::fflush(stdout);
     ExitPlayer();
     QCoreApplication::sendPostedEvents();
