@@ -21,6 +21,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/forms/control.h"
 #include "platform/ipc/instance_lock.h"
+#include "platform/media/filgraph_factory.h"
 #include "platform/shell/termination.h"
 
 namespace tolvanix {
@@ -146,6 +147,11 @@ int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
     QApplication app(argc, argv);
+    // A player that is to open a file gets its media engine ready while its
+    // windows are made. Which start that is, is only known when the load
+    // takes the instance lock, just before it serves hand-overs; a start
+    // that then hands its file over ends at once, its loading with it.
+    if (!argumentText.isEmpty()) platform::WarmUpMediaEngine();
     // The program ends when the main window unloads, not when Qt sees its
     // last window close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -157,6 +163,8 @@ int Main(int argc, char** argv) {
     gMainRunning = true;
     platform::SetExitHandler(EndAtExit);
     const bool started = StartUp(argumentText);
+    // Without a file, once the strip is up: the first open finds it ready.
+    if (started && kForm.IsLoaded()) platform::WarmUpMediaEngine();
     // Closed during the start already: there is no window to wait for.
     const int code = started && kForm.IsLoaded() ? RunEventLoop() : 0;
     gMainRunning = false;

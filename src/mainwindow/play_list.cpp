@@ -169,13 +169,15 @@ void ImportPlayList() {
         SetSinglePlayMode();
         ClearPlayListMarks();
     }
+    PlayListAdder adder;
     for (const QStringList& readings : PlayListFileLines(*bytes)) {
         if (PlayListFull()) break;
         const QString line = ExistingReading(readings);
         if (!IsAbsolutePath(line)) continue;
-        if (PlayListHasPath(line) || !IsPlayableInList(line)) continue;
-        AppendPlayListPath(line);
+        if (adder.Has(line) || !IsPlayableInList(line)) continue;
+        adder.Append(line);
     }
+    adder.Finish();
     if (form.ListJustFile.ListCount() == 0) {
         SetSinglePlayMode();
         ClearPlayListMarks();
@@ -374,15 +376,17 @@ void KForm::DesignPlayList() {
 void KForm::DropListFiles(platform::Hdrop drop) {
     Guarded([&] {
         const platform::Uint n = platform::DragQueryFile(drop, platform::kDragQueryCount, nullptr);
+        PlayListAdder adder;
         for (platform::Uint i = 0; i < n; ++i) {
             if (PlayListFull()) break;
             QString path;
             platform::DragQueryFile(drop, i, &path);
             const qsizetype nul = path.indexOf(QChar(0));
             if (nul >= 0) path.truncate(nul);
-            if (!IsAbsolutePath(path) || !IsPlayableInList(path) || PlayListHasPath(path)) continue;
-            AppendPlayListPath(path);
+            if (!IsAbsolutePath(path) || !IsPlayableInList(path) || adder.Has(path)) continue;
+            adder.Append(path);
         }
+        adder.Finish();
     });
     platform::DragFinish(drop);
     Refresh();
@@ -419,18 +423,50 @@ QString PlayListRowText(int row, const QString& path) {
     return QString::number(row + 1) + QStringLiteral(". ") + GetFileName(path);
 }
 
-void AppendPlayListPath(const QString& path) {
+namespace {
+
+// Adds the path to both lists at `row` (-1: at the end) without selecting
+// it; answers the row it went to.
+int AddPlayListRow(int row, const QString& path) {
     KForm& form = *kForm;
-    form.ListFullFile.AddItem(path);
-    form.ListJustFile.AddItem(PlayListRowText(form.ListJustFile.ListCount(), path));
-    form.ListJustFile.SetListIndex(form.ListJustFile.NewIndex());
+    form.ListFullFile.AddItem(path, row);
+    return form.ListJustFile.AddItem(PlayListRowText(row < 0 ? form.ListJustFile.ListCount() : row, path), row);
+}
+
+}  // namespace
+
+void AppendPlayListPath(const QString& path) {
+    kForm->ListJustFile.SetListIndex(AddPlayListRow(-1, path));
 }
 
 void InsertPlayListPath(int row, const QString& path) {
-    KForm& form = *kForm;
-    form.ListFullFile.AddItem(path, row);
-    form.ListJustFile.AddItem(PlayListRowText(row, path), row);
-    form.ListJustFile.SetListIndex(row);
+    kForm->ListJustFile.SetListIndex(AddPlayListRow(row, path));
+}
+
+PlayListAdder::PlayListAdder() {
+    const QStringList paths = kForm->ListFullFile.items();
+    paths_ = QSet<QString>(paths.begin(), paths.end());
+}
+
+PlayListAdder::~PlayListAdder() {
+    Guarded([this] { Finish(); });
+}
+
+void PlayListAdder::Append(const QString& path) {
+    selected_ = AddPlayListRow(-1, path);
+    paths_.insert(path);
+}
+
+void PlayListAdder::Insert(int row, const QString& path) {
+    selected_ = AddPlayListRow(row, path);
+    paths_.insert(path);
+}
+
+void PlayListAdder::Finish() {
+    if (selected_ < 0) return;
+    const int row = selected_;
+    selected_ = -1;
+    kForm->ListJustFile.SetListIndex(row);
 }
 
 bool PlayListHasPath(const QString& path) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -29,6 +30,27 @@ void AppendPlayListPath(const QString& path);
 void InsertPlayListPath(int row, const QString& path);
 // True when the path is in the play list already (paths compare exactly).
 bool PlayListHasPath(const QString& path);
+
+// Adds many paths to the play list as AppendPlayListPath and
+// InsertPlayListPath do one by one: the paths already there are read once,
+// so that telling whether one is there is a look-up, not a walk through
+// every row, and the last row added is selected once, by Finish (or when
+// the adder goes).
+class PlayListAdder {
+  public:
+    PlayListAdder();
+    ~PlayListAdder();
+    PlayListAdder(const PlayListAdder&) = delete;
+    PlayListAdder& operator=(const PlayListAdder&) = delete;
+    bool Has(const QString& path) const { return paths_.contains(path); }
+    void Append(const QString& path);
+    void Insert(int row, const QString& path);
+    void Finish();
+
+  private:
+    QSet<QString> paths_;
+    int selected_ = -1;  // the row to select; -1: none added
+};
 // True when the list holds kMaxPlayListRows rows.
 bool PlayListFull();
 

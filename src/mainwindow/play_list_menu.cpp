@@ -84,16 +84,18 @@ void AddFilesToPlayList(std::int16_t mode) {
     // The dialog answers absolute paths, all in the folder the choice was
     // made in, in the order chosen.
     int at = selected >= 0 ? selected : 0;
+    PlayListAdder adder;
     for (const QString& path : answer.files) {
         if (PlayListFull()) break;
-        if (ExistingFile(path).isEmpty() || PlayListHasPath(path)) continue;
+        if (ExistingFile(path).isEmpty() || adder.Has(path)) continue;
         if (append) {
-            AppendPlayListPath(path);
+            adder.Append(path);
         } else {
-            InsertPlayListPath(at, path);
+            adder.Insert(at, path);
             ++at;
         }
     }
+    adder.Finish();
     if (!append) form.PlayListReorder();
     gLastOpenDir = GetFileFolder(answer.files.first());
 }

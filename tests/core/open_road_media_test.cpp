@@ -20,6 +20,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "support/forms.h"
+#include "support/preroll_counter.h"
 #include "support/test_env.h"
 #include "support/wait_for.h"
 #include "videowindow/video_form.h"
@@ -157,6 +158,48 @@ TEST_F(OpenRoadMedia, PartPlayAtHalfTheBarStartsANewFileAtHalfItsLength) {
     EXPECT_LT(pixel[2], 40);   // red
     EXPECT_GT(pixel[1], 200);  // green
     EXPECT_LT(pixel[0], 40);   // blue
+}
+
+// The open starts the file where its range starts: the graph prerolls
+// once, there, and the first picture is the one at the range start.
+TEST_F(OpenRoadMedia, AFileStartsAtItsRangeStartWithOnePreroll) {
+    struct Case {
+        const char* what;
+        std::int32_t partStart;  // in bar units
+        int red, green, blue;    // the picture's centre, each high or low
+    };
+    const Case cases[] = {
+        {"at the beginning", 0, 1, 0, 0},
+        {"at a third and a half", gBarWidth / 2, 0, 1, 0},
+        {"near the end", gBarWidth * 5 / 6, 0, 0, 1},
+    };
+    auto& prerolls = test::PrerollCounter::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseMediaCommand();
+        gPartPlay = c.partStart > 0 ? 1 : 0;
+        gPartStart = c.partStart;
+        gPartEnd = gBarWidth;
+        prerolls.Reset();
+        const QString path = test::FixturePath("colors.mp4");
+        OpenMediaFile(path);
+        ASSERT_EQ(gOpenMode, OpenSeekable);
+        EXPECT_EQ(Status(), "正在播放 " + GetFileName(path));
+        const std::int32_t start = BarToPosition(c.partStart);
+        EXPECT_GE(GetGraphPosition(), start - 40);
+        // The first picture the graph shows comes from the range start.
+        std::int32_t size = 0;
+        ASSERT_TRUE(platform::Succeeded(gBasicVideo->GetCurrentImage(size, nullptr)));
+        std::vector<std::int32_t> dib(static_cast<std::size_t>(size + 3) / 4);
+        ASSERT_TRUE(platform::Succeeded(gBasicVideo->GetCurrentImage(size, dib.data())));
+        const auto* pixel = reinterpret_cast<const std::uint8_t*>(dib.data()) + 40 + (60 * 160 + 80) * 4;
+        EXPECT_EQ(pixel[2] > 200, c.red == 1) << int(pixel[2]);
+        EXPECT_EQ(pixel[1] > 200, c.green == 1) << int(pixel[1]);
+        EXPECT_EQ(pixel[0] > 200, c.blue == 1) << int(pixel[0]);
+        // One graph played, after one preroll.
+        EXPECT_TRUE(WaitFor([&] { return !prerolls.PrerollsBeforePlaying().empty(); }, test::kWaitMs));
+        EXPECT_EQ(prerolls.PrerollsBeforePlaying(), std::vector<int>{1});
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "mainwindow/play_list.h"
 #include "platform/text/ansi.h"
+#include "platform/win/drop_files.h"
 #include "play_list_fixture.h"
 
 namespace tolvanix {
@@ -143,6 +144,32 @@ TEST_F(PlayListFile, ImportTakesOnlyCrLfLinesOfExistingPlayableFilesOnce) {
     Import(dir_.filePath("b.LST"));
     EXPECT_EQ(Paths(), (QStringList{b, a}));
     EXPECT_EQ(Rows(), (QStringList{"1. B.Mp3", "2. a.mp3"}));
+}
+
+TEST_F(PlayListFile, ALongListKeepsItsOrderAndFindsEveryRepeat) {
+    // Hundreds of Chinese names in GB18030, each repeated later in the file,
+    // one repeat far from its first line; names that differ only in case
+    // are different files.
+    QStringList paths;
+    for (int i = 0; i < 300; ++i) paths << Media(QStringLiteral("第%1首 夜曲.mp3").arg(i));
+    paths << Media(QStringLiteral("Song.mp3")) << Media(QStringLiteral("song.mp3"));
+    QByteArray text;
+    for (const QString& p : paths) text += platform::ToAnsi(p) + "\r\n";
+    for (int i : {0, 150, 299, 300}) text += platform::ToAnsi(paths.at(i)) + "\r\n";
+    Put(dir_.filePath("long.LST"), text);
+    Import(dir_.filePath("long.LST"));
+    EXPECT_EQ(Paths(), paths);
+    ASSERT_EQ(Rows().size(), paths.size());
+    EXPECT_EQ(Rows().at(0), QStringLiteral("1. 第0首 夜曲.mp3"));
+    EXPECT_EQ(Rows().at(299), QStringLiteral("300. 第299首 夜曲.mp3"));
+    EXPECT_EQ(Rows().at(301), QStringLiteral("302. song.mp3"));
+    EXPECT_EQ(Selected(), paths.size() - 1);
+
+    // A drop onto that list adds only what it does not hold yet.
+    const QString more = Media(QStringLiteral("新歌.wav"));
+    form_->DropListFiles(platform::MakeDrop({paths.at(150), more, paths.at(0), more}));
+    EXPECT_EQ(Paths(), paths + QStringList{more});
+    EXPECT_EQ(Selected(), paths.size());
 }
 
 TEST_F(PlayListFile, AnEmptyListIsAnEmptyFileBothWays) {

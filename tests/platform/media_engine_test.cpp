@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/rm_index_source.h"
+#include "support/preroll_counter.h"
 #include "support/test_env.h"
 
 namespace tolvanix::test {
@@ -24,6 +28,22 @@ platform::FilgraphPtr OpenFixture(const QString& name) {
     const HResult hr = BuildFileGraph(*graph, FixturePath(name));
     EXPECT_EQ(hr, HResult::Ok) << name.toStdString();
     return graph;
+}
+
+// Plays on until the position reads the end (a duration of about `end`)
+// and answers the furthest position read on the way; nothing when the end
+// did not come.
+std::optional<double> FurthestBeforeTheEnd(platform::IMediaPosition& position, double end) {
+    double furthest = 0;
+    const bool ended = WaitFor(
+        [&] {
+            const double p = PositionOf(position);
+            if (p < end) furthest = std::max(furthest, p);
+            return p >= end;
+        },
+        30000);
+    if (!ended) return std::nullopt;
+    return furthest;
 }
 
 class EveryType : public testing::TestWithParam<const char*> {};
@@ -220,15 +240,45 @@ TEST(MediaEngine, EverySeekSetsItsStopPosition) {
     // The end comes at the stop position, not at the end of the file 1.8 s
     // on; the end then reads as the duration. No position on the way passes
     // the stop.
-    double furthest = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const double p = PositionOf(*graph);
-            if (p < 2.0) furthest = std::max(furthest, p);
-            return p >= 2.0;
-        },
-        30000));
-    EXPECT_LE(furthest, 0.6 + 0.05);
+    const std::optional<double> furthest = FurthestBeforeTheEnd(*graph, 2.0);
+    ASSERT_TRUE(furthest);
+    EXPECT_LE(*furthest, 0.6 + 0.05);
+}
+
+// As the player opens a file: its length, the seeking question, the stop
+// and the start, then the first run. The graph prerolls once, at the start,
+// and plays from there to the stop.
+TEST(MediaEngine, AStartAskedBeforeTheFirstRunIsWhereTheGraphFirstPrerolls) {
+    struct Case {
+        const char* file;
+        double start;
+        double stop;  // negative: none
+    };
+    const Case cases[] = {
+        {"clip.mp4", 0.0, -1}, {"clip.mp4", 1.2, -1}, {"clip.mkv", 0.8, -1},
+        {"clip.rm", 1.0, -1},  {"clip.wav", 0.2, 0.6},
+    };
+    auto& prerolls = PrerollCounter::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.start));
+        prerolls.Reset();
+        auto graph = OpenFixture(QString::fromLatin1(c.file));
+        EXPECT_NEAR(graph->Duration().value_or(0), 2.0, 0.15);
+        ASSERT_EQ(graph->CanSeekForward().value_or(0), platform::kOaTrue);
+        if (c.stop >= 0) ASSERT_EQ(graph->SetStopTime(c.stop), HResult::Ok);
+        ASSERT_EQ(graph->SetCurrentPosition(c.start), HResult::Ok);
+        EXPECT_NEAR(PositionOf(*graph), c.start, 0.001);
+        ASSERT_EQ(graph->Pause(), HResult::Ok);
+        EXPECT_NEAR(PositionOf(*graph), c.start, 0.001);
+        ASSERT_EQ(graph->Run(), HResult::Ok);
+        ASSERT_EQ(graph->GetState(10000).value_or(FilterState::Stopped), FilterState::Running);
+        EXPECT_TRUE(WaitFor([&] { return !prerolls.PrerollsBeforePlaying().empty(); }, test::kWaitMs));
+        EXPECT_EQ(prerolls.PrerollsBeforePlaying(), std::vector<int>{1});
+        if (c.stop < 0) continue;
+        const std::optional<double> furthest = FurthestBeforeTheEnd(*graph, 2.0);
+        ASSERT_TRUE(furthest);
+        EXPECT_LE(*furthest, c.stop + 0.05);
+    }
 }
 
 TEST(MediaEngine, SoundFileHasNoPicture) {

@@ -473,13 +473,16 @@ TEST(MediaGraph, AGraphThatDoesNotGetReadyInTenSecondsFailsAndStaysFailed) {
     const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
     platform::gst::SetAudioSinkMaker({});
     ASSERT_EQ(built, HResult::Ok);
+    // Its length is in the file's header: reading it needs no data.
+    EXPECT_NEAR(graph->Duration().value_or(0), 2.0, 0.15);
     QElapsedTimer wall;
     wall.start();
-    EXPECT_EQ(graph->Duration().status(), HResult::Timeout);
+    EXPECT_EQ(graph->Run(), HResult::Timeout);
     // It waited out the bound (the return is the proof that it ends).
     EXPECT_GE(wall.elapsed(), 9500);
     // And keeps failing the same way, without a second wait for data.
-    EXPECT_EQ(graph->Run(), HResult::Timeout);
+    EXPECT_EQ(graph->Pause(), HResult::Timeout);
+    EXPECT_EQ(graph->Duration().status(), HResult::Timeout);
     EXPECT_EQ(graph->CurrentPosition().status(), HResult::Timeout);
     EXPECT_EQ(graph->GetState(0).status(), HResult::Timeout);
 }

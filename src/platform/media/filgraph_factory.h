@@ -26,6 +26,11 @@ FilgraphPtr TryCreateFilgraphManager();
 // once per process.
 bool GstEngineReady();
 
+// Starts loading, on a thread of its own, what the first graph of the
+// GStreamer engine will need, so that its open does not wait for it; only
+// the first call does anything. Any thread.
+void WarmUpMediaEngine();
+
 // Installs a factory; an empty one brings back the GStreamer engine.
 void SetFilgraphFactory(FilgraphFactory factory);
 

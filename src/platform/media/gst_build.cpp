@@ -258,9 +258,9 @@ bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic
 
 }  // namespace
 
-SeekTrial::SeekTrial(const QByteArray& uri) {
+SeekTrial::SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index) {
     // The same source as the graph's, so the trial answers for what plays.
-    GstElement* src = MakeFileSource(uri);
+    GstElement* src = MakeFileSource(uri, index);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
     if (!src || !parse) {
         if (src) gst_object_unref(gst_object_ref_sink(src));
@@ -348,7 +348,8 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     if (broken_) return *broken_;
     auto uri = FileUriOf(path);
     if (!uri) return uri.status();
-    GstElement* filesrc = MakeFileSource(*uri);
+    const std::shared_ptr<const RealMediaIndex> index = RealMediaIndexFor(*uri);
+    GstElement* filesrc = MakeFileSource(*uri, index);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
     if (!filesrc || !parse) {
         if (filesrc) gst_object_unref(gst_object_ref_sink(filesrc));
@@ -360,7 +361,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.kind = FilterKind::Source;
     rec.element = ElementRef::Sink(gst_bin_new(nullptr));
     rec.source = std::make_shared<SourceStreams>();
-    rec.trial = std::make_unique<SeekTrial>(*uri);
+    rec.trial = std::make_unique<SeekTrial>(*uri, index);
     GstElement* bin = rec.element.get();
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);

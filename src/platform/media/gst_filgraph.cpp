@@ -2,6 +2,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/gst_graph.h"
@@ -441,6 +443,31 @@ bool GstEngineReady() {
         return true;
     }();
     return ready;
+}
+
+void WarmUpMediaEngine() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Loading a plugin maps its libraries and registers its elements;
+        // the decoders' plugin alone takes a good part of a second. Done
+        // on a thread of its own, it is done by the time the first graph
+        // needs it, or the graph waits only for what is left: GStreamer
+        // loads each plugin once, under its own lock. The elements every
+        // graph is made of come first, then the common containers, their
+        // parsers and the decoders.
+        std::thread([] {
+            GError* error = nullptr;
+            if (!gst_init_check(nullptr, nullptr, &error)) {
+                g_clear_error(&error);
+                return;
+            }
+            for (const char* name : {"coreelements", "playback", "typefindfunctions", "app", "videoconvertscale",
+                                     "videoconvert", "audioconvert", "audioresample", "volume", "isomp4",
+                                     "matroska", "videoparsersbad", "audioparsers", "libav"}) {
+                if (GstPlugin* plugin = gst_plugin_load_by_name(name)) gst_object_unref(plugin);
+            }
+        }).detach();
+    });
 }
 
 FilgraphPtr CreateGstFilgraph() {

@@ -1,8 +1,10 @@
 // The graph's run state and position: what was asked is kept apart from what
 // the pipeline reports. The pipeline stays unrun while the graph is built;
-// the first call that needs data prerolls it (at most kReadyTimeoutMs) and
-// tries a seek, which is how a stream that claims seeking but refuses it is
-// found out.
+// its length comes from the file's header where the demuxers know it, and
+// the first call that needs data prerolls it (at most kReadyTimeoutMs), at
+// the start asked for before. Whether it seeks is what a trial seek on a
+// pipeline of its own answers, which is how a stream that claims seeking
+// but refuses it is found out.
 #include <QThread>
 
 #include <malloc.h>
@@ -147,23 +149,20 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
     HResult hr = WaitSettled(kReadyTimeoutMs);
     if (Succeeded(hr)) {
         ready_ = true;
+        // A duration read from the header before stays what the graph
+        // reports.
         gint64 duration = 0;
-        if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        if (!duration_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
+            duration > 0)
             duration_ = ToSeconds(duration);
-        // Seekability is what a real seek answers, not what the stream
-        // claims; the trial runs beside the graph, so a refusal does not
-        // leave the graph stuck. A position and rate asked for before come
-        // in with the first seek. Not every stream answers the seeking
-        // question (the MIDI parser seeks but does not say so), so the
-        // trial alone decides.
-        bool trial = true;
-        for (auto& rec : filters_) {
-            if (!rec.source) continue;
-            trial = trial && rec.trial && rec.trial->Finish(kSeekTrialTimeoutMs);
-            rec.trial.reset();
-        }
-        seekable_ = trial;
-        if (seekable_ && (pendingPosition_ || rate_ != 1.0 || stopTime_)) {
+        seekable_ = TrialsSeekable();
+        // A position and rate asked for before come in with the first seek,
+        // unless the sources already started there. The beginning at the
+        // normal rate needs no seek: the graph prerolled there.
+        const SourceStart wanted{pendingPosition_.value_or(0.0), rate_, stopTime_.value_or(-1.0)};
+        const bool started = sourceStart_ ? *sourceStart_ == wanted : wanted == SourceStart{0.0, 1.0, -1.0};
+        if (started && seekable_) lastPosition_ = wanted.start;
+        if (seekable_ && !started) {
             seekable_ = Succeeded(DoSeek(rate_, pendingPosition_.value_or(0.0)));
             if (seekable_ && !waitForSeek)
                 cueing_ = true;
@@ -200,19 +199,90 @@ void GraphCore::ApplyRunState() {
                           requested_ == FilterState::Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
 }
 
-HResult GraphCore::DoSeek(double rate, double start) {
+GstEvent* GraphCore::MakeSeek(double rate, double start) const {
     const double end = stopTime_.value_or(duration_.value_or(-1.0));
     // Every seek names its stop, so an earlier one never lingers.
     const bool toEnd = !stopTime_ || (duration_ && end >= *duration_);
-    const gboolean ok = gst_element_seek(
-        pipeline_.get(), rate, GST_FORMAT_TIME,
-        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-        static_cast<gint64>(ToClock(start)), GST_SEEK_TYPE_SET,
-        toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
-    if (!ok) return HResult::NotSeekable;
+    return gst_event_new_seek(rate, GST_FORMAT_TIME,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              GST_SEEK_TYPE_SET, static_cast<gint64>(ToClock(start)), GST_SEEK_TYPE_SET,
+                              toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
+}
+
+HResult GraphCore::DoSeek(double rate, double start) {
+    if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, start))) return HResult::NotSeekable;
     eos = false;
     lastPosition_ = start;
     return HResult::Ok;
+}
+
+bool GraphCore::TrialsSeekable() {
+    // Seekability is what a real seek answers, not what the stream claims;
+    // the trial runs beside the graph, so a refusal does not leave the
+    // graph stuck. Not every stream answers the seeking question (the MIDI
+    // parser seeks but does not say so), so the trial alone decides.
+    bool all = trialsSeekable_.value_or(true);
+    for (auto& rec : filters_) {
+        if (!rec.source || !rec.trial) continue;
+        all = all && rec.trial->Finish(kSeekTrialTimeoutMs);
+        rec.trial.reset();
+    }
+    trialsSeekable_ = all;
+    return all;
+}
+
+std::optional<double> GraphCore::HeaderDuration() {
+    if (failed.load()) return std::nullopt;
+    // The longest of the streams that are rendered, as the whole graph
+    // would answer once prerolled.
+    std::optional<double> longest;
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        std::vector<PadRef> pins;
+        {
+            std::lock_guard lock(rec.source->mutex);
+            pins = rec.source->pins;
+        }
+        for (const PadRef& pin : pins) {
+            gint64 duration = 0;
+            if (!gst_pad_is_linked(pin.get()) ||
+                !gst_pad_query_duration(pin.get(), GST_FORMAT_TIME, &duration) || duration <= 0)
+                continue;
+            longest = std::max(longest.value_or(0.0), ToSeconds(duration));
+        }
+    }
+    return longest;
+}
+
+void GraphCore::StartSourcesAtPending() {
+    if (ready_ || preparing_ || !pendingPosition_ || !trialsSeekable_.value_or(false)) return;
+    const SourceStart wanted{*pendingPosition_, rate_, stopTime_.value_or(-1.0)};
+    if (sourceStart_ ? *sourceStart_ == wanted : wanted == SourceStart{0.0, 1.0, -1.0}) return;
+    // Each source is still paused on its own with its data held at its
+    // pins: a seek sent up one of its rendered pins moves all its streams,
+    // and the data that waits is the data from there on.
+    bool moved = true;
+    GstEvent* seek = MakeSeek(rate_, wanted.start);
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        PadRef pin;
+        {
+            std::lock_guard lock(rec.source->mutex);
+            for (const PadRef& p : rec.source->pins) {
+                if (gst_pad_is_linked(p.get())) {
+                    pin = p;
+                    break;
+                }
+            }
+        }
+        moved = moved && pin && gst_pad_send_event(pin.get(), gst_event_ref(seek));
+    }
+    gst_event_unref(seek);
+    // Otherwise the first preroll is followed by the seek, as for any other.
+    if (!moved) return;
+    sourceStart_ = wanted;
+    eos = false;
+    lastPosition_ = wanted.start;
 }
 
 HResult GraphCore::Run() {
@@ -247,6 +317,11 @@ Result<FilterState> GraphCore::State(int timeoutMs) {
 }
 
 Result<double> GraphCore::Duration() {
+    if (broken_) return *broken_;
+    // Known from the header, the duration needs no preroll: the graph then
+    // prerolls once, where it is asked to start.
+    if (!ready_ && !duration_) duration_ = HeaderDuration();
+    if (!ready_ && duration_) return *duration_;
     const HResult hr = EnsureReady();
     if (Failed(hr)) return hr;
     if (!duration_) {
@@ -280,6 +355,7 @@ HResult GraphCore::Seek(double seconds) {
     if (seconds < 0) seconds = 0;
     if (!ready_) {
         pendingPosition_ = seconds;
+        StartSourcesAtPending();
         return HResult::Ok;
     }
     if (!seekable_) return HResult::NotSeekable;
@@ -329,6 +405,13 @@ HResult GraphCore::SetRate(double rate) {
 }
 
 Result<bool> GraphCore::Seekable() {
+    if (broken_) return *broken_;
+    // Before the preroll the trials answer alone, so that a start position
+    // asked for next can still be where the graph first prerolls.
+    if (!ready_ && !preparing_) {
+        if (failed.load()) return HResult::Fail;
+        return TrialsSeekable();
+    }
     const HResult hr = EnsureReady();
     if (Failed(hr)) return hr;
     return seekable_;

@@ -30,6 +30,7 @@ class QWidget;
 namespace tolvanix::platform::gst {
 
 class VideoSurface;
+struct RealMediaIndex;
 struct FrameSlot;
 class FramePoster;
 
@@ -59,7 +60,7 @@ struct SourceStreams {
 // Finish blocks the UI thread at most timeoutMs.
 class SeekTrial {
   public:
-    explicit SeekTrial(const QByteArray& uri);
+    SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index);
     ~SeekTrial();
     SeekTrial(const SeekTrial&) = delete;
     SeekTrial& operator=(const SeekTrial&) = delete;
@@ -172,8 +173,21 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     // A graph that did not get ready stays failed.
     HResult GiveUp(HResult hr);
     HResult WaitSettled(int timeoutMs);
+    // A flushing, accurate seek from start with the stop position set.
+    GstEvent* MakeSeek(double rate, double start) const;
     HResult DoSeek(double rate, double start);
     void ApplyRunState();
+    // Before the first preroll: the duration as the streams' demuxers
+    // know it from the file's header, without prerolling; nothing when
+    // they cannot tell yet.
+    std::optional<double> HeaderDuration();
+    // The seek trials of the sources, each waited for once; whether every
+    // source takes a seek.
+    bool TrialsSeekable();
+    // Before the first preroll: moves the sources to the start asked for,
+    // so that the graph prerolls there once instead of prerolling at the
+    // beginning and again after a seek.
+    void StartSourcesAtPending();
 
     ElementRef pipeline_;
     std::vector<FilterRec> filters_;
@@ -186,6 +200,16 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     bool cueing_ = false;     // ready, but its first seek not yet waited for
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
+    std::optional<bool> trialsSeekable_;  // known once the trials are done
+    // What the sources were moved to before the preroll: start, rate and
+    // stop (negative: none).
+    struct SourceStart {
+        double start;
+        double rate;
+        double stop;
+        bool operator==(const SourceStart&) const = default;
+    };
+    std::optional<SourceStart> sourceStart_;
     std::optional<double> stopTime_;
     double rate_ = 1.0;
     bool seekable_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ipc/unique_fd.h"
+#include "platform/media/gst_ref.h"
 
 namespace tolvanix::platform::gst {
 
@@ -131,7 +132,9 @@ struct IndexSrc {
     GstBaseSrc parent;
     gchar* location;
     int fd;
-    RealMediaIndex* index;
+    // Shared with the other sources of the same file; owned through keep.
+    const RealMediaIndex* index;
+    std::shared_ptr<const RealMediaIndex>* keep;
 };
 struct IndexSrcClass {
     GstBaseSrcClass parent_class;
@@ -148,7 +151,7 @@ gpointer g_parentClass = nullptr;
 void IndexSrcFinalize(GObject* object) {
     IndexSrc* self = TOLVANIX_INDEX_SRC(object);
     g_free(self->location);
-    delete self->index;
+    delete self->keep;
     G_OBJECT_CLASS(g_parentClass)->finalize(object);
 }
 
@@ -237,6 +240,7 @@ void IndexSrcInit(GTypeInstance* instance, gpointer) {
     self->location = nullptr;
     self->fd = -1;
     self->index = nullptr;
+    self->keep = nullptr;
     gst_base_src_set_format(GST_BASE_SRC(instance), GST_FORMAT_BYTES);
 }
 
@@ -249,21 +253,27 @@ GType IndexSrcType() {
 
 }  // namespace
 
-GstElement* MakeFileSource(const QByteArray& uri) {
-    gchar* local = gst_uri_is_valid(uri.constData()) && g_str_has_prefix(uri.constData(), "file:")
-                       ? g_filename_from_uri(uri.constData(), nullptr, nullptr)
-                       : nullptr;
-    if (local != nullptr) {
-        auto* index = new RealMediaIndex;
-        if (BuildRealMediaIndex(QByteArray(local), index)) {
+std::shared_ptr<const RealMediaIndex> RealMediaIndexFor(const QByteArray& uri) {
+    GCharHolder local(gst_uri_is_valid(uri.constData()) && g_str_has_prefix(uri.constData(), "file:")
+                          ? g_filename_from_uri(uri.constData(), nullptr, nullptr)
+                          : nullptr);
+    if (!local.get()) return nullptr;
+    auto index = std::make_shared<RealMediaIndex>();
+    if (!BuildRealMediaIndex(QByteArray(local.get()), index.get())) return nullptr;
+    return index;
+}
+
+GstElement* MakeFileSource(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index) {
+    if (index) {
+        gchar* local = g_filename_from_uri(uri.constData(), nullptr, nullptr);
+        if (local != nullptr) {
             GstElement* src = GST_ELEMENT(g_object_new(IndexSrcType(), nullptr));
             IndexSrc* self = TOLVANIX_INDEX_SRC(src);
             self->location = local;
-            self->index = index;
+            self->keep = new std::shared_ptr<const RealMediaIndex>(index);
+            self->index = index.get();
             return src;
         }
-        delete index;
-        g_free(local);
     }
     return gst_element_make_from_uri(GST_URI_SRC, uri.constData(), nullptr, nullptr);
 }

@@ -6,7 +6,7 @@
 // set); every other file is read by the element its URI names.
 //
 // Threads: made on the UI thread; the element serves the streaming thread.
-// MakeFileSource reads the file's packet headers once to build the index
+// RealMediaIndexFor reads the file's packet headers once to build the index
 // (the file is read through the page cache; nothing else blocks).
 #pragma once
 
@@ -14,10 +14,9 @@
 
 #include <QByteArray>
 
-namespace tolvanix::platform::gst {
+#include <memory>
 
-// The source element for a file URI; nullptr when none can be made.
-GstElement* MakeFileSource(const QByteArray& uri);
+namespace tolvanix::platform::gst {
 
 // The index chunks a RealMedia file would need, and where the header's
 // index offset is, for an index-less file; false for any other file
@@ -28,5 +27,13 @@ struct RealMediaIndex {
     qint64 offsetField = 0;  // file offset of PROP's 32-bit index offset
 };
 bool BuildRealMediaIndex(const QByteArray& path, RealMediaIndex* index);
+
+// The index a file URI needs, built once for every source of that file
+// (the graph's and its seek trial's); nullptr for a file that needs none.
+std::shared_ptr<const RealMediaIndex> RealMediaIndexFor(const QByteArray& uri);
+
+// The source element for a file URI, reading it with the index when one is
+// given; nullptr when none can be made.
+GstElement* MakeFileSource(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index);
 
 }  // namespace tolvanix::platform::gst
