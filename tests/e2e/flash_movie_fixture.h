@@ -27,18 +27,14 @@
 
 namespace tolvanix::test {
 
-class FlashMovieTest : public ::testing::Test {
+class FlashMovieTest : public HiddenVideoPlayerTest {
   protected:
     void SetUp() override {
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
-        (void)*kForm;
-        gVideoHide = 1;
+        HiddenVideoPlayerTest::SetUp();
         gFlashSelfMode = 0;
     }
     void TearDown() override {
-        CloseMediaAndVideo(CloseIdle);
-        UnloadForms();
+        HiddenVideoPlayerTest::TearDown();
         gFlashSelfMode = 0;
     }
 

@@ -16,26 +16,14 @@
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
+#include "support/forms.h"
 #include "support/test_env.h"
 #include "videowindow/video_form.h"
-#include "support/forms.h"
 
 namespace tolvanix {
 namespace {
 
-class PlayListPlayback : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
-        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
-        (void)*kForm;
-        gVideoHide = 1;
-    }
-    void TearDown() override {
-        CloseMediaAndVideo(CloseIdle);
-        test::UnloadForms();
-    }
-};
+class PlayListPlayback : public test::HiddenVideoPlayerTest {};
 
 TEST_F(PlayListPlayback, TwoRowsPlayThroughToTheEnd) {
     const QString rows[] = {test::FixturePath("clip.wav"), test::FixturePath("clip.mp4")};

@@ -11,6 +11,10 @@
 #include "core/dvd_host.h"
 #include "core/flash_host.h"
 #include "core/open_road.h"
+#include "core/playback_state.h"
+#include "core/program_settings.h"
+#include "core/startup.h"
+#include "core/utilities.h"
 #include "dialogs/about_box.h"
 #include "dialogs/associations_dialog.h"
 #include "dialogs/custom_types_dialog.h"
@@ -59,6 +63,24 @@ class PlayerTest : public ::testing::Test {
     }
     void TearDown() override {
         CloseMediaCommand();
+        UnloadForms();
+    }
+};
+
+// A test of the whole player with its real timers and the video window kept
+// hidden at the start: a clean store, the program's folder and the main
+// window loaded; at the end what it opened is closed as when idle and every
+// form unloaded.
+class HiddenVideoPlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::RegistryStore::Default().DeleteKey(platform::RegHive::CurrentUser, "Software\\Tolvanix");
+        gAppDir = AddBackslash(QCoreApplication::applicationDirPath());
+        (void)*kForm;
+        gVideoHide = 1;
+    }
+    void TearDown() override {
+        CloseMediaAndVideo(CloseIdle);
         UnloadForms();
     }
 };
