@@ -11,8 +11,8 @@ namespace {
 constexpr int kDefineShape = 2, kSoundStreamHead2 = 45, kSoundStreamBlock = 19, kDefineSound = 14,
               kStartSound = 15;
 
-QByteArray Encode(const std::vector<std::int16_t>& samples, const SoundSpec& spec) {
-    return spec.code == SoundCode::Adpcm ? Adpcm(samples, spec.stereo) : Pcm(samples, spec);
+QByteArray Encode(const std::vector<std::int16_t>& samples, const SoundFormat& format) {
+    return format.code == SoundCode::Adpcm ? Adpcm(samples, format.stereo) : Pcm(samples, format);
 }
 
 void Square(MovieWriter& m, std::uint16_t id, QColor colour) {
@@ -29,18 +29,18 @@ QColor StreamSoundColour(int second) {
     return colours[second % 4];
 }
 
-QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<double>& seconds,
+QByteArray StreamSoundMovie(const SoundFormat& format, int fps, const std::vector<double>& seconds,
                             double headerRate) {
     MovieWriter m(QSize(160, 120), headerRate);
-    const int perFrame = spec.rate / fps;
-    m.Tag(kSoundStreamHead2, SoundStreamHead2(spec, perFrame));
+    const int perFrame = format.rate / fps;
+    m.Tag(kSoundStreamHead2, SoundStreamHead2(format, perFrame));
     for (std::size_t k = 0; k < seconds.size(); ++k) {
         // One square per second, each replacing the last at depth 1.
         Square(m, static_cast<std::uint16_t>(k + 1), StreamSoundColour(static_cast<int>(k)));
         const std::vector<std::int16_t> tone =
-            Tone(seconds[k], spec.rate, perFrame * fps, spec.stereo, 0.5,
-                 spec.stereo ? std::optional<double>(seconds[k] / 2) : std::nullopt);
-        const std::size_t channels = spec.stereo ? 2 : 1;
+            Tone(seconds[k], format.rate, perFrame * fps, format.stereo, 0.5,
+                 format.stereo ? std::optional<double>(seconds[k] / 2) : std::nullopt);
+        const std::size_t channels = format.stereo ? 2 : 1;
         for (int f = 0; f < fps; ++f) {
             if (f == 0) {
                 if (k > 0) m.RemoveObject2(1);
@@ -48,20 +48,21 @@ QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<do
             }
             const auto from = tone.begin() + static_cast<std::ptrdiff_t>(f * perFrame * channels);
             m.Tag(kSoundStreamBlock,
-                  Encode(std::vector<std::int16_t>(from, from + perFrame * channels), spec));
+                  Encode(std::vector<std::int16_t>(from, from + perFrame * channels), format));
             m.ShowFrame();
         }
     }
     return m.Finish();
 }
 
-QByteArray EventSoundMovie(const SoundSpec& spec, double frequency, int soundFrames, const StartInfo& info,
-                           int frames, int stopAt) {
+QByteArray EventSoundMovie(const SoundFormat& format, double frequency, int soundFrames,
+                           const StartInfo& info, int frames, int stopAt) {
     MovieWriter m(QSize(160, 120), 25);
     Square(m, 2, QColor(128, 128, 128));
     m.PlaceObject2(Tags::Place(1).Id(2));
-    const std::vector<std::int16_t> tone = Tone(frequency, spec.rate, soundFrames, spec.stereo);
-    m.Tag(kDefineSound, DefineSound(1, spec, static_cast<std::uint32_t>(soundFrames), Encode(tone, spec)));
+    const std::vector<std::int16_t> tone = Tone(frequency, format.rate, soundFrames, format.stereo);
+    m.Tag(kDefineSound,
+          DefineSound(1, format, static_cast<std::uint32_t>(soundFrames), Encode(tone, format)));
     m.Tag(kStartSound, StartSound(1, info));
     for (int f = 0; f < frames; ++f) {
         if (f == stopAt) {

@@ -16,14 +16,14 @@ namespace tolvanix::test::swf {
 // again) and its stream sound is a tone of seconds[k] Hz (on the left
 // channel; the right one is half as high when stereo), one block a frame.
 // The header claims headerRate frames a second (the sound sets the pace).
-QByteArray StreamSoundMovie(const SoundSpec& spec, int fps, const std::vector<double>& seconds,
+QByteArray StreamSoundMovie(const SoundFormat& format, int fps, const std::vector<double>& seconds,
                             double headerRate);
 
 // 160x120 at 25 fps, frames frames of a grey square; frame 0 defines sound
-// 1 (a tone of frequency Hz lasting soundFrames samples of spec) and starts
+// 1 (a tone of frequency Hz lasting soundFrames samples of format) and starts
 // it with info; when stopAt >= 0, that frame stops it (sync stop).
-QByteArray EventSoundMovie(const SoundSpec& spec, double frequency, int soundFrames, const StartInfo& info,
-                           int frames, int stopAt = -1);
+QByteArray EventSoundMovie(const SoundFormat& format, double frequency, int soundFrames,
+                           const StartInfo& info, int frames, int stopAt = -1);
 
 // The colour of second k of StreamSoundMovie.
 QColor StreamSoundColour(int second);

@@ -20,10 +20,10 @@ int RateCode(int rate) {
     }
 }
 
-void Shape(BitWriter& w, const SoundSpec& spec) {
-    w.UB(RateCode(spec.rate), 2);
-    w.UB(spec.sixteenBit ? 1 : 0, 1);
-    w.UB(spec.stereo ? 1 : 0, 1);
+void Shape(BitWriter& w, const SoundFormat& format) {
+    w.UB(RateCode(format.rate), 2);
+    w.UB(format.sixteenBit ? 1 : 0, 1);
+    w.UB(format.stereo ? 1 : 0, 1);
 }
 
 // The IMA step table, which ADPCM of the file format uses.
@@ -72,14 +72,14 @@ struct Encoder {
 
 }  // namespace
 
-QByteArray SoundStreamHead2(const SoundSpec& spec, int samplesPerBlock) {
+QByteArray SoundStreamHead2(const SoundFormat& format, int samplesPerBlock) {
     BitWriter w;
     w.UB(0, 4);
-    Shape(w, spec);  // playback
-    w.UB(static_cast<std::uint32_t>(spec.code), 4);
-    Shape(w, spec);
+    Shape(w, format);  // playback
+    w.UB(static_cast<std::uint32_t>(format.code), 4);
+    Shape(w, format);
     w.U16(static_cast<std::uint16_t>(samplesPerBlock));
-    if (spec.code == SoundCode::Mp3) w.U16(0);
+    if (format.code == SoundCode::Mp3) w.U16(0);
     return w.Data();
 }
 
@@ -100,10 +100,10 @@ std::vector<std::int16_t> Tone(double frequency, int rate, int frames, bool ster
     return out;
 }
 
-QByteArray Pcm(const std::vector<std::int16_t>& samples, const SoundSpec& spec) {
+QByteArray Pcm(const std::vector<std::int16_t>& samples, const SoundFormat& format) {
     QByteArray out;
     for (std::int16_t s : samples) {
-        if (spec.sixteenBit) {
+        if (format.sixteenBit) {
             out.append(static_cast<char>(s & 0xFF));
             out.append(static_cast<char>((s >> 8) & 0xFF));
         } else {
@@ -134,12 +134,12 @@ QByteArray Adpcm(const std::vector<std::int16_t>& samples, bool stereo, int code
     return w.Data();
 }
 
-QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount,
+QByteArray DefineSound(std::uint16_t id, const SoundFormat& format, std::uint32_t sampleCount,
                        const QByteArray& data) {
     BitWriter w;
     w.U16(id);
-    w.UB(static_cast<std::uint32_t>(spec.code), 4);
-    Shape(w, spec);
+    w.UB(static_cast<std::uint32_t>(format.code), 4);
+    Shape(w, format);
     w.U32(sampleCount);
     w.Bytes(data);
     return w.Data();

@@ -17,28 +17,28 @@ namespace tolvanix::test::swf {
 // The file format's sound codes.
 enum class SoundCode : std::uint8_t { PcmNative = 0, Adpcm = 1, Mp3 = 2, PcmLittle = 3, Nellymoser = 6 };
 
-struct SoundSpec {
+struct SoundFormat {
     SoundCode code = SoundCode::PcmLittle;
     int rate = 22050;  // 5512, 11025, 22050 or 44100
     bool sixteenBit = true;
     bool stereo = false;
 };
 
-// SoundStreamHead2 (tag 45) for blocks of the spec, samplesPerBlock on average.
-QByteArray SoundStreamHead2(const SoundSpec& spec, int samplesPerBlock);
+// SoundStreamHead2 (tag 45) for blocks in this format, samplesPerBlock on average.
+QByteArray SoundStreamHead2(const SoundFormat& format, int samplesPerBlock);
 
 // A sine tone as interleaved 16-bit samples (the same on both channels of a
 // stereo one, unless rightFrequency is given).
 std::vector<std::int16_t> Tone(double frequency, int rate, int frames, bool stereo, double amplitude = 0.5,
                                std::optional<double> rightFrequency = {});
 
-// The samples as the spec's PCM data (8-bit unsigned or 16-bit little-endian).
-QByteArray Pcm(const std::vector<std::int16_t>& samples, const SoundSpec& spec);
+// The samples as PCM data in this format (8-bit unsigned or 16-bit little-endian).
+QByteArray Pcm(const std::vector<std::int16_t>& samples, const SoundFormat& format);
 // The samples as ADPCMSOUNDDATA with codes of codeBits (2 to 5) bits.
 QByteArray Adpcm(const std::vector<std::int16_t>& samples, bool stereo, int codeBits = 4);
 
 // DefineSound (tag 14).
-QByteArray DefineSound(std::uint16_t id, const SoundSpec& spec, std::uint32_t sampleCount,
+QByteArray DefineSound(std::uint16_t id, const SoundFormat& format, std::uint32_t sampleCount,
                        const QByteArray& data);
 
 // StartSound (tag 15) with its sound info.
