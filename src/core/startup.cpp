@@ -168,6 +168,7 @@ int Main(int argc, char** argv) {
     // Closed during the start already: there is no window to wait for.
     const int code = started && kForm.IsLoaded() ? RunEventLoop() : 0;
     gMainRunning = false;
+    platform::EndMediaEngineWarmUp();
     return code;
 }
 

@@ -2,6 +2,7 @@
 // transport, position and rate.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,6 +139,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EveryType,
                                  if (c == '.') c = '_';
                              return name;
                          });
+
+int ThreadsOfThisProcess() {
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The process waits for the warm-up before it ends: a plugin still being
+// mapped while the libraries' destructors run aborts the exit.
+TEST(MediaEngine, TheWarmUpEndsWhenAskedAndNoneStartsAfterwards) {
+    const int before = ThreadsOfThisProcess();
+    platform::WarmUpMediaEngine();
+    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+    platform::EndMediaEngineWarmUp();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    platform::EndMediaEngineWarmUp();
+    platform::WarmUpMediaEngine();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    // The engine itself is untouched by it.
+    auto graph = OpenFixture("clip.mp4");
+    EXPECT_GT(graph->Duration().value_or(0), 0);
+}
 
 TEST(MediaEngine, ExactDurationsKeepTheirMilliseconds) {
     // The player tells 1000 ms (stand-alone) from 1001 ms (seekable).

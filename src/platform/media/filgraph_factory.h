@@ -31,6 +31,10 @@ bool GstEngineReady();
 // the first call does anything. Any thread.
 void WarmUpMediaEngine();
 
+// Ends the warm-up: the plugin being loaded is finished, the rest is left,
+// and no warm-up starts afterwards. The process calls it before it ends.
+void EndMediaEngineWarmUp();
+
 // Installs a factory; an empty one brings back the GStreamer engine.
 void SetFilgraphFactory(FilgraphFactory factory);
 

@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -445,6 +446,24 @@ bool GstEngineReady() {
     return ready;
 }
 
+namespace {
+
+// The warm-up's thread, held so that the process can wait for it before
+// it ends: a plugin half mapped while the libraries' own destructors run
+// brings the process down on its way out.
+struct WarmUp {
+    std::mutex mutex;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+};
+
+WarmUp& TheWarmUp() {
+    static WarmUp* warmUp = new WarmUp;  // outlives every static destructor
+    return *warmUp;
+}
+
+}  // namespace
+
 void WarmUpMediaEngine() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -455,7 +474,10 @@ void WarmUpMediaEngine() {
         // loads each plugin once, under its own lock. The elements every
         // graph is made of come first, then the common containers, their
         // parsers and the decoders.
-        std::thread([] {
+        WarmUp& warmUp = TheWarmUp();
+        std::lock_guard lock(warmUp.mutex);
+        if (warmUp.stop) return;
+        warmUp.thread = std::thread([&warmUp] {
             GError* error = nullptr;
             if (!gst_init_check(nullptr, nullptr, &error)) {
                 g_clear_error(&error);
@@ -464,10 +486,18 @@ void WarmUpMediaEngine() {
             for (const char* name : {"coreelements", "playback", "typefindfunctions", "app", "videoconvertscale",
                                      "videoconvert", "audioconvert", "audioresample", "volume", "isomp4",
                                      "matroska", "videoparsersbad", "audioparsers", "libav"}) {
+                if (warmUp.stop) return;
                 if (GstPlugin* plugin = gst_plugin_load_by_name(name)) gst_object_unref(plugin);
             }
-        }).detach();
+        });
     });
+}
+
+void EndMediaEngineWarmUp() {
+    WarmUp& warmUp = TheWarmUp();
+    std::lock_guard lock(warmUp.mutex);
+    warmUp.stop = true;
+    if (warmUp.thread.joinable()) warmUp.thread.join();
 }
 
 FilgraphPtr CreateGstFilgraph() {
