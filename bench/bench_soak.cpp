@@ -10,18 +10,20 @@
 //   imports    rounds of the play-list panel: import of a list file of the
 //              fixtures through its button, then the list menu's append,
 //              insert, remove and empty
-// It reads its resident memory, open descriptors and threads after a
-// warm-up (the first tenth of each) and at the end, both times with nothing
-// open and the events settled, and prints
-//   warm rss_kb=N fds=N threads=N
-//   end rss_kb=N fds=N threads=N
-//   growth rss_kb=N fds=N threads=N
+// It reads its resident memory (all of it, and the part not mapped from
+// files), the allocator's bytes handed out and held free, open descriptors
+// and threads after a warm-up (the first tenth of each) and at the end,
+// both times with nothing open and the events settled, and prints
+//   warm rss_kb=N anon_kb=N heap_kb=N heap_free_kb=N fds=N threads=N
+//   end  (the same)
+//   growth (the same, end less warm)
 //   opens=N played=N handovers=N taken=N imports=N listed=N seconds=S
 // It ends 0 when every step did what it should (good files play, bad ones
 // fail to open, every hand-over is taken, every import lists the files).
 //
 // Usage: tolvanix_bench_soak --app TOLVANIX --media FIXTURES
 //                            [--opens N] [--handovers N] [--imports N]
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -55,6 +57,9 @@ using namespace tolvanix::bench;
 
 struct Usage {
     long rssKb = 0;
+    long anonKb = 0;      // of it, memory of the process's own (not mapped from files)
+    long heapKb = 0;      // what the allocator has handed out and not had back
+    long heapFreeKb = 0;  // what it holds free in its arenas
     int fds = 0;
     int threads = 0;
 };
@@ -65,16 +70,21 @@ Usage ReadUsage() {
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("VmRSS:")) u.rssKb = line.mid(6).trimmed().split(' ').first().toLong();
+            if (line.startsWith("RssAnon:")) u.anonKb = line.mid(8).trimmed().split(' ').first().toLong();
             if (line.startsWith("Threads:")) u.threads = line.mid(8).trimmed().toInt();
         }
     }
+    const struct mallinfo2 heap = mallinfo2();
+    u.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    u.heapFreeKb = static_cast<long>(heap.fordblks / 1024);
     u.fds = static_cast<int>(
         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
     return u;
 }
 
 void Print(const char* what, const Usage& u) {
-    std::printf("%s rss_kb=%ld fds=%d threads=%d\n", what, u.rssKb, u.fds, u.threads);
+    std::printf("%s rss_kb=%ld anon_kb=%ld heap_kb=%ld heap_free_kb=%ld fds=%d threads=%d\n", what, u.rssKb,
+                u.anonKb, u.heapKb, u.heapFreeKb, u.fds, u.threads);
     std::fflush(stdout);
 }
 
@@ -238,8 +248,9 @@ int main(int argc, char** argv) {
     round(10);
     const Usage end = Quiet();
     Print("end", end);
-    std::printf("growth rss_kb=%ld fds=%d threads=%d\n", end.rssKb - warm.rssKb, end.fds - warm.fds,
-                end.threads - warm.threads);
+    std::printf("growth rss_kb=%ld anon_kb=%ld heap_kb=%ld heap_free_kb=%ld fds=%d threads=%d\n",
+                end.rssKb - warm.rssKb, end.anonKb - warm.anonKb, end.heapKb - warm.heapKb,
+                end.heapFreeKb - warm.heapFreeKb, end.fds - warm.fds, end.threads - warm.threads);
     std::printf("opens=%d played=%d handovers=%d taken=%d imports=%d listed=%d seconds=%.0f\n", openCount,
                 played, handoverCount, taken, importCount, listedOk, clock.elapsed() / 1000.0);
     std::fflush(stdout);

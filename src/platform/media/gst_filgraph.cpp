@@ -430,11 +430,7 @@ namespace tolvanix::platform {
 bool GstEngineReady() {
     // What is installed does not change while the player runs.
     static const bool ready = [] {
-        GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
-            g_clear_error(&error);
-            return false;
-        }
+        if (!gst::InitializeEngine()) return false;
         for (const char* name : {"filesrc", "parsebin", "queue", "audioconvert", "audioresample",
                                  "videoconvert", "volume", "appsink", "capsfilter", "fakesink"}) {
             GstElementFactory* factory = gst_element_factory_find(name);
@@ -478,11 +474,7 @@ void WarmUpMediaEngine() {
         std::lock_guard lock(warmUp.mutex);
         if (warmUp.stop) return;
         warmUp.thread = std::thread([&warmUp] {
-            GError* error = nullptr;
-            if (!gst_init_check(nullptr, nullptr, &error)) {
-                g_clear_error(&error);
-                return;
-            }
+            if (!gst::InitializeEngine()) return;
             for (const char* name : {"coreelements", "playback", "typefindfunctions", "app", "videoconvertscale",
                                      "videoconvert", "audioconvert", "audioresample", "volume", "isomp4",
                                      "matroska", "videoparsersbad", "audioparsers", "libav"}) {

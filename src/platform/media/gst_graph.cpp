@@ -49,12 +49,26 @@ double ToSeconds(gint64 time) {
 
 }  // namespace
 
-void EnsureInitialized() {
-    static const bool done = [] {
-        gst_init(nullptr, nullptr);
-        return true;
+bool InitializeEngine() {
+    static const bool ready = [] {
+        // Each graph streams on threads of its own, made for it and gone
+        // with it, and the allocator gives threads new arenas of their own
+        // up to eight per core. A player that opens file after file spreads
+        // its buffers over ever more arenas, each keeping pages it cannot
+        // give back, and grows by megabytes in a few hundred opens; two
+        // arenas hold it, at no cost to the decoding worth measuring.
+        mallopt(M_ARENA_MAX, kAllocatorArenas);
+        GError* error = nullptr;
+        const bool initialized = gst_init_check(nullptr, nullptr, &error);
+        g_clear_error(&error);
+        return initialized;
     }();
-    (void)done;
+    return ready;
+}
+
+void EnsureInitialized() {
+    // Fails as gst_init does, with GStreamer's own message.
+    if (!InitializeEngine()) gst_init(nullptr, nullptr);
 }
 
 GraphCore::GraphCore() {

@@ -125,8 +125,15 @@ class GCharHolder {
     gchar* s_;
 };
 
-// Makes sure gst_init has run; safe to call from any thread, any number of
-// times.
+// The allocator arenas the process's threads share once the engine runs.
+inline constexpr int kAllocatorArenas = 2;
+
+// Initialises GStreamer for the engine, once per process, and answers
+// whether it could; safe to call from any thread, any number of times.
+bool InitializeEngine();
+
+// Makes sure GStreamer is initialised, and ends the process when it cannot
+// be; safe to call from any thread, any number of times.
 void EnsureInitialized();
 
 }  // namespace tolvanix::platform::gst

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/media/gst_ref.h"
+
 namespace tolvanix::platform {
 
 namespace {
@@ -140,7 +142,7 @@ class GstRegistryView final : public RegistrySource {
 
 std::shared_ptr<RegistrySource> MakeGstRegistryView(GstRegistry* registry) {
     if (!registry) {
-        if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
+        if (!gst::InitializeEngine())
             return std::make_shared<GstRegistryView>(std::vector<Factory>());
         registry = gst_registry_get();
     }
