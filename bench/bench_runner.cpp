@@ -943,6 +943,12 @@ int main(int argc, char** argv) {
     // --only flash: a Flash movie of Sorenson video and MP3 sound in the whole
     // player against gst-play on the FLV file it was copied from.
     if (only == "flash") {
+        // The movie and its FLV are made by bench/swf_av.sh, not by run.sh.
+        if (!std::filesystem::exists(media + "/flash_640x480.swf")) {
+            std::fprintf(stderr, "no %s/flash_640x480.swf: bench/swf_av.sh makes it and runs this\n",
+                         media.c_str());
+            return 2;
+        }
         if (with_app) AppComparison(app, media, runs, {{"flash_640x480.swf", "flash_640x480.flv"}});
         std::printf("\nload average before: %s, after: %s\n", load_before.c_str(), LoadAverage().c_str());
         return with_app ? 0 : 1;
