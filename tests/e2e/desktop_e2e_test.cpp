@@ -231,10 +231,11 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
         EXPECT_TRUE(WaitFor([&] { return !(w = desk.Video()).viewable; })) << w.Describe();
         EXPECT_EQ(desk.Home().Get("Tolvanix\\MySet", "VideoHideFlag"), "Y");
         desk.CtrlKey("h");
+        // Shown again where it was hidden, with its frame.
         EXPECT_TRUE(WaitFor([&] {
             w = desk.Video();
-            return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar();
-        })) << w.Describe();
+            return w.viewable && w.SameClientArea(windowed) && w.TitleBar();
+        })) << w.Describe() << "\nbefore: " << windowed.Describe();
         EXPECT_EQ(desk.Home().Get("Tolvanix\\MySet", "VideoHideFlag"), "N");
     }
     // Full screen asked while hidden is what the window shows with again.
@@ -247,12 +248,10 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
         return w.viewable && w.CoversScreen();
     })) << w.Describe();
     desk.CtrlKey("f");
-    // Back in its own size with its frame. (Where it comes back is checked
-    // in the full-screen test; after a full screen asked while hidden openbox
-    // has been seen, on a loaded machine, to put it at the screen's corner.)
+    // Back where it was, in its own size, with its frame.
     EXPECT_TRUE(WaitFor([&] {
         w = desk.Video();
-        return w.viewable && w.width == windowed.width && w.height == windowed.height && w.TitleBar();
+        return w.viewable && w.SameClientArea(windowed) && w.TitleBar();
     })) << w.Describe() << "\nbefore: " << windowed.Describe();
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
 }

@@ -41,12 +41,44 @@ class Keeper : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched != top_) return false;
-        if (e->type() == QEvent::Show) Watch();
-        if (e->type() == QEvent::Move || e->type() == QEvent::Resize) NoteNormalPlace(top_);
+        switch (e->type()) {
+            case QEvent::Hide:
+                hiddenPlace_ = top_->property(kNormalPlace);
+                placedWhileHidden_ = false;
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                // The program's own moves of a hidden window reach it as the
+                // window shows; the manager's come from the window system.
+                if (!top_->isVisible() && !e->spontaneous()) placedWhileHidden_ = true;
+                NoteNormalPlace(top_);
+                break;
+            case QEvent::Show:
+                ShownAgain();
+                Watch();
+                break;
+            default:
+                break;
+        }
         return false;
     }
 
   private:
+    // A window shown again in the normal state goes back where it was when
+    // it was hidden, unless the program placed it meanwhile: a manager that
+    // withdraws a window puts it back on the screen at its frame's corner,
+    // and maps it there again, higher by its title bar, when Qt learnt of
+    // that before the show (openbox and icewm both do, now and then).
+    void ShownAgain() {
+        const QVariant place = hiddenPlace_;
+        hiddenPlace_ = QVariant();
+        if (!place.isValid() || placedWhileHidden_) return;
+        if (top_->windowState() & (kKeptStates | Qt::WindowMinimized)) return;
+        if (top_->property(kAskedState).toInt() & kKeptStates) return;
+        top_->setProperty(kNormalPlace, place);
+        top_->setProperty(kRestoring, true);
+    }
+
     void Tick() {
         QWidget* top = top_;
         // Hidden on purpose, or gone: nothing to keep.
@@ -113,6 +145,8 @@ class Keeper : public QObject {
     QPointer<QWidget> top_;
     QTimer timer_;
     int ticks_ = 0, settled_ = 0, unmapped_ = 0, unlike_ = 0, misplaced_ = 0;
+    QVariant hiddenPlace_;  // the normal place when it was last hidden
+    bool placedWhileHidden_ = false;
 };
 
 Keeper* KeeperOf(QWidget* top) {
@@ -133,6 +167,10 @@ void NoteNormalPlace(QWidget* top) {
     // window, or of one shown a moment ago, is the place it asked for, which
     // may count a frame the window no longer has.
     if (top == nullptr || (top->windowState() & (kKeptStates | Qt::WindowMinimized))) return;
+    // Asked for full screen or maximized and not yet so: a window shown
+    // in such a state is mapped normal first, wherever the manager puts it,
+    // and Qt then holds it normal too until the state arrives.
+    if (top->property(kAskedState).toInt() & kKeptStates) return;
     // Coming back: the place it comes back to stands until it is there.
     if (top->property(kRestoring).toBool()) return;
     // Without a window system of its own (offscreen) Qt's record is the place.
