@@ -457,18 +457,7 @@ TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
 
 TEST(MediaGraph, AGraphThatDoesNotGetReadyInTenSecondsFailsAndStaysFailed) {
     // A sound card that takes no sample: the graph never prerolls.
-    platform::gst::SetAudioSinkMaker([] {
-        GstElement* bin = gst_bin_new(nullptr);
-        GstElement* valve = gst_element_factory_make("valve", nullptr);
-        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(valve, "drop", TRUE, nullptr);
-        gst_bin_add_many(GST_BIN(bin), valve, sink, nullptr);
-        gst_element_link(valve, sink);
-        GstPad* target = gst_element_get_static_pad(valve, "sink");
-        gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
-        gst_object_unref(target);
-        return bin;
-    });
+    platform::gst::SetAudioSinkMaker(MakeStuckSink);
     auto graph = platform::CreateGstFilgraph();
     const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
     platform::gst::SetAudioSinkMaker({});
