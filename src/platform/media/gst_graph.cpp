@@ -173,11 +173,11 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
         // A position and rate asked for before come in with the first seek,
         // unless the sources already started there. The beginning at the
         // normal rate needs no seek: the graph prerolled there.
-        const SourceStart wanted{pendingPosition_.value_or(0.0), rate_, stopTime_.value_or(-1.0)};
-        const bool started = sourceStart_ ? *sourceStart_ == wanted : wanted == SourceStart{0.0, 1.0, -1.0};
+        const SourceStart wanted = WantedStart();
+        const bool started = sourceStart_ == wanted;
         if (started && seekable_) lastPosition_ = wanted.start;
         if (seekable_ && !started) {
-            seekable_ = Succeeded(DoSeek(rate_, pendingPosition_.value_or(0.0)));
+            seekable_ = Succeeded(DoSeek(rate_, wanted.start));
             if (seekable_ && !waitForSeek)
                 cueing_ = true;
             else
@@ -268,10 +268,14 @@ std::optional<double> GraphCore::HeaderDuration() {
     return longest;
 }
 
+GraphCore::SourceStart GraphCore::WantedStart() const {
+    return {pendingPosition_.value_or(0.0), rate_, stopTime_.value_or(-1.0)};
+}
+
 void GraphCore::StartSourcesAtPending() {
     if (ready_ || preparing_ || !pendingPosition_ || !trialsSeekable_.value_or(false)) return;
-    const SourceStart wanted{*pendingPosition_, rate_, stopTime_.value_or(-1.0)};
-    if (sourceStart_ ? *sourceStart_ == wanted : wanted == SourceStart{0.0, 1.0, -1.0}) return;
+    const SourceStart wanted = WantedStart();
+    if (sourceStart_ == wanted) return;
     // Each source is still paused on its own with its data held at its
     // pins: a seek sent up one of its rendered pins moves all its streams,
     // and the data that waits is the data from there on.

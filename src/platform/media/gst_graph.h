@@ -201,15 +201,17 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
     std::optional<bool> trialsSeekable_;  // known once the trials are done
-    // What the sources were moved to before the preroll: start, rate and
-    // stop (negative: none).
+    // Where the sources start: start, rate and stop (negative: none); the
+    // beginning at the normal rate until they are moved before the preroll.
     struct SourceStart {
-        double start;
-        double rate;
-        double stop;
+        double start = 0.0;
+        double rate = 1.0;
+        double stop = -1.0;
         bool operator==(const SourceStart&) const = default;
     };
-    std::optional<SourceStart> sourceStart_;
+    SourceStart sourceStart_;
+    // The start, rate and stop asked for so far.
+    SourceStart WantedStart() const;
     std::optional<double> stopTime_;
     double rate_ = 1.0;
     bool seekable_ = false;
