@@ -24,6 +24,15 @@ constexpr int kPatienceTicks = 4;
 constexpr int kSettledTicks = 5;
 constexpr int kWatchTicks = 300;
 
+// The program wants the window in the normal state and Qt holds it so. A
+// window asked for full screen or maximized and not yet so does not count:
+// shown in such a state it is mapped normal first, wherever the manager
+// puts it, and Qt holds it normal too until the state arrives.
+bool NormalAsAsked(const QWidget* top) {
+    return !(top->windowState() & (kKeptStates | Qt::WindowMinimized)) &&
+           !(top->property(kAskedState).toInt() & kKeptStates);
+}
+
 class Keeper : public QObject {
   public:
     explicit Keeper(QWidget* top) : QObject(top), top_(top) {
@@ -72,9 +81,7 @@ class Keeper : public QObject {
     void ShownAgain() {
         const QVariant place = hiddenPlace_;
         hiddenPlace_ = QVariant();
-        if (!place.isValid() || placedWhileHidden_) return;
-        if (top_->windowState() & (kKeptStates | Qt::WindowMinimized)) return;
-        if (top_->property(kAskedState).toInt() & kKeptStates) return;
+        if (!place.isValid() || placedWhileHidden_ || !NormalAsAsked(top_)) return;
         top_->setProperty(kNormalPlace, place);
         top_->setProperty(kRestoring, true);
     }
@@ -166,11 +173,7 @@ void NoteNormalPlace(QWidget* top) {
     // window manager, where the manager framed it: what Qt holds of a hidden
     // window, or of one shown a moment ago, is the place it asked for, which
     // may count a frame the window no longer has.
-    if (top == nullptr || (top->windowState() & (kKeptStates | Qt::WindowMinimized))) return;
-    // Asked for full screen or maximized and not yet so: a window shown
-    // in such a state is mapped normal first, wherever the manager puts it,
-    // and Qt then holds it normal too until the state arrives.
-    if (top->property(kAskedState).toInt() & kKeptStates) return;
+    if (top == nullptr || !NormalAsAsked(top)) return;
     // Coming back: the place it comes back to stands until it is there.
     if (top->property(kRestoring).toBool()) return;
     // Without a window system of its own (offscreen) Qt's record is the place.
