@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "platform/forms/controls.h"
 #include "dialogs/dialog_frame.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {

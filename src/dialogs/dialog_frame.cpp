@@ -41,7 +41,8 @@ void DialogFrame::Form_Activate() {
     if (gTopmost == 1) SetFormTopmost(*this, kTrue);
 }
 
-void DialogFrame::SubclassTextBoxes(std::initializer_list<platform::forms::TextBox*> boxes, OldProcFrom from) {
+void DialogFrame::SubclassTextBoxes(std::initializer_list<platform::forms::TextBox*> boxes,
+                                    OldProcFrom from) {
     try {
         if (from == OldProcFrom::FirstBox && boxes.size() > 0) {
             const platform::WndProcId first = platform::GetWindowProc((*boxes.begin())->hWnd());

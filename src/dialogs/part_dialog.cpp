@@ -121,7 +121,8 @@ void LForm::Design() {
     Lab121.SetCaption(QStringLiteral("↑"));
     SmallTextLabel(Lab122, 3150, 840, 180, kGreen);
     Lab122.SetCaption(QStringLiteral("↓"));
-    for (platform::forms::Label* arrow : {&Lab111, &Lab112, &Lab121, &Lab122}) arrow->SetFontSize(kArrowPoints);
+    for (platform::forms::Label* arrow : {&Lab111, &Lab112, &Lab121, &Lab122})
+        arrow->SetFontSize(kArrowPoints);
     CaptionLabel(Lab21, u"起始位置", 525, 990, 720, 180, kGreen);
     CaptionLabel(Lab22, u"结束位置", 2475, 990, 720, 180, kRed);
     ValueBox(Text21, 405, 1215, 975, true);

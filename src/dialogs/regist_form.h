@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/forms/controls.h"
 #include "dialogs/dialog_frame.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {

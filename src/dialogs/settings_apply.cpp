@@ -6,8 +6,8 @@
 
 #include <exception>
 
-#include "core/disc_recognition.h"
 #include "core/disc_playback.h"
+#include "core/disc_recognition.h"
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
@@ -148,8 +148,7 @@ void SForm::Apply() {
         EnableCaption();
 
         // 10, 11: the widths, replaced when outside their ranges.
-        const QString init =
-            AcceptedWidthText(Text21.Text(), 400, 600, LoadResString(kStrVideoInitWidth));
+        const QString init = AcceptedWidthText(Text21.Text(), 400, 600, LoadResString(kStrVideoInitWidth));
         gVideoInitWidth = static_cast<std::int32_t>(platform::Val(init));
         Text21.SetText(QString::number(gVideoInitWidth));
         Save("VideoInitWidth", Text21.Text());

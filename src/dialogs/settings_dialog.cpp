@@ -119,7 +119,8 @@ void Box(platform::forms::TextBox& box, float left, float top, float width) {
 
 void Choice(platform::forms::Control& c, const char16_t* caption, float left, float top, float width,
             float height, std::int32_t page, float points = kPoints105In210) {
-    if (auto* o = dynamic_cast<platform::forms::OptionButton*>(&c)) o->SetCaption(QString::fromUtf16(caption));
+    if (auto* o = dynamic_cast<platform::forms::OptionButton*>(&c))
+        o->SetCaption(QString::fromUtf16(caption));
     if (auto* b = dynamic_cast<platform::forms::CheckBox*>(&c)) b->SetCaption(QString::fromUtf16(caption));
     c.Move(left, top, width, height);
     c.SetForeColor(kBlack);
@@ -171,7 +172,8 @@ bool CaptionRuleHolds() {
 }
 
 bool SegmentPreviewRuns() {
-    return gMediaKind == MediaFile && gOpenMode == OpenSeekable && gVideoShown == 1 && gViewMode == ViewSegments;
+    return gMediaKind == MediaFile && gOpenMode == OpenSeekable && gVideoShown == 1 &&
+           gViewMode == ViewSegments;
 }
 
 SForm::SForm() : DialogFrame("sForm", u"基本设置", 4170, 4425) {
@@ -189,7 +191,7 @@ void SForm::Design() {
     Page(PicBack3, kPageColour[3]);
 
     // Page 1.
-    const float rows1[][5] = {{120, 120, 3690, 810, 0},  {120, 960, 3690, 810, 0}, {120, 1800, 3690, 360, 0},
+    const float rows1[][5] = {{120, 120, 3690, 810, 0},  {120, 960, 3690, 810, 0},  {120, 1800, 3690, 360, 0},
                               {120, 2190, 3690, 660, 0}, {120, 2880, 3690, 420, 0}, {120, 120, 780, 810, 1},
                               {120, 960, 780, 810, 1},   {120, 1800, 780, 360, 1}};
     for (size_t i = 0; i < Shapes1.size(); ++i)
@@ -215,8 +217,9 @@ void SForm::Design() {
     Choice(Check11, u"双击视频窗口激活控制窗口", 735, 3015, 2460, 180, page1, kLabelPoints180);
 
     // Page 2.
-    const float rows2[][5] = {{120, 120, 3690, 660, 0},  {120, 120, 735, 660, 1},   {120, 840, 3690, 480, 0},
-                              {120, 1380, 3690, 480, 0}, {120, 1920, 3690, 720, 0}, {120, 2700, 3690, 600, 0}};
+    const float rows2[][5] = {{120, 120, 3690, 660, 0},  {120, 120, 735, 660, 1},
+                              {120, 840, 3690, 480, 0},  {120, 1380, 3690, 480, 0},
+                              {120, 1920, 3690, 720, 0}, {120, 2700, 3690, 600, 0}};
     for (size_t i = 0; i < Shapes2.size(); ++i)
         Frame(Shapes2[i], rows2[i][0], rows2[i][1], rows2[i][2], rows2[i][3], rows2[i][4] != 0);
     const std::int32_t page2 = kPageColour[2];
@@ -345,7 +348,8 @@ void SForm::Form_Load() {
         Combo31.AddItem(QLatin1String(kNoDiscLayout));
         ShowDiscLayout();
         // 11: the dialog opens with the media at normal speed.
-        if (gSpeed != 1.0f && (gMediaKind == MediaFile || gMediaKind == MediaDisc || gMediaKind == MediaDvd) &&
+        if (gSpeed != 1.0f &&
+            (gMediaKind == MediaFile || gMediaKind == MediaDisc || gMediaKind == MediaDvd) &&
             gOpenMode == OpenSeekable)
             SetSpeedMK();
         // 12, 13.
@@ -410,7 +414,8 @@ void SForm::ChooseImage(std::int16_t choice) {
 namespace {
 
 // The picker's open dialog; "" when the user cancelled.
-QString PickFile(platform::Hwnd owner, const char16_t* title, const char16_t* description, const char* patterns) {
+QString PickFile(platform::Hwnd owner, const char16_t* title, const char16_t* description,
+                 const char* patterns) {
     platform::forms::FileDialogRequest request;
     request.title = QString::fromUtf16(title);
     request.filters = {{QString::fromUtf16(description), QLatin1String(patterns)}};

@@ -86,9 +86,8 @@ class SForm : public DialogFrame {
     platform::forms::CheckBox Check21{&PicBack2, "Check21"};
 
     // --- page 3 "播放参数" ---
-    std::array<platform::forms::Shape, 3> Shapes3{{{&PicBack3, "Shape3", 1},
-                                                   {&PicBack3, "Shape3", 2},
-                                                   {&PicBack3, "Shape3", 3}}};
+    std::array<platform::forms::Shape, 3> Shapes3{
+        {{&PicBack3, "Shape3", 1}, {&PicBack3, "Shape3", 2}, {&PicBack3, "Shape3", 3}}};
     platform::forms::Label Lab31{&PicBack3, "Lab31"};
     platform::forms::Label Lab32{&PicBack3, "Lab32"};
     platform::forms::TextBox Text31{&PicBack3, "Text31"};

@@ -180,8 +180,8 @@ void ExitPlayer();
 // For an exit that leaves no way back into the event loop (the display has
 // gone): writes what the close writes unless it has done so already (the
 // main window's place, the topmost flag, the recent list, and the video
-// window's place while that window is loaded), and stops serving hand-overs. It draws nothing, frees no widget and sends
-// nothing to the display. Nothing when the main window is not loaded.
+// window's place while that window is loaded), and stops serving hand-overs. It draws nothing, frees no
+// widget and sends nothing to the display. Nothing when the main window is not loaded.
 void SaveSettingsAtExit();
 // The hand-over's client end, run by a second start: sends the path to the
 // running player and waits half a second at most. True when it was taken.

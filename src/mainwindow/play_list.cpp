@@ -430,7 +430,8 @@ namespace {
 int AddPlayListRow(int row, const QString& path) {
     KForm& form = *kForm;
     form.ListFullFile.AddItem(path, row);
-    return form.ListJustFile.AddItem(PlayListRowText(row < 0 ? form.ListJustFile.ListCount() : row, path), row);
+    return form.ListJustFile.AddItem(PlayListRowText(row < 0 ? form.ListJustFile.ListCount() : row, path),
+                                     row);
 }
 
 }  // namespace

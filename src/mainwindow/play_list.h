@@ -11,8 +11,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>

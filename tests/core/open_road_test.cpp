@@ -13,10 +13,10 @@
 #include "core/simulated_player.h"
 #include "core/startup.h"
 #include "core/utilities.h"
-#include "platform/forms/common_dialog.h"
-#include "platform/forms/form.h"
 #include "platform/dvd/vid_control.h"
 #include "platform/flash/scripted_flash.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/forms/form.h"
 #include "platform/media/filgraph_factory.h"
 
 namespace tolvanix {

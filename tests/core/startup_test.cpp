@@ -15,8 +15,8 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
-#include "support/test_files.h"
 #include "support/forms.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -57,9 +57,7 @@ class StartUpRoutine : public ::testing::Test {
         RegistryStore::Default().DeleteKey(RegHive::LocalMachine, platform::kComponentsKey);
         gStartupDone = 0;
     }
-    void TearDown() override {
-        test::UnloadForms();
-    }
+    void TearDown() override { test::UnloadForms(); }
     QString MakeFile(const QString& name) { return test::MakeFile(dir_.path(), name); }
     QTemporaryDir dir_;
 };

@@ -15,9 +15,8 @@ TEST(AboutBox, TheVersionLineReplacesTheFirstUpperCaseVOnly) {
         const char16_t* line;
     };
     const Row rows[] = {
-        {u"V5.0", u"版本：5.0"},          {u"V5.0 Vista", u"版本：5.0 Vista"},
-        {u"v5.0", u"v5.0"},              {u"5.0", u"5.0"},
-        {u"Build V2 V3", u"Build 版本：2 V3"}, {u"", u""},
+        {u"V5.0", u"版本：5.0"}, {u"V5.0 Vista", u"版本：5.0 Vista"},   {u"v5.0", u"v5.0"},
+        {u"5.0", u"5.0"},        {u"Build V2 V3", u"Build 版本：2 V3"}, {u"", u""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(VersionLine(QString::fromUtf16(r.version)), QString::fromUtf16(r.line));

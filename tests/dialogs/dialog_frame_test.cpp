@@ -10,10 +10,10 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QImage>
-#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdlib>
@@ -30,8 +30,8 @@
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/registry/registry_store.h"
-#include "platform/win/win.h"
 #include "platform/widget_events.h"
+#include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix {
@@ -117,12 +117,12 @@ TEST_F(DialogFrameTest, EveryDialogHasTheFramesWindow) {
         float width, height;  // client area, twips
     };
     const Row rows[] = {
-        {"gForm", [] () -> platform::forms::Form& { return *gForm; }, u"转到", 3720, 2295},
-        {"lForm", [] () -> platform::forms::Form& { return *lForm; }, u"设置局部", 3720, 2520},
-        {"eForm", [] () -> platform::forms::Form& { return *eForm; }, u"扩展类型", 3825, 4140},
-        {"cForm", [] () -> platform::forms::Form& { return *cForm; }, u"关联文件", 3030, 4545},
-        {"rForm", [] () -> platform::forms::Form& { return *rForm; }, u"注册滤镜", 3900, 3030},
-        {"bForm", [] () -> platform::forms::Form& { return *bForm; }, u"关于", 2460, 1995},
+        {"gForm", []() -> platform::forms::Form& { return *gForm; }, u"转到", 3720, 2295},
+        {"lForm", []() -> platform::forms::Form& { return *lForm; }, u"设置局部", 3720, 2520},
+        {"eForm", []() -> platform::forms::Form& { return *eForm; }, u"扩展类型", 3825, 4140},
+        {"cForm", []() -> platform::forms::Form& { return *cForm; }, u"关联文件", 3030, 4545},
+        {"rForm", []() -> platform::forms::Form& { return *rForm; }, u"注册滤镜", 3900, 3030},
+        {"bForm", []() -> platform::forms::Form& { return *bForm; }, u"关于", 2460, 1995},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -173,7 +173,8 @@ TEST_F(DialogFrameTest, TheActiveMainWindowOwnsTheDialogAndNoneIsMadeWithoutOne)
     };
     platform::forms::Form stranger("stranger");
     stranger.Show();
-    const Row rows[] = {{"main window", &*kForm, true}, {"video window", &*vForm, true}, {"neither", &stranger, false}};
+    const Row rows[] = {
+        {"main window", &*kForm, true}, {"video window", &*vForm, true}, {"neither", &stranger, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.active);
         Activate(*r.window);
@@ -230,8 +231,14 @@ TEST_F(DialogFrameTest, ValueBoxesSelectAllOnDoubleClickRefuseEveryPasteAndGetTh
     const Road roads[] = {
         {"Ctrl+V", [&] { test::Key(line, Qt::Key_V, Qt::ControlModifier); }},
         {"Shift+Insert", [&] { test::Key(line, Qt::Key_Insert, Qt::ShiftModifier); }},
-        {"middle button", [&] { test::Click(line, {5, 5}, Qt::MiddleButton); }},
-        {"dropped text", [&] { test::DropOn(line, &dragged, {5, 5}); }},
+        {"middle button",
+         [&] {
+             test::Click(line, {5, 5}, Qt::MiddleButton);
+         }},
+        {"dropped text",
+         [&] {
+             test::DropOn(line, &dragged, {5, 5});
+         }},
         {"the box's menu",
          [&] {
              QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
@@ -277,7 +284,8 @@ int InkOf(QWidget* w) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             if (std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
-                    std::abs(qBlue(p) - qBlue(back)) > 90)
+                    std::abs(qBlue(p) - qBlue(back)) >
+                90)
                 ++n;
         }
     return n;
@@ -306,11 +314,9 @@ TEST_F(DialogFrameTest, NoCaptionOfTheDialogsIsClipped) {
     gDuration = 5999000;  // "99:59"
     gPartPlay = 1;
     const std::function<platform::forms::Form&()> dialogs[] = {
-        [] () -> platform::forms::Form& { return *gForm; },
-        [] () -> platform::forms::Form& { return *lForm; },
-        [] () -> platform::forms::Form& { return *bForm; },
-        [] () -> platform::forms::Form& { return *rForm; },
-        [] () -> platform::forms::Form& { return *sForm; },
+        []() -> platform::forms::Form& { return *gForm; }, []() -> platform::forms::Form& { return *lForm; },
+        []() -> platform::forms::Form& { return *bForm; }, []() -> platform::forms::Form& { return *rForm; },
+        []() -> platform::forms::Form& { return *sForm; },
     };
     for (const auto& open : dialogs) {
         platform::forms::Form& f = open();

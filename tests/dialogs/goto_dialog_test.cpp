@@ -12,8 +12,8 @@
 #include "core/utilities.h"
 #include "dialogs/goto_dialog.h"
 #include "mainwindow/main_form.h"
-#include "platform/win/window_services.h"
 #include "platform/widget_events.h"
+#include "platform/win/window_services.h"
 #include "videowindow/segment_preview.h"
 #include "videowindow/video_form.h"
 
@@ -26,8 +26,8 @@ TEST(GotoTypedTime, LeavingTheBoxNormalisesTheTypedText) {
         const char* shown;
     };
     const Row rows[] = {
-        {"7", "7:00"},      {"", "0:00"},      {"007", "7:00"},    {"000", "0:00"},    {":5", "0:50"},
-        {"3:5", "3:50"},    {"3:", "3:00"},    {"03:5", "3:50"},   {"1:234", "1:23"},  {"1:235", "1:24"},
+        {"7", "7:00"},      {"", "0:00"},       {"007", "7:00"},   {"000", "0:00"},    {":5", "0:50"},
+        {"3:5", "3:50"},    {"3:", "3:00"},     {"03:5", "3:50"},  {"1:234", "1:23"},  {"1:235", "1:24"},
         {"1:2349", "1:23"}, {"9:995", "10:00"}, {"0:999", "1:00"}, {"12:34", "12:34"}, {"99:99", "99:99"},
     };
     for (const Row& r : rows)
@@ -43,8 +43,8 @@ TEST(GotoTypedTime, TheLeftBoxIsHeldToTheRangeBeforeTheCarry) {
         const char* shown;
     };
     const Row rows[] = {
-        {":5", "0:00", "10:00", "0:50"},  {"3:7", "0:00", "10:00", "4:10"}, {"7", "0:00", "10:00", "7:00"},
-        {"7", "0:00", "5:00", "5:00"},    {"1:30", "2:00", "5:00", "2:00"}, {"2", "2:00", "5:00", "2:00"},
+        {":5", "0:00", "10:00", "0:50"},  {"3:7", "0:00", "10:00", "4:10"},   {"7", "0:00", "10:00", "7:00"},
+        {"7", "0:00", "5:00", "5:00"},    {"1:30", "2:00", "5:00", "2:00"},   {"2", "2:00", "5:00", "2:00"},
         {"3:75", "0:00", "4:00", "4:15"},  // compared before 75 s are carried
         {"4:01", "0:00", "4:00", "4:00"}, {"999999", "0:00", "4:00", "4:00"},
     };
@@ -63,10 +63,10 @@ TEST(GotoTypedTime, TheKeyFilterTakesDigitsOneColonAndBackspace) {
         bool taken;
     };
     const Row rows[] = {
-        {'5', "", 0, 0, true},         {'\b', "12", 2, 0, true},     {':', "12", 2, 0, true},
-        {':', "1:2", 3, 0, false},     {':', "1:2", 1, 1, true},     {':', "1:2", 0, 3, true},
-        {':', "1:2", 2, 1, false},     {'a', "", 0, 0, false},       {'.', "1", 1, 0, false},
-        {' ', "1", 1, 0, false},       {'-', "", 0, 0, false},
+        {'5', "", 0, 0, true},     {'\b', "12", 2, 0, true}, {':', "12", 2, 0, true},
+        {':', "1:2", 3, 0, false}, {':', "1:2", 1, 1, true}, {':', "1:2", 0, 3, true},
+        {':', "1:2", 2, 1, false}, {'a', "", 0, 0, false},   {'.', "1", 1, 0, false},
+        {' ', "1", 1, 0, false},   {'-', "", 0, 0, false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(TypedTimeKeyAllowed(r.key, QString::fromLatin1(r.text), r.selStart, r.selLength), r.taken)
@@ -149,8 +149,8 @@ TEST_F(GotoDialog, OkHoldsTheTypedTimeToTheRangeSeeksAndMovesBothThumbs) {
     };
     // The part range runs from 1:00 (bar 300) to 5:00 (bar 1500).
     const Row rows[] = {
-        {"1:30", false, 90000}, {"3:5", false, 185000},  {"3:5", true, 230000},  {"0:30", false, 60000},
-        {"9", false, 300000},   {"3:75", true, 255000},  {"4:75", true, 300000}, {"7", true, 300000},
+        {"1:30", false, 90000}, {"3:5", false, 185000}, {"3:5", true, 230000},  {"0:30", false, 60000},
+        {"9", false, 300000},   {"3:75", true, 255000}, {"4:75", true, 300000}, {"7", true, 300000},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.typed << (r.leaveBox ? " left" : " Enter"));
@@ -186,7 +186,8 @@ TEST_F(GotoDialog, TheOfferedTimeIsSelectedSoTypingReplacesIt) {
     GForm& d = *gForm;
     d.Show();
     EXPECT_EQ(d.Text3.SelText(), QStringLiteral("3:20"));
-    for (const QChar c : QStringLiteral("1:30")) test::Key(d.Text3.line(), Qt::Key_0, Qt::NoModifier, QString(c));
+    for (const QChar c : QStringLiteral("1:30"))
+        test::Key(d.Text3.line(), Qt::Key_0, Qt::NoModifier, QString(c));
     EXPECT_EQ(d.Text3.Text(), QStringLiteral("1:30"));
     test::Key(d.Text3.line(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(gPosition, 90000);

@@ -4,8 +4,8 @@
 
 #include <QLineEdit>
 
-#include "core/playback_state.h"
 #include "core/play_modes.h"
+#include "core/playback_state.h"
 #include "core/utilities.h"
 #include "dialogs/part_dialog.h"
 #include "mainwindow/main_form.h"

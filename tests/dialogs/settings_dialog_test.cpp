@@ -5,8 +5,8 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -148,8 +148,8 @@ TEST_F(SettingsDialog, OneApplyFromAKnownStateStoresExactlyThese) {
 TEST_F(SettingsDialog, WidthsOutsideTheirRangesBecomeTheDefaults) {
     struct Row {
         const char* typed;
-        const char* init;  // Text21 after Apply
-        const char* least; // Text22 after Apply
+        const char* init;   // Text21 after Apply
+        const char* least;  // Text22 after Apply
     };
     const Row rows[] = {{"", "500", "300"},    {"399", "500", "300"}, {"400", "400", "300"},
                         {"600", "600", "300"}, {"601", "500", "300"}, {"249", "500", "300"},
@@ -322,7 +322,8 @@ TEST_F(SettingsDialog, TheFrameModeByTheVideoWindowsState) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        RegistryStore::Default().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix\\MySet", "VideoShowModeFlag");
+        RegistryStore::Default().DeleteValue(RegHive::CurrentUser, "Software\\Tolvanix\\MySet",
+                                             "VideoShowModeFlag");
         gVideoShowMode = kShowNormal;
         gVideoHide = r.hidden ? 1 : 0;
         if (r.open) {
@@ -352,17 +353,15 @@ TEST_F(SettingsDialog, TheFrameModeByTheVideoWindowsState) {
 TEST_F(SettingsDialog, TheMediaOpensAgainWhenACaptureOptionChanges) {
     struct Row {
         const char* name;
-        bool video;     // a file with a picture (the video window is shown)
-        bool preview;   // the segment preview runs
+        bool video;         // a file with a picture (the video window is shown)
+        bool preview;       // the segment preview runs
         bool alt, grabber;  // the boxes after the user's change (both start cleared)
-        int graphs;     // graphs made by Apply: each open makes two (the engine's check and the
-                        // graph itself), and one more with Alt+B on
+        int graphs;         // graphs made by Apply: each open makes two (the engine's check and the
+                            // graph itself), and one more with Alt+B on
     };
     const Row rows[] = {
-        {"nothing changed", true, false, false, false, 0},
-        {"Alt+B on", true, false, true, false, 3},
-        {"grabber on", true, false, false, true, 2},
-        {"no picture", false, false, true, false, 0},
+        {"nothing changed", true, false, false, false, 0},   {"Alt+B on", true, false, true, false, 3},
+        {"grabber on", true, false, false, true, 2},         {"no picture", false, false, true, false, 0},
         {"the segment preview", true, true, true, false, 0},
     };
     for (const Row& r : rows) {
@@ -405,7 +404,8 @@ TEST_F(SettingsDialog, BothCaptureBoxesChangedOpenTheFileTwice) {
     d.Check36.SetValue(vbChecked);
     const int before = media_->GraphsMade();
     d.Apply();
-    EXPECT_EQ(media_->GraphsMade() - before, 4) << "one open in each step (two graphs each), neither with Alt+B";
+    EXPECT_EQ(media_->GraphsMade() - before, 4)
+        << "one open in each step (two graphs each), neither with Alt+B";
     EXPECT_EQ(gAltGraphCapture, 0);
     EXPECT_EQ(gGrabberCapture, 1);
     EXPECT_EQ(gPlayState, PlayPlaying) << "playing again from the part start";

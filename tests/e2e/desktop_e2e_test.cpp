@@ -41,7 +41,8 @@ struct XWindow {
     bool CoversScreen() const { return x <= 0 && y <= 0 && x + width >= kScreenW && y + height >= kScreenH; }
     // The frame, title bar included, lies within the screen.
     bool FrameOnScreen() const {
-        return x - left >= 0 && y - top >= 0 && x + width + right <= kScreenW && y + height + bottom <= kScreenH;
+        return x - left >= 0 && y - top >= 0 && x + width + right <= kScreenW &&
+               y + height + bottom <= kScreenH;
     }
     bool SameClientArea(const XWindow& o) const {
         return x == o.x && y == o.y && width == o.width && height == o.height;
@@ -210,7 +211,8 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
                 w = desk.Video();
                 return w.viewable && w.SameClientArea(windowed) && w.TitleBar() == m.titleBar &&
                        w.FrameOnScreen() && !w.state.contains("FULLSCREEN");
-            })) << w.Describe() << "\nbefore: " << windowed.Describe();
+            })) << w.Describe()
+                << "\nbefore: " << windowed.Describe();
         }
         EXPECT_EQ(test::Terminate(desk.Player()), 0);
     }
@@ -235,7 +237,8 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
         EXPECT_TRUE(WaitFor([&] {
             w = desk.Video();
             return w.viewable && w.SameClientArea(windowed) && w.TitleBar();
-        })) << w.Describe() << "\nbefore: " << windowed.Describe();
+        })) << w.Describe()
+            << "\nbefore: " << windowed.Describe();
         EXPECT_EQ(desk.Home().Get("Tolvanix\\MySet", "VideoHideFlag"), "N");
     }
     // Full screen asked while hidden is what the window shows with again.
@@ -252,7 +255,8 @@ TEST_P(OnDesktop, HidingAndShowingAgain) {
     EXPECT_TRUE(WaitFor([&] {
         w = desk.Video();
         return w.viewable && w.SameClientArea(windowed) && w.TitleBar();
-    })) << w.Describe() << "\nbefore: " << windowed.Describe();
+    })) << w.Describe()
+        << "\nbefore: " << windowed.Describe();
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
 }
 
@@ -281,7 +285,8 @@ TEST_P(OnDesktop, TopmostAndTheStripsDrag) {
     EXPECT_TRUE(WaitFor([&] {
         strip = desk.Strip();
         return strip.x >= 600 - 160 - crept && strip.x <= 600 - 160 && strip.y == 500 - 120;
-    })) << strip.Describe() << " crept " << crept;
+    })) << strip.Describe()
+        << " crept " << crept;
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
     // Its place is kept, in twips.
     EXPECT_EQ(desk.Home().Get("Tolvanix", "zqLeft"), QString::number(strip.x * 15));

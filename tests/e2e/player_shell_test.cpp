@@ -348,9 +348,11 @@ TEST(PlayerShell, APlayingPlayerClosesItselfWhenTheDisplayOrTheSessionEnds) {
             return x->Tool("xwininfo", {"-root", "-tree"}).contains("青柚视频");
         })) << c.what;
         // What the close writes is gone from the store until the close.
-        const std::pair<const char*, const char*> written[] = {
-            {"Tolvanix", "zqLeft"},    {"Tolvanix", "zqTop"},         {"Tolvanix", "VideoLeft"},
-            {"Tolvanix", "VideoTop"}, {"Tolvanix\\MySet", "VideoTopFlag"}};
+        const std::pair<const char*, const char*> written[] = {{"Tolvanix", "zqLeft"},
+                                                               {"Tolvanix", "zqTop"},
+                                                               {"Tolvanix", "VideoLeft"},
+                                                               {"Tolvanix", "VideoTop"},
+                                                               {"Tolvanix\\MySet", "VideoTopFlag"}};
         for (const auto& [section, name] : written) {
             home.Registry().DeleteValue(RegHive::CurrentUser, QString("Software\\") + section, name);
             ASSERT_FALSE(home.Has(section, name)) << name;

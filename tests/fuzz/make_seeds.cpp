@@ -77,7 +77,8 @@ void PlayListSeeds(const QStringList& paths) {
         Put(target, "no-last-line-end.lst", platform::ToAnsi(text).chopped(2));
         Put(target, "lf-only.lst", platform::ToAnsi(paths.join('\n') + '\n'));
         // GB18030 bytes that are valid UTF-8 too.
-        Put(target, "gb18030-like-utf8.lst", platform::ToAnsi(PlayListFileText({paths.first() + "/山水.mp3"})));
+        Put(target, "gb18030-like-utf8.lst",
+            platform::ToAnsi(PlayListFileText({paths.first() + "/山水.mp3"})));
         Put(target, "empty.lst", {});
     }
     // The bad fixtures as text: a text file, and the head of media files.
@@ -93,7 +94,8 @@ QByteArray SettingsHive(const QStringList& paths, QStringList* texts) {
     QTemporaryDir dir;
     platform::RegistryStore store(dir.path());
     const auto set = [&](const QString& section, const QString& name, const RegValue& value) {
-        if (!store.SetValue(RegHive::CurrentUser, kSoftwareKey + section, name, value)) Fail("cannot write " + name);
+        if (!store.SetValue(RegHive::CurrentUser, kSoftwareKey + section, name, value))
+            Fail("cannot write " + name);
         if (value.type == platform::RegType::String) *texts << QString::fromUtf8(value.data);
     };
     const auto text = [](const QString& v) { return RegValue::FromString(v); };
@@ -130,7 +132,8 @@ QByteArray SettingsHive(const QStringList& paths, QStringList* texts) {
         }
         if (row.rule != SettingRule::CustomTypes) set(row.section, row.name, text(v));
     }
-    for (int i = 0; i < paths.size() && i < 4; ++i) set(kSectionMyFile, QString(QChar('A' + i)), text(paths[i]));
+    for (int i = 0; i < paths.size() && i < 4; ++i)
+        set(kSectionMyFile, QString(QChar('A' + i)), text(paths[i]));
     set(kSectionMyType, "A", text("OGG"));
     set(FilterSection("MP4"), "A", text("qtdemux"));
     set(kSectionMain, "Count", RegValue::FromDword(0x12345678));
@@ -169,7 +172,9 @@ void TimeSeeds() {
     for (int k = 0; k < 4; ++k) {
         gMediaKind = kinds[k];
         for (const std::int32_t v : ms) {
-            const std::int32_t units = kinds[k] == MediaFlash ? v / 1000 * 12 : kinds[k] == MediaDvd ? v / 1000 : v;
+            const std::int32_t units = kinds[k] == MediaFlash ? v / 1000 * 12
+                                       : kinds[k] == MediaDvd ? v / 1000
+                                                              : v;
             QByteArray seed(1, static_cast<char>(k + 1));
             seed += Int32(units) + FormatPlayTime(units).toUtf8();
             Put("play_time", QString("time-%1").arg(++n), seed);
@@ -179,8 +184,10 @@ void TimeSeeds() {
     gMediaKind = MediaNone;
     Put("play_time", "minutes", QByteArray(1, 1) + Int32(0) + "90");
     Put("play_time", "three-fields", QByteArray(1, 1) + Int32(0) + "1:2:3");
-    for (const std::int32_t s : {3, 3725, 359999, 0}) Put("time_code", QString("code-%1").arg(s), FormatTimeCode(s).toUtf8());
-    for (const char* v : {"&HFF", "&o17", "1E308", "1e400", "-0.5", " - 1 2 . 5e-3"}) Put("val", QString("number-%1").arg(++n), Utf16(v));
+    for (const std::int32_t s : {3, 3725, 359999, 0})
+        Put("time_code", QString("code-%1").arg(s), FormatTimeCode(s).toUtf8());
+    for (const char* v : {"&HFF", "&o17", "1E308", "1e400", "-0.5", " - 1 2 . 5e-3"})
+        Put("val", QString("number-%1").arg(++n), Utf16(v));
 }
 
 void SwfSeeds(const QStringList& files) {
@@ -203,7 +210,8 @@ void SwfSeeds(const QStringList& files) {
     info.loops = 3;
     info.inPoint = 100;
     info.envelope = {{0, 0, 0}, {1000, 32768, 16384}};
-    Put("swf_av", "event.swf", EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 440, 2000, info, 3, 2));
+    Put("swf_av", "event.swf",
+        EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 440, 2000, info, 3, 2));
 }
 
 }  // namespace
@@ -222,7 +230,8 @@ int main(int argc, char** argv) {
          {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf", "swf_av"})
         QDir(g_out + "/" + target).removeRecursively();
     QStringList files;
-    for (const QFileInfo& info : fixtures.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name))
+    for (const QFileInfo& info :
+         fixtures.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name))
         files << info.absoluteFilePath();
     if (files.isEmpty()) {
         std::fprintf(stderr, "no fixtures in %s\n", argv[1]);

@@ -29,8 +29,8 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/val.h"
 #include "platform/win/win.h"
-#include "support/test_files.h"
 #include "support/forms.h"
+#include "support/test_files.h"
 
 namespace tolvanix {
 namespace {
@@ -285,7 +285,7 @@ TEST_F(MainForm, DropsOnTheFaceOpenTheFirstPlayableFile) {
     const Case cases[] = {
         {{clip, txt}, "无法播放 片 1.mp4"},
         {{ifo}, "无法播放 VIDEO_TS.IFO"},  // the DVD entry opens from a drop
-        {{txt, clip}, ""},               // only the first file counts
+        {{txt, clip}, ""},                 // only the first file counts
         {{dir_.path() + "/gone.mp4"}, ""},
         {{dir_.path()}, ""},
         {{}, ""},

@@ -478,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(Each, FixtureBadInput, testing::ValuesIn(kBadInputs), B
 
 TEST(FixtureDvd, FolderHoldsOnePalTitle) {
     const QString videoTs = FixturePath("dvd/VIDEO_TS");
-    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+    for (const char* name :
+         {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_0.BUP"}) {
         EXPECT_TRUE(QFileInfo(videoTs + "/" + name).isFile()) << name;
     }
     const Discovered title = Discover(videoTs + "/VTS_01_1.VOB");

@@ -4,13 +4,13 @@
 
 #include <QTextEdit>
 
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QClipboard>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>

@@ -276,7 +276,7 @@ TEST(MediaEngine, AStartAskedBeforeTheFirstRunIsWhereTheGraphFirstPrerolls) {
         double stop;  // negative: none
     };
     const Case cases[] = {
-        {"clip.mp4", 0.0, -1}, {"clip.mp4", 1.2, -1}, {"clip.mkv", 0.8, -1},
+        {"clip.mp4", 0.0, -1}, {"clip.mp4", 1.2, -1},  {"clip.mkv", 0.8, -1},
         {"clip.rm", 1.0, -1},  {"clip.wav", 0.2, 0.6},
     };
     auto& prerolls = PrerollCounter::Get();

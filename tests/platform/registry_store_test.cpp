@@ -216,7 +216,8 @@ TEST_F(RegistryStoreTest, TheNextWriteClearsWhatAKilledWriterLeft) {
     Put(store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc", "x");  // another hive's, left to its own writes
     ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("150")));
     EXPECT_FALSE(QFile::exists(hive + ".tmp-1x2y3z"));
-    for (const QString& kept : {hive + ".tmp-NOTOURS", hive + ".bak", store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc"})
+    for (const QString& kept :
+         {hive + ".tmp-NOTOURS", hive + ".bak", store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc"})
         EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
     EXPECT_EQ(Text(RegistryStore(Folder()).GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
 }

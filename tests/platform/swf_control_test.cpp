@@ -242,7 +242,8 @@ struct ClockOnly : platform::swf::ISwfSoundPlayer {
 
 TEST(SwfControl, AStreamSoundsClockPacesTheTimeline) {
     std::optional<int> clock;
-    platform::swf::SetSoundPlayerFactory([&](std::shared_ptr<const platform::swf::SwfMovie>) { return std::make_unique<ClockOnly>(&clock); });
+    platform::swf::SetSoundPlayerFactory(
+        [&](std::shared_ptr<const platform::swf::SwfMovie>) { return std::make_unique<ClockOnly>(&clock); });
     MovieWriter m(QSize(100, 100), 10);
     for (int i = 0; i < 200; ++i) m.ShowFrame();
     Host host;
@@ -252,12 +253,10 @@ TEST(SwfControl, AStreamSoundsClockPacesTheTimeline) {
         std::optional<int> heard;
         int frame;
     } rows[] = {
-        {10, 10},           // behind the sound: frames are run undrawn to catch up
-        {5, 10},            // ahead of it: the timeline waits
-        {10, 10},
-        {11, 11},
-        {std::nullopt, 12},  // no clock (the sound ran out): the frame rate
-        {150, 12 + 64},      // a long way behind: so many frames a tick at most
+        {10, 10},  // behind the sound: frames are run undrawn to catch up
+        {5, 10},   // ahead of it: the timeline waits
+        {10, 10},        {11, 11}, {std::nullopt, 12},  // no clock (the sound ran out): the frame rate
+        {150, 12 + 64},                                 // a long way behind: so many frames a tick at most
         {150, 12 + 128},
     };
     for (const auto& row : rows) {

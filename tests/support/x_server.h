@@ -62,7 +62,9 @@ class XServer {
         const QString path = QStandardPaths::findExecutable(name);
         if (path.isEmpty() || display_.isEmpty()) return false;
         // The server answers first.
-        if (!WaitFor([&] { return Tool("xprop", {"-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}).size() > 0; }))
+        if (!WaitFor([&] {
+                return Tool("xprop", {"-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}).size() > 0;
+            }))
             return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             manager_ = std::make_unique<QProcess>();

@@ -33,9 +33,9 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     int filterIndex = 1;
     QString initialFolder;
-    QString fileName;    // the name offered at first (save dialogs)
-    QString okCaption;   // empty: the dialog's own caption
-    QString defaultExt;  // save: appended when the typed name has no extension
+    QString fileName;              // the name offered at first (save dialogs)
+    QString okCaption;             // empty: the dialog's own caption
+    QString defaultExt;            // save: appended when the typed name has no extension
     bool confirmOverwrite = true;  // save: ask before an existing file is replaced
     bool multiSelect = false;
     bool centre = true;

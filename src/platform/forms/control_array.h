@@ -145,7 +145,8 @@ class ControlArray {
         // found in the map's order, so that loading a long array stays
         // linear.
         const auto above = elements_.lower_bound(index);
-        const T* after = above == elements_.begin() ? elements_.begin()->second.get() : std::prev(above)->second.get();
+        const T* after =
+            above == elements_.begin() ? elements_.begin()->second.get() : std::prev(above)->second.get();
         auto made = detail::MakeSibling(first, after, index);
         detail::CopyDesign(first, *made);
         T& ref = *made;

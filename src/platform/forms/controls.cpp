@@ -556,7 +556,8 @@ void TextBox::SetText(const QString& value) {
     // Code is not held to the limit or the rule.
     settingText_ = true;
     if (QLineEdit* l = line()) l->setText(value);
-    if (QTextEdit* t = text()) t->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (QTextEdit* t = text())
+        t->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     settingText_ = false;
     if (line() != nullptr) lastText_ = line()->text();
 }

@@ -83,7 +83,8 @@ std::optional<QString> ParseDdeExecuteMessage(QByteArrayView message, QByteArray
     if (bytes.isEmpty() || bytes.size() > kMaxDdeCommandBytes || bytes.contains('\0')) return std::nullopt;
     // A leading byte-order mark is a character like any other here (and
     // not one a path may hold), never dropped on the way.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString command = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     if (!command.startsWith('/')) return std::nullopt;

@@ -475,9 +475,10 @@ void WarmUpMediaEngine() {
         if (warmUp.stop) return;
         warmUp.thread = std::thread([&warmUp] {
             if (!gst::InitializeEngine()) return;
-            for (const char* name : {"coreelements", "playback", "typefindfunctions", "app", "videoconvertscale",
-                                     "videoconvert", "audioconvert", "audioresample", "volume", "isomp4",
-                                     "matroska", "videoparsersbad", "audioparsers", "libav"}) {
+            for (const char* name :
+                 {"coreelements", "playback", "typefindfunctions", "app", "videoconvertscale", "videoconvert",
+                  "audioconvert", "audioresample", "volume", "isomp4", "matroska", "videoparsersbad",
+                  "audioparsers", "libav"}) {
                 if (warmUp.stop) return;
                 if (GstPlugin* plugin = gst_plugin_load_by_name(name)) gst_object_unref(plugin);
             }

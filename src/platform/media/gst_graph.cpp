@@ -197,7 +197,8 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
 HResult GraphCore::GiveUp(HResult hr) {
     // What held the graph up, for whoever asked for the graph dumps
     // (GST_DEBUG_DUMP_DOT_DIR); nothing is written otherwise.
-    GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline_.get()), GST_DEBUG_GRAPH_SHOW_ALL, "tolvanix-not-ready");
+    GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline_.get()), GST_DEBUG_GRAPH_SHOW_ALL,
+                                      "tolvanix-not-ready");
     for (const auto& rec : filters_) {
         if (rec.source)
             GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(rec.element.get()), GST_DEBUG_GRAPH_SHOW_ALL,
@@ -217,10 +218,10 @@ GstEvent* GraphCore::MakeSeek(double rate, double start) const {
     const double end = stopTime_.value_or(duration_.value_or(-1.0));
     // Every seek names its stop, so an earlier one never lingers.
     const bool toEnd = !stopTime_ || (duration_ && end >= *duration_);
-    return gst_event_new_seek(rate, GST_FORMAT_TIME,
-                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                              GST_SEEK_TYPE_SET, static_cast<gint64>(ToClock(start)), GST_SEEK_TYPE_SET,
-                              toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
+    return gst_event_new_seek(
+        rate, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+        GST_SEEK_TYPE_SET, static_cast<gint64>(ToClock(start)), GST_SEEK_TYPE_SET,
+        toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
 }
 
 HResult GraphCore::DoSeek(double rate, double start) {

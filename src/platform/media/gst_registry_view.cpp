@@ -142,8 +142,7 @@ class GstRegistryView final : public RegistrySource {
 
 std::shared_ptr<RegistrySource> MakeGstRegistryView(GstRegistry* registry) {
     if (!registry) {
-        if (!gst::InitializeEngine())
-            return std::make_shared<GstRegistryView>(std::vector<Factory>());
+        if (!gst::InitializeEngine()) return std::make_shared<GstRegistryView>(std::vector<Factory>());
         registry = gst_registry_get();
     }
     return std::make_shared<GstRegistryView>(ReadFactories(registry));

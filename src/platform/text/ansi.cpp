@@ -109,7 +109,8 @@ QString CutToAnsiBytes(const QString& text, int maxBytes) {
             c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         qsizetype bytes = 1;
         if (c.unicode() >= 0x80)
-            bytes = static_cast<qsizetype>(Convert(cd, text.mid(i, units).toUtf8(), AnsiReplacement()).size());
+            bytes =
+                static_cast<qsizetype>(Convert(cd, text.mid(i, units).toUtf8(), AnsiReplacement()).size());
         if (used + bytes > maxBytes) break;
         used += bytes;
         i += units;

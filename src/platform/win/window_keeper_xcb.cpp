@@ -124,13 +124,13 @@ void NativeSetGeometry(QWidget* top, const QRect& area) {
         return;
     // In screen coordinates whatever frame holds the window; Qt placed it by
     // its client area, so the manager keeps the frame around that.
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(area.x()), static_cast<std::uint32_t>(area.y()),
-                                    static_cast<std::uint32_t>(area.width()),
-                                    static_cast<std::uint32_t>(area.height())};
-    xcb_configure_window(c, static_cast<xcb_window_t>(top->winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    const std::uint32_t values[] = {
+        static_cast<std::uint32_t>(area.x()), static_cast<std::uint32_t>(area.y()),
+        static_cast<std::uint32_t>(area.width()), static_cast<std::uint32_t>(area.height())};
+    xcb_configure_window(
+        c, static_cast<xcb_window_t>(top->winId()),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
     xcb_flush(c);
 }
 
