@@ -171,8 +171,11 @@ void SForm::Apply() {
 
         // 14: the disc layout, the whole key in one write.
         QList<std::pair<QString, QString>> disc;
-        if (Combo31.Text() != QLatin1String(kNoDiscLayout)) {
-            gDiscFileExt = Combo31.Text();
+        // A stored extension that names no entry (start-up takes any part
+        // of the built-in patterns) shows none: the layout in effect stays.
+        const QString extension = Combo31.ListIndex() < 0 ? gDiscFileExt : Combo31.Text();
+        if (!extension.isEmpty() && extension != QLatin1String(kNoDiscLayout)) {
+            gDiscFileExt = extension;
             disc.append({QStringLiteral("FileExte"), gDiscFileExt});
             const QString prefix = TrimBlanks(Text32.Text());
             if (!prefix.isEmpty() && IsBadNamePrefix(prefix) == 0) {

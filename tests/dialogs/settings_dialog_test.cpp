@@ -11,8 +11,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "core/flash_host.h"
+#include "core/graph_build.h"
 #include "core/open_road.h"
 #include "core/play_fixture.h"
+#include "core/play_modes.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
@@ -20,6 +25,7 @@
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/app_icons.h"
 #include "mainwindow/main_form.h"
+#include "platform/flash/scripted_flash.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "support/test_files.h"
@@ -217,6 +223,48 @@ TEST_F(SettingsDialog, TheDiscLayoutIsValidatedAndWrittenInOneKey) {
     }
 }
 
+// A stored extension that start-up takes but that names no entry: the
+// combo shows none, and an apply keeps the layout in effect.
+TEST_F(SettingsDialog, ALayoutWhoseExtensionNamesNoEntrySurvivesAnApply) {
+    gDiscFileExt = "P3";
+    gDiscFilePrefix = "AB";
+    gDiscFileDir = "VIDEO";
+    SForm& d = Open();
+    EXPECT_EQ(d.Combo31.ListIndex(), -1);
+    d.Apply();
+    EXPECT_EQ(Dump(kSectionMyDisc), (QStringList{"=", "FileExte=P3", "FilePath=VIDEO", "FilePref=AB"}));
+    EXPECT_EQ(gDiscFileExt, QStringLiteral("P3"));
+    EXPECT_EQ(gDiscFilePrefix, QStringLiteral("AB"));
+    EXPECT_EQ(gDiscFileDir, QStringLiteral("VIDEO"));
+    // Choosing an entry then applies that one.
+    d.Combo31.SetListIndex(static_cast<int>(d.Combo31.items().indexOf("MP4")));
+    d.Apply();
+    EXPECT_EQ(gDiscFileExt, QStringLiteral("MP4"));
+    gDiscFileExt.clear();
+    gDiscFilePrefix.clear();
+    gDiscFileDir.clear();
+}
+
+// The dialog opens with the media back at normal speed.
+TEST_F(SettingsDialog, TheDialogOpensWithTheMediaAtNormalSpeed) {
+    const std::pair<const char*, void (*)()> rows[] = {{"faster", SetSpeedK1}, {"slower", SetSpeedM1}};
+    for (const auto& [name, command] : rows) {
+        SCOPED_TRACE(name);
+        OpenMediaFile(File("speed.mp4", 60.0));
+        ASSERT_EQ(gOpenMode, OpenSeekable);
+        command();
+        ASSERT_NE(gSpeed, 1.0f);
+        (void)Open();
+        EXPECT_FLOAT_EQ(gSpeed, 1.0f);
+        auto rate = gMediaPosition->Rate();
+        ASSERT_TRUE(rate);
+        EXPECT_DOUBLE_EQ(*rate, EngineRate()) << "the graph plays at its normal rate";
+        sForm.Unload();
+        CloseMediaAndVideo(CloseIdle);
+        test::Drain();
+    }
+}
+
 TEST_F(SettingsDialog, TheBlankEntryEmptiesAndDisablesTheLayoutBoxes) {
     gDiscFileExt = "MP4";
     gDiscFilePrefix = "AB";
@@ -410,6 +458,71 @@ TEST_F(SettingsDialog, BothCaptureBoxesChangedOpenTheFileTwice) {
     EXPECT_EQ(gGrabberCapture, 1);
     EXPECT_EQ(gPlayState, PlayPlaying) << "playing again from the part start";
     gGrabberCapture = 0;
+}
+
+// The scripted Flash control under the settings dialog.
+class SettingsDialogFlash : public SettingsDialog {
+  protected:
+    void SetUp() override {
+        movies_ = platform::ScriptedMovies::Create();
+        flashTwin_.emplace(movies_->Factory());
+        SettingsDialog::SetUp();
+        gFlashSelfMode = 0;
+    }
+    void TearDown() override {
+        SettingsDialog::TearDown();
+        fForm.Unload();
+        test::Drain();
+        flashTwin_.reset();
+        gFlashSelfMode = 0;
+    }
+    std::shared_ptr<platform::ScriptedMovies> movies_;
+    std::optional<platform::ScopedFlashControlFactory> flashTwin_;
+};
+
+// A changed stand-alone choice opens the shown movie again under it; the
+// choice is stored in every case.
+TEST_F(SettingsDialogFlash, TheMovieOpensAgainWhenItsModeChanges) {
+    struct Row {
+        const char* name;
+        bool change;  // the box ticked
+        bool shown;   // the video window shows the movie
+        int opened;   // controls made by Apply
+    };
+    const Row rows[] = {{"changed, shown", true, true, 1},
+                        {"unchanged", false, true, 0},
+                        {"changed, not shown", true, false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gFlashSelfMode = 0;
+        const QString path = test::MakeFile(dir_.path(), QStringLiteral("m.swf"));
+        movies_->AddMovie(path, {});
+        OpenMediaByKind(path);
+        ASSERT_EQ(gMediaKind, MediaFlash);
+        ASSERT_GT(gOpenMode, OpenNone);
+        ASSERT_EQ(gVideoShown, 1);
+        if (!r.shown) gVideoShown = 0;
+        SForm& d = Open();
+        d.Check34.SetValue(r.change ? vbChecked : vbUnchecked);
+        const int before = movies_->ControlsMade();
+        d.Apply();
+        EXPECT_EQ(movies_->ControlsMade() - before, r.opened);
+        EXPECT_EQ(gFlashSelfMode, r.change ? 1 : 0);
+        EXPECT_EQ(MySet("FlashSelfModeFlag"), r.change ? "Y" : "N");
+        if (r.opened > 0) {
+            ASSERT_FALSE(movies_->LiveControls().empty());
+            const QStringList calls = movies_->LiveControls().back()->Calls();
+            EXPECT_TRUE(!calls.isEmpty() && calls.first() == "SetMovie " + path)
+                << calls.join(", ").toStdString();
+            EXPECT_EQ(gMediaKind, MediaFlash);
+            EXPECT_EQ(gMediaPath, path);
+        }
+        sForm.Unload();
+        gVideoShown = 1;
+        CloseMediaAndVideo(CloseIdle);
+        fForm.Unload();
+        test::Drain();
+    }
 }
 
 TEST_F(SettingsDialog, TheLoadFollowsTheProgramsValuesAndEnablingRules) {
