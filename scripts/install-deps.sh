@@ -17,8 +17,10 @@ PACKAGES=(
   gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-x
   # DVD title data, Flash movie decompression, the hot key
   libdvdread-dev libdvdnav-dev zlib1g-dev liblzma-dev libx11-dev libxcb1-dev
-  # CJK text
-  fonts-wqy-zenhei
+  # CJK text: the Song face of the forms' "宋体" (AR PL UMing), the Hei face
+  # of "黑体" and the fallback (WenQuanYi Zen Hei), and Qt's own texts in
+  # Chinese (the file dialogs)
+  fonts-arphic-uming fonts-wqy-zenhei qt6-translations-l10n
   # test media and desktop tests
   # (dvdauthor brings spumux, which draws the DVD menus' buttons)
   ffmpeg dvdauthor timgm6mb-soundfont xvfb xauth

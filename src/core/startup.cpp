@@ -156,6 +156,7 @@ int Main(int argc, char** argv) {
     // last window close.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::forms::InstallFontSubstitutions();
+    platform::forms::InstallToolkitTranslations();
     // The session ending, the terminal going away or Ctrl+C close the
     // window as the user would.
     platform::InstallTerminationHandler(EndPlayer);

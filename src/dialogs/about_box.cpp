@@ -19,7 +19,6 @@ void Line(platform::forms::Label& label, float left, float top, float width, std
     label.Move(left, top, width, 210);
     label.SetBackStyle(0);
     label.SetForeColor(colour);
-    label.SetFontSize(kLabelPoints210);
 }
 
 }  // namespace
@@ -46,10 +45,13 @@ void BForm::Design() {
     Line(Lab2, 1043, 631, 1215, RGB(0, 0, 255));
     Line(Lab3, 390, 1065, 1680, RGB(0, 255, 0));
     Lab3.SetCaption(QString::fromUtf16(kBuildMonth));
+    UseDialogFont(Lab3);
     Line(Lab4, 203, 1515, 1095, RGB(255, 128, 255));
     Lab4.SetCaption(QString::fromUtf16(kCredit));
+    UseDialogFont(Lab4);
     Comm1.SetCaption(QStringLiteral("确定"));
     Comm1.Move(1403, 1429, 855, 375);
+    UseDialogFont(Comm1);
     Comm1.SetDefault(true);
     // Outside the visible area: only Esc reaches it.
     Comm2.SetCaption(QStringLiteral("取消"));
@@ -61,7 +63,9 @@ void BForm::Form_Load() {
     // The program file's own icon is drawn as the main window's icon.
     Image1.SetPicture(AppPicture(kIconMain));
     Lab1.SetCaption(LoadResString(kStrChineseName));
+    UseDialogFont(Lab1);
     Lab2.SetCaption(VersionLine(LoadResString(kStrVersion)));
+    UseDialogFont(Lab2);
 }
 
 }  // namespace tolvanix

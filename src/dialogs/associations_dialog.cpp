@@ -13,7 +13,6 @@ namespace {
 using platform::forms::RGB;
 
 constexpr std::int32_t kBlue = RGB(0, 0, 255);
-constexpr char kFont[] = "宋体";
 
 struct BoxPlace {
     float top, left;
@@ -30,9 +29,8 @@ constexpr float kBoxHeight = 270;
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float left, float top,
             float width) {
     button.SetCaption(QString::fromUtf16(caption));
-    button.SetFontName(QString::fromUtf8(kFont));
-    button.SetFontSize(10.5f);
     button.Move(left, top, width, 375);
+    UseDialogFont(button, kDefaultFontSize);
 }
 
 }  // namespace
@@ -57,8 +55,7 @@ void CForm::Design() {
         box.SetCaption(u'.' + QLatin1String(kAssociatedTypes[i - 1]));
         box.SetBackColor(NotAssociatedColor());
         box.SetForeColor(kBlue);
-        box.SetFontName(QString::fromUtf8(kFont));
-        box.SetFontSize(10.5f);
+        UseDialogFont(box, kDefaultFontSize);
     }
     Button(Comm1, u"关联选择类型", 165, 3420, 1260);
     Button(Comm2, u"注销选择类型", 1605, 3420, 1260);

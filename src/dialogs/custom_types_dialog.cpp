@@ -17,7 +17,6 @@ constexpr int kMaxCustomTypes = 26;
 // List1 shows WMV before RM, unlike the built-in patterns.
 constexpr const char* kBuiltInRows[] = {"CDA", "MID", "MP3", "WAV", "WMA", "ASF", "AVI",  "DAT",
                                         "FLV", "MKV", "MP4", "MPG", "WMV", "RM",  "RMVB", "SWF"};
-constexpr char kFont[] = "宋体";
 constexpr std::int32_t kRed = RGB(255, 0, 0);
 constexpr std::int32_t kBlue = RGB(0, 0, 255);
 constexpr std::int32_t kListColor = RGB(255, 192, 255);
@@ -27,21 +26,18 @@ void Heading(platform::forms::Label& label, const char16_t* caption) {
     label.SetCaption(QString::fromUtf16(caption));
     label.SetForeColor(kRed);
     label.SetBackStyle(0);
-    label.SetFontName(QString::fromUtf8(kFont));
-    label.SetFontSize(12);
+    UseDialogFont(label, 12);
 }
 
 void TypeList(platform::forms::ListBox& list) {
     list.SetBackColor(kListColor);
     list.SetForeColor(kBlue);
-    list.SetFontName(QString::fromUtf8(kFont));
-    list.SetFontSize(10.5f);
+    UseDialogFont(list);
 }
 
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float points) {
     button.SetCaption(QString::fromUtf16(caption));
-    button.SetFontName(QString::fromUtf8(kFont));
-    button.SetFontSize(points);
+    UseDialogFont(button, points);
 }
 
 }  // namespace
@@ -94,8 +90,8 @@ void EForm::Design() {
     Text1.Move(1867, 2550, 1230, 315);
     Text1.SetBackColor(kWhite);
     Text1.SetForeColor(kBlue);
-    Text1.SetFontName(QString::fromUtf8(kFont));
-    Text1.SetFontSize(14.25f);
+    Text1.SetBorderStyle(0);
+    UseDialogFont(Text1, 14.25f);
     Comm4.Move(3187, 750, 390, 525);
     Button(Comm4, u"删除", 10.5f);
     Comm3.Move(3187, 1665, 390, 525);

@@ -6,13 +6,14 @@
 #include "core/program_settings.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/window_procs.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/win/window_proc.h"
 
 namespace tolvanix {
 
-void UseDialogFont(platform::forms::Control& control, float points) {
+float UseDialogFont(platform::forms::Control& control, float points, const QString& sample) {
     control.SetFontName(QString::fromUtf16(kDialogFontName));
-    control.SetFontSize(points);
+    return platform::forms::FitCaptionFont(control, points, sample);
 }
 
 DialogFrame::DialogFrame(const QString& name, const char16_t* caption, float clientWidth, float clientHeight)

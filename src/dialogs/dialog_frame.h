@@ -39,12 +39,10 @@ namespace tolvanix {
 // The look of the dialogs.
 inline constexpr std::int32_t kDialogBackColor = platform::forms::RGB(0, 128, 128);
 inline constexpr float kDialogFontSize = 10.5f;
+// The toolkit's default size, which a control takes where its design names
+// none (its place is then its 9-point caption's width).
+inline constexpr float kDefaultFontSize = 9.0f;
 inline constexpr char16_t kDialogFontName[] = u"宋体";
-// The installed CJK font needs more height than the design's labels give it
-// at 10.5 points: the largest sizes whose captions show whole in a label of
-// 180 twips (12 pixels) and of 210 twips (14 pixels).
-inline constexpr float kLabelPoints180 = 7.5f;
-inline constexpr float kLabelPoints210 = 9.0f;
 
 class DialogFrame : public platform::forms::Form {
   public:
@@ -78,7 +76,11 @@ class DialogFrame : public platform::forms::Form {
     std::vector<platform::forms::TextBox*> boxes_;
 };
 
-// A control in the dialogs' font at the given size.
-void UseDialogFont(platform::forms::Control& control, float points = kDialogFontSize);
+// A control in the dialogs' font at the size its design gives it, or, where
+// its caption would be cut there, at the largest smaller size at which it
+// shows whole (sample: the widest text a caption set later will hold).
+// Answers the size taken. Place the control and give it its caption first.
+float UseDialogFont(platform::forms::Control& control, float points = kDialogFontSize,
+                    const QString& sample = QString());
 
 }  // namespace tolvanix

@@ -59,6 +59,7 @@ void TimeBox(platform::forms::TextBox& box, float left, float top, bool readOnly
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float left, float top) {
     button.SetCaption(QString::fromUtf16(caption));
     button.Move(left, top, 780, 360);
+    UseDialogFont(button);
 }
 
 }  // namespace

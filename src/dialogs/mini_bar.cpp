@@ -40,7 +40,8 @@ void SmallTextLabel(platform::forms::Label& label, float left, float top, float 
     label.SetAlignment(platform::forms::vbCenter);
     label.SetForeColor(colour);
     label.SetBackColor(kTimeBack);
-    UseDialogFont(label, kLabelPoints180);
+    // Sized for the longest time it shows.
+    UseDialogFont(label, kDefaultFontSize, QStringLiteral("999:59"));
 }
 
 void CaptionLabel(platform::forms::Label& label, const char16_t* text, float left, float top, float width,
@@ -49,7 +50,7 @@ void CaptionLabel(platform::forms::Label& label, const char16_t* text, float lef
     label.Move(left, top, width, height);
     label.SetBackStyle(0);
     label.SetForeColor(colour);
-    UseDialogFont(label, height > 180 ? kLabelPoints210 : kLabelPoints180);
+    UseDialogFont(label, kDefaultFontSize);
 }
 
 void ValueBox(platform::forms::TextBox& box, float left, float top, float width, bool readOnly) {

@@ -27,14 +27,13 @@ constexpr std::int32_t kRed = RGB(255, 0, 0);
 constexpr std::int32_t kWhole = 1000;  // 100.0% in tenths
 // One tenth of a per cent of the fixed bar of 3000 is 3 bar units.
 constexpr std::int32_t kBarUnitsPerTenth = 3;
-// The arrows' glyphs fit their 12-pixel squares up to this size.
-constexpr float kArrowPoints = 8.5f;
 
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float left) {
     button.SetCaption(QString::fromUtf16(caption));
     button.Move(left, 1650, 780, 360);
+    UseDialogFont(button);
 }
 
 }  // namespace
@@ -122,7 +121,7 @@ void LForm::Design() {
     SmallTextLabel(Lab122, 3150, 840, 180, kGreen);
     Lab122.SetCaption(QStringLiteral("↓"));
     for (platform::forms::Label* arrow : {&Lab111, &Lab112, &Lab121, &Lab122})
-        arrow->SetFontSize(kArrowPoints);
+        UseDialogFont(*arrow, kDefaultFontSize);
     CaptionLabel(Lab21, u"起始位置", 525, 990, 720, 180, kGreen);
     CaptionLabel(Lab22, u"结束位置", 2475, 990, 720, 180, kRed);
     ValueBox(Text21, 405, 1215, 975, true);
@@ -135,8 +134,7 @@ void LForm::Design() {
     Check1.Move(405, 2160, 1095, 255);
     Check1.SetForeColor(kBlue);
     Check1.SetBackColor(RGB(0, 128, 128));
-    // "禁止修改" beside its box fits 1095 twips at 10 points, not at 10.5.
-    Check1.SetFontSize(10);
+    UseDialogFont(Check1, kDefaultFontSize);
 }
 
 void LForm::Form_Load() {

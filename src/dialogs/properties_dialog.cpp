@@ -34,6 +34,7 @@ void CaptionLabel(platform::forms::Label& label, const QString& text, float top)
     label.Move(150, top, 840, 210);
     label.SetBackStyle(0);
     label.SetForeColor(kLabelColour);
+    UseDialogFont(label);
 }
 
 void ValueBox(platform::forms::TextBox& box, float top, float width) {
@@ -96,11 +97,12 @@ QString PinInfoText(const FilterInfoPtr& filter, const QString& pinName) {
         if (const PinInfoPtr& q = *peer) {
             auto peerFilter = q->FilterInfo();
             if (peerFilter && *peerFilter) {
+                // A type that cannot be asked for ends the routine: the box
+                // keeps what it held rather than half a text.
                 auto type = pin->ConnectionMediaType();
-                if (type && *type) {
-                    media += kCrLf + QStringLiteral("MajorType： ") + (*type)->Type() + kCrLf +
-                             QStringLiteral(" SubType ： ") + (*type)->Subtype();
-                }
+                if (!type || !*type) return text;
+                media += kCrLf + QStringLiteral("MajorType： ") + (*type)->Type() + kCrLf +
+                         QStringLiteral(" SubType ： ") + (*type)->Subtype();
                 place += kCrLf + QStringLiteral("Connected： ") + NameOf(*peerFilter) + QStringLiteral("（") +
                          q->Name().value_or(QString()) + QStringLiteral("）");
             }
@@ -144,8 +146,10 @@ void AForm::Design() {
     ListUseFilter.Move(3120, 780, 2970, 1110);
     Comm1.SetCaption(QStringLiteral("确定"));
     Comm1.Move(225, 1455, 1335, 375);
+    UseDialogFont(Comm1);
     Comm3.SetCaption(QString::fromUtf16(kFoldedCaption));
     Comm3.Move(1680, 1440, 1335, 375);
+    UseDialogFont(Comm3);
     Comm3.SetDefault(true);
     // Outside the visible area: only Esc reaches it.
     Comm2.SetCaption(QStringLiteral("取消"));

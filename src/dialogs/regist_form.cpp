@@ -12,16 +12,12 @@ namespace {
 
 using platform::forms::RGB;
 
-constexpr char kFont[] = "宋体";
-
 void PackBox(platform::forms::CheckBox& box, const char16_t* caption, float top) {
     box.SetCaption(QString::fromUtf16(caption));
     box.Move(1103, top, 1680, 330);
     box.SetBackColor(RGB(255, 192, 255));
     box.SetForeColor(RGB(0, 0, 255));
-    box.SetFontName(QString::fromUtf8(kFont));
-    // "FFDShow解码器" beside its box fits 1680 twips at 10 points, not at 10.5.
-    box.SetFontSize(10);
+    UseDialogFont(box);
 }
 
 void FailureLine(platform::forms::Label& line, float left, float top) {
@@ -29,18 +25,16 @@ void FailureLine(platform::forms::Label& line, float left, float top) {
     line.SetBackColor(RGB(192, 255, 255));
     line.SetForeColor(RGB(255, 0, 0));
     line.SetAlignment(platform::forms::vbCenter);
-    // 180 twips high: a size the CJK font fits in.
-    line.SetFontName(QString::fromUtf8(kFont));
-    line.SetFontSize(kLabelPoints180);
+    // Sized for the longest of the three texts.
+    UseDialogFont(line, kDefaultFontSize, QString::fromUtf16(kFFDShowIncomplete));
     line.SetVisible(false);
 }
 
 void Button(platform::forms::CommandButton& button, const char16_t* caption, float left, float top,
             float width, float height) {
     button.SetCaption(QString::fromUtf16(caption));
-    button.SetFontName(QString::fromUtf8(kFont));
-    button.SetFontSize(10.5f);
     button.Move(left, top, width, height);
+    UseDialogFont(button, kDefaultFontSize);
 }
 
 void ShowFailure(platform::forms::Label& line, const char16_t* text) {

@@ -40,14 +40,9 @@ constexpr std::int32_t kNotChosen = RGB(0, 255, 255);
 constexpr std::int32_t kRowTitleBack = RGB(128, 255, 255);
 constexpr std::int32_t kPageColour[4] = {0, RGB(0, 255, 255), RGB(255, 192, 255), RGB(255, 192, 192)};
 
-// The design gives 宋体 12 and 10.5; the installed CJK font needs more
-// height, so each label takes the largest size whose caption shows whole in
-// its place (measured on the dialog at its design sizes).
-constexpr float kPoints12In240 = 10.5f;  // "初始宽度", "自定义光碟文件" ... in 240 twips
-constexpr float kPoints105In210 = 9.0f;  // "信息栏初始内容", "标题栏内容", boxes' rows
-constexpr float kPoints9In165 = 6.5f;    // "时间栏" in 165 twips
-constexpr float kVerticalPoints = 7.5f;  // the narrow vertical labels, three rows in 630 twips
-constexpr float kRowTitlePoints = 9.0f;  // "图标", "图像", "显示模式" stacked in 480 twips
+// The text boxes' size in their 210-twip rows (a caption is fitted, a box's
+// text cannot be known in advance).
+constexpr float kBoxPoints = 9.0f;
 
 const char* const kDiscExtensions[] = {"CDA", "MID", "MP3", "WAV", "WMA", "ASF",  "AVI", "DAT",
                                        "FLV", "MKV", "MP4", "MPG", "RM",  "RMVB", "WMV", "SWF"};
@@ -59,7 +54,7 @@ void Tab(platform::forms::Label& tab, const char16_t* caption, float left, float
     tab.SetAlignment(platform::forms::vbCenter);
     tab.SetForeColor(kBlue);
     tab.SetBackColor(colour);
-    UseDialogFont(tab, kLabelPoints210 + 0.5f);
+    UseDialogFont(tab);
 }
 
 void Page(platform::forms::PictureBox& page, std::int32_t colour) {
@@ -85,10 +80,10 @@ void Title(platform::forms::Label& label, const char16_t* caption, float left, f
 
 // "图标" and "图像": two characters stacked on their own background.
 void RowTitle(platform::forms::Label& label, const char16_t* caption, float top) {
-    Title(label, caption, 390, top, 240, 480, kRowTitlePoints);
+    label.SetWordWrap(true);
+    Title(label, caption, 390, top, 240, 480, 12);
     label.SetBackStyle(1);
     label.SetBackColor(kRowTitleBack);
-    label.SetWordWrap(true);
 }
 
 // The narrow labels stand their characters one above the other.
@@ -98,7 +93,7 @@ void Vertical(platform::forms::Label& label, const char16_t* caption, float left
     label.SetForeColor(kBlue);
     label.SetAlignment(platform::forms::vbCenter);
     label.SetWordWrap(true);
-    UseDialogFont(label, kVerticalPoints);
+    UseDialogFont(label);
 }
 
 void PictureFrame(platform::forms::PictureBox& frame, platform::forms::Image& image, float left, float top,
@@ -114,11 +109,11 @@ void Box(platform::forms::TextBox& box, float left, float top, float width) {
     box.Move(left, top, width, 210);
     box.SetBorderStyle(0);
     box.SetForeColor(kBlue);
-    UseDialogFont(box, kPoints105In210);
+    UseDialogFont(box, kBoxPoints);
 }
 
 void Choice(platform::forms::Control& c, const char16_t* caption, float left, float top, float width,
-            float height, std::int32_t page, float points = kPoints105In210) {
+            float height, std::int32_t page, float points = kDefaultFontSize) {
     if (auto* o = dynamic_cast<platform::forms::OptionButton*>(&c))
         o->SetCaption(QString::fromUtf16(caption));
     if (auto* b = dynamic_cast<platform::forms::CheckBox*>(&c)) b->SetCaption(QString::fromUtf16(caption));
@@ -207,14 +202,14 @@ void SForm::Design() {
     PictureFrame(Picture13, Image13, 1440, 1050, kWhite);
     Vertical(Lab16, u"自定义", 2580, 1050, 630);
     PictureFrame(Picture14, Image14, 2820, 1050, kWhite);
-    Title(Lab17, u"时间栏", 240, 1905, 570, 165, kPoints9In165);
+    Title(Lab17, u"时间栏", 240, 1905, 570, 165, kDefaultFontSize);
     Lab17.SetBackStyle(1);
     Lab17.SetBackColor(kRowTitleBack);
-    Choice(Option11, u"总时间", 1200, 1890, 840, 180, page1, kLabelPoints180);
-    Choice(Option12, u"剩余时间", 2280, 1890, 1020, 180, page1, kLabelPoints180);
-    Title(Lab18, u"信息栏初始内容", 1215, 2280, 1500, 210, kPoints105In210);
+    Choice(Option11, u"总时间", 1200, 1890, 840, 180, page1);
+    Choice(Option12, u"剩余时间", 2280, 1890, 1020, 180, page1);
+    Title(Lab18, u"信息栏初始内容", 1215, 2280, 1500, 210, kDialogFontSize);
     Box(Text11, 135, 2550, 3660);
-    Choice(Check11, u"双击视频窗口激活控制窗口", 735, 3015, 2460, 180, page1, kLabelPoints180);
+    Choice(Check11, u"双击视频窗口激活控制窗口", 735, 3015, 2460, 180, page1);
 
     // Page 2.
     const float rows2[][5] = {{120, 120, 3690, 660, 0},  {120, 120, 735, 660, 1},
@@ -223,18 +218,18 @@ void SForm::Design() {
     for (size_t i = 0; i < Shapes2.size(); ++i)
         Frame(Shapes2[i], rows2[i][0], rows2[i][1], rows2[i][2], rows2[i][3], rows2[i][4] != 0);
     const std::int32_t page2 = kPageColour[2];
-    Title(Lab21, u"显示模式", 240, 210, 480, 480, kRowTitlePoints);
     Lab21.SetWordWrap(true);
-    Choice(Option21, u"普通", 1020, 345, 780, 210, page2);
-    Choice(Option22, u"简单", 1980, 345, 780, 210, page2);
-    Choice(Option23, u"最小", 2940, 345, 780, 210, page2);
-    Title(Lab22, u"初始宽度", 705, 960, 960, 240, kPoints12In240);
+    Title(Lab21, u"显示模式", 240, 210, 480, 480, 12);
+    Choice(Option21, u"普通", 1020, 345, 780, 210, page2, kDialogFontSize);
+    Choice(Option22, u"简单", 1980, 345, 780, 210, page2, kDialogFontSize);
+    Choice(Option23, u"最小", 2940, 345, 780, 210, page2, kDialogFontSize);
+    Title(Lab22, u"初始宽度", 705, 960, 960, 240, 12);
     Box(Text21, 1920, 960, 1215);
     Text21.SetToolTipText(QStringLiteral("400~600"));
-    Title(Lab23, u"最小宽度", 705, 1500, 960, 240, kPoints12In240);
+    Title(Lab23, u"最小宽度", 705, 1500, 960, 240, 12);
     Box(Text22, 1920, 1500, 1215);
     Text22.SetToolTipText(QStringLiteral("250~350"));
-    Title(Lab24, u"标题栏内容", 1425, 2040, 1080, 210, kPoints105In210);
+    Title(Lab24, u"标题栏内容", 1425, 2040, 1080, 210, kDialogFontSize);
     Box(Text23, 135, 2325, 3660);
     Choice(Check21, u"允许显示控制栏", 1200, 2910, 1560, 210, page2);
 
@@ -243,23 +238,23 @@ void SForm::Design() {
     for (size_t i = 0; i < Shapes3.size(); ++i)
         Frame(Shapes3[i], rows3[i][0], rows3[i][1], rows3[i][2], rows3[i][3], false);
     const std::int32_t page3 = kPageColour[3];
-    Title(Lab31, u"自定义光碟文件", 1125, 210, 1680, 240, kPoints12In240);
-    Title(Lab32, u"相对路径", 240, 495, 960, 240, kPoints12In240);
+    Title(Lab31, u"自定义光碟文件", 1125, 210, 1680, 240, 12);
+    Title(Lab32, u"相对路径", 240, 495, 960, 240, 12);
     Box(Text31, 1200, 510, 2520);
-    Title(Lab33, u"前缀", 210, 795, 480, 240, kPoints12In240);
+    Title(Lab33, u"前缀", 210, 795, 480, 240, 12);
     Box(Text32, 720, 810, 1140);
-    Title(Lab34, u"扩展名", 1950, 795, 720, 240, kPoints12In240);
+    Title(Lab34, u"扩展名", 1950, 795, 720, 240, 12);
     Combo31.Move(2700, 750, 1020, 300);
-    UseDialogFont(Combo31, kPoints105In210);
-    Title(Lab35, u"播放速度调整幅度", 240, 1320, 1920, 240, kPoints12In240);
+    UseDialogFont(Combo31, kBoxPoints);
+    Title(Lab35, u"播放速度调整幅度", 240, 1320, 1920, 240, 12);
     Combo32.Move(2400, 1275, 1110, 300);
-    UseDialogFont(Combo32, kPoints105In210);
-    Choice(Check31, u"自动播放保存文件", 660, 1800, 1740, 180, page3, kLabelPoints180);
-    Choice(Check32, u"光碟插入后自动播放", 660, 2031, 1920, 180, page3, kLabelPoints180);
+    UseDialogFont(Combo32, kBoxPoints);
+    Choice(Check31, u"自动播放保存文件", 660, 1800, 1740, 180, page3);
+    Choice(Check32, u"光碟插入后自动播放", 660, 2031, 1920, 180, page3);
     Choice(Check33, u"退出时保存播放历史", 660, 2262, 1920, 210, page3);
     Choice(Check34, u"独立播放Flash文件", 660, 2523, 1830, 210, page3);
     Choice(Check35, u"启用Alt+B保存图像", 660, 2784, 1830, 210, page3);
-    Choice(Check36, u"启用SampleGrabber保存图像", 660, 3045, 2550, 210, page3, 8.5f);
+    Choice(Check36, u"启用SampleGrabber保存图像", 660, 3045, 2550, 210, page3);
 
     Button(Comm1, u"应用", 533);
     Button(Comm2, u"取消", 2303);

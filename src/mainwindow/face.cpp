@@ -10,6 +10,7 @@
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/position_bar.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -21,9 +22,9 @@ using platform::forms::RGB;
 using platform::forms::vbLeftButton;
 using platform::forms::vbRightButton;
 
-// The system's tool-tip text colour, which the information line uses.
-constexpr std::int32_t kColorInfoText = static_cast<std::int32_t>(0x80000017);
 constexpr std::int32_t kFaceColor = RGB(255, 192, 128);
+// The time label is sized for the longest time it shows.
+constexpr char16_t kWidestPlayTime[] = u"999:59/999:59";
 constexpr std::int32_t kWhite = RGB(255, 255, 255);
 constexpr std::int32_t kBlack = RGB(0, 0, 0);
 
@@ -116,7 +117,7 @@ void KForm::DesignFace() {
     LabPlayInfo.SetBackStyle(0);
     LabPlayInfo.SetAutoSize(true);
     LabPlayInfo.SetUseMnemonic(false);  // file names are shown as they are
-    LabPlayInfo.SetForeColor(kColorInfoText);
+    LabPlayInfo.SetForeColor(platform::forms::kColorInfoText);
     PicBoxVolume.Move(2955, 90, 90, 180);
     PicBoxVolume.SetBackColor(kFaceColor);
     PicBoxVolume.SetBorderStyle(0);
@@ -128,7 +129,7 @@ void KForm::DesignFace() {
     LabPlayTime.SetForeColor(RGB(0, 0, 255));
     LabPlayTime.SetAlignment(platform::forms::vbRightJustify);
     LabPlayTime.SetFontName(QStringLiteral("黑体"));
-    LabPlayTime.SetFontSize(9);
+    platform::forms::FitCaptionFont(LabPlayTime, 9, QString::fromUtf16(kWidestPlayTime));
     LabPlayTime.SetToolTipText(QStringLiteral("总时间"));
     LabLocalFlag.Move(3690, 330, 90, 180);
     LabLocalFlag.SetBackColor(RGB(255, 128, 255));
@@ -149,6 +150,7 @@ void KForm::DesignFace() {
         b.SetAlignment(i <= 4 ? platform::forms::vbCenter : platform::forms::vbLeftJustify);
         b.SetCaption(QString::fromUtf16(kButtons[i].caption));
         b.SetToolTipText(QString::fromUtf16(kButtons[i].tip));
+        platform::forms::FitCaptionFont(b, b.FontSize());
     }
     // The frame lies over the buttons, hidden until the pointer comes.
     for (Line* l : {&LineCtlButtonTop, &LineCtlButtonLeft}) l->SetBorderColor(platform::forms::kColorWindow);

@@ -8,12 +8,17 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QHash>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <cstdlib>
@@ -265,33 +270,7 @@ TEST_F(DialogFrameTest, ValueBoxesSelectAllOnDoubleClickRefuseEveryPasteAndGetTh
     EXPECT_EQ(platform::GetWindowProc(box), before) << "given back at Unload";
 }
 
-// The ink of a label's text: pixels that differ from its background (the
-// colour most pixels have).
-int InkOf(QWidget* w) {
-    const QImage image = w->grab().toImage();
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-    QRgb back = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            back = it.key();
-        }
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
-                    std::abs(qBlue(p) - qBlue(back)) >
-                90)
-                ++n;
-        }
-    return n;
-}
-
-// The captions on a container and inside its picture boxes.
+// The captions on a container and inside its picture boxes that show.
 void CollectCaptioned(platform::forms::Container& on, std::vector<platform::forms::Control*>& out) {
     for (platform::forms::Control* c : on.Children()) {
         if (auto* box = dynamic_cast<platform::forms::PictureBox*>(c)) {
@@ -302,21 +281,91 @@ void CollectCaptioned(platform::forms::Container& on, std::vector<platform::form
         if (auto* l = dynamic_cast<platform::forms::Label*>(c)) caption = l->Caption();
         if (auto* b = dynamic_cast<platform::forms::CheckBox*>(c)) caption = b->Caption();
         if (auto* o = dynamic_cast<platform::forms::OptionButton*>(c)) caption = o->Caption();
-        if (!caption.isEmpty() && c->widget()->isVisible()) out.push_back(c);
+        if (auto* b = dynamic_cast<platform::forms::CommandButton*>(c)) caption = b->Caption();
+        // A button outside the window (reached by Esc only) shows nothing.
+        if (!caption.isEmpty() && c->widget()->isVisible() && c->Left() >= 0) out.push_back(c);
     }
 }
 
-// Every caption of the dialogs shows whole at the size of its control:
-// drawn again 40 pixels larger each way (the same alignment, so the same
-// glyphs), it shows no more ink.
+// What a widget draws of its caption: the pixels that change when the
+// caption goes, at the given size.
+QImage Grab(QWidget* w, const QSize& size) {
+    const QSize before = w->size();
+    w->resize(size);
+    const QImage image = w->grab().toImage();
+    w->resize(before);
+    return image;
+}
+int CaptionInk(QWidget* w, const QSize& size, QRect* where = nullptr) {
+    const QString caption = w->property("text").toString();
+    const QImage with = Grab(w, size);
+    w->setProperty("text", QString());
+    const QImage without = Grab(w, size);
+    w->setProperty("text", caption);
+    int n = 0;
+    QRect box;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                ++n;
+                box |= QRect(x, y, 1, 1);
+            }
+    if (where != nullptr) *where = box;
+    return n;
+}
+
+// A caption shows whole: drawn again 40 pixels larger each way (the same
+// alignment, so the same glyphs; a wrapped label only taller) it shows no
+// more ink; a label's ink lies inside the box that holds it, a button's
+// inside its bevel, and a check box shows its box whole.
+void ExpectWhole(platform::forms::Control& c) {
+    QWidget* w = c.widget();
+    const QString caption = w->property("text").toString();
+    SCOPED_TRACE(caption.toStdString());
+    const QSize size = w->size();
+    if (auto* label = dynamic_cast<platform::forms::Label*>(&c)) {
+        QRect ink;
+        const int fitted = CaptionInk(w, size, &ink);
+        const int roomy = CaptionInk(w, size + QSize(label->WordWrap() ? 0 : 40, 40));
+        EXPECT_GT(fitted, 0);
+        EXPECT_EQ(fitted, roomy) << "in " << size.width() << "x" << size.height();
+        const QRect inParent = ink.translated(w->pos());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(inParent)) << "the box that holds it cuts it";
+        return;
+    }
+    // A button only taller: wider, a wrapped caption would fit on one line.
+    const bool button = qobject_cast<QPushButton*>(w) != nullptr;
+    QRect ink;
+    const int fitted = CaptionInk(w, size, &ink);
+    const int roomy = CaptionInk(w, size + QSize(button ? 0 : 40, 40));
+    EXPECT_GT(fitted, 0);
+    EXPECT_EQ(fitted, roomy) << "in " << size.width() << "x" << size.height();
+    if (button) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        const QRect bevel = w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+        EXPECT_TRUE(bevel.contains(ink)) << "touches the bevel";
+        return;
+    }
+    QStyleOptionButton option;
+    option.initFrom(w);
+    const bool exclusive = qobject_cast<QRadioButton*>(w) != nullptr;
+    const QRect indicator = w->style()->subElementRect(
+        exclusive ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, w);
+    EXPECT_TRUE(w->rect().contains(indicator)) << "its box is cut";
+}
+
+// Every caption of the eight dialogs and of the strip shows whole at the
+// size of its control.
 TEST_F(DialogFrameTest, NoCaptionOfTheDialogsIsClipped) {
     gMediaKind = MediaFile;
     gDuration = 5999000;  // "99:59"
     gPartPlay = 1;
     const std::function<platform::forms::Form&()> dialogs[] = {
         []() -> platform::forms::Form& { return *gForm; }, []() -> platform::forms::Form& { return *lForm; },
-        []() -> platform::forms::Form& { return *bForm; }, []() -> platform::forms::Form& { return *rForm; },
-        []() -> platform::forms::Form& { return *sForm; },
+        []() -> platform::forms::Form& { return *sForm; }, []() -> platform::forms::Form& { return *eForm; },
+        []() -> platform::forms::Form& { return *aForm; }, []() -> platform::forms::Form& { return *cForm; },
+        []() -> platform::forms::Form& { return *rForm; }, []() -> platform::forms::Form& { return *bForm; },
     };
     for (const auto& open : dialogs) {
         platform::forms::Form& f = open();
@@ -331,36 +380,74 @@ TEST_F(DialogFrameTest, NoCaptionOfTheDialogsIsClipped) {
             if (settings != nullptr) settings->ShowPage(page);
             std::vector<platform::forms::Control*> captioned;
             CollectCaptioned(f, captioned);
+            EXPECT_GT(captioned.size(), 2u);
             for (platform::forms::Control* c : captioned) {
                 SCOPED_TRACE(c->Name().toStdString());
-                QWidget* w = c->widget();
-                auto* label = dynamic_cast<platform::forms::Label*>(c);
-                if (label == nullptr) {
-                    // A check box or an option: its caption fits beside the box.
-                    const QString caption = w->property("text").toString();
-                    const int need = w->fontMetrics().horizontalAdvance(caption) +
-                                     w->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-                                     w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-                    EXPECT_LE(need, w->width()) << caption.toStdString();
-                    EXPECT_LE(w->fontMetrics().tightBoundingRect(caption).height(), w->height());
-                    continue;
-                }
-                const int fitted = InkOf(w);
-                const QSize size = w->size();
-                // A wrapped caption keeps its lines: only the height grows.
-                w->resize(size + QSize(label->WordWrap() ? 0 : 40, 40));
-                const int roomy = InkOf(w);
-                w->resize(size);
-                EXPECT_GT(fitted, 0);
-                EXPECT_EQ(fitted, roomy) << "in " << size.width() << "x" << size.height();
+                ExpectWhole(*c);
             }
         }
         f.Unload();
+    }
+    // The strip's own labels, the information line with a status text.
+    kForm->LabPlayInfo.SetCaption(QStringLiteral("正在播放 青柚.mp4"));
+    kForm->LabPlayTime.SetCaption(QStringLiteral("99:59/99:59"));
+    std::vector<platform::forms::Control*> strip;
+    CollectCaptioned(*kForm, strip);
+    EXPECT_GE(strip.size(), 12u) << "the information line, the time and the ten buttons";
+    for (platform::forms::Control* c : strip) {
+        SCOPED_TRACE(c->Place("").toStdString());
+        ExpectWhole(*c);
     }
     gSettingsPage = 1;
     gPartPlay = 0;
     gMediaKind = MediaNone;
     gDuration = 0;
+}
+
+// The design's "宋体" is drawn in the Song face, at the design's own size
+// wherever its place lets it show whole.
+TEST_F(DialogFrameTest, TheDialogsUseTheSongFaceAtTheirDesignSizes) {
+    struct Row {
+        const char* name;
+        std::function<platform::forms::Control&()> control;
+        float points;
+    };
+    const Row rows[] = {
+        {"gForm.Lab3", []() -> platform::forms::Control& { return gForm->Lab3; }, 9},
+        {"sForm.Lab22", []() -> platform::forms::Control& { return sForm->Lab22; }, 12},
+        {"sForm.Option21", []() -> platform::forms::Control& { return sForm->Option21; }, 10.5f},
+        {"cForm.Check14", []() -> platform::forms::Control& { return cForm->Check(14); }, 9},
+        {"sForm.Lab18", []() -> platform::forms::Control& { return sForm->Lab18; }, 10.5f},
+        {"eForm.Lab1", []() -> platform::forms::Control& { return eForm->Lab1; }, 12},
+        {"aForm.Lab1", []() -> platform::forms::Control& { return aForm->Lab1; }, 10.5f},
+        {"bForm.Lab3", []() -> platform::forms::Control& { return bForm->Lab3; }, 10.5f},
+        {"rForm.Check1", []() -> platform::forms::Control& { return rForm->Check1; }, 10.5f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forms::Control& c = r.control();
+        EXPECT_EQ(QFontInfo(c.widget()->font()).family(), QStringLiteral("AR PL UMing CN"));
+        EXPECT_FLOAT_EQ(c.FontSize(), r.points);
+    }
+    for (platform::forms::Form* f :
+         {static_cast<platform::forms::Form*>(&*gForm), static_cast<platform::forms::Form*>(&*sForm),
+          static_cast<platform::forms::Form*>(&*eForm), static_cast<platform::forms::Form*>(&*aForm),
+          static_cast<platform::forms::Form*>(&*bForm), static_cast<platform::forms::Form*>(&*rForm),
+          static_cast<platform::forms::Form*>(&*cForm)})
+        f->Unload();
+}
+
+// The sixteen built-in types show at once, without a scroll bar; the box
+// for a new type has no border.
+TEST_F(DialogFrameTest, TheCustomTypesDialogShowsEveryBuiltInTypeAndABorderlessBox) {
+    EForm& e = *eForm;
+    e.Show();
+    QListWidget* list = e.List1.list();
+    ASSERT_EQ(list->count(), 16);
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_LE(list->visualItemRect(list->item(15)).bottom(), list->viewport()->height() - 1);
+    EXPECT_FALSE(e.Text1.line()->hasFrame());
+    eForm.Unload();
 }
 
 // A device notice closes the open dialog while a file dialog opened from it

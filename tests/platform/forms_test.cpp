@@ -4,6 +4,7 @@
 
 #include <QTextEdit>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFontInfo>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
@@ -321,13 +323,24 @@ TEST_F(FormsTest, ListBoxKeepsItemsDataAndRaisesClickOnIndexChange) {
     EXPECT_EQ(list.ListCount(), 2);
 }
 
-TEST_F(FormsTest, SongTiFontMapsToTheInstalledCjkFont) {
+// The Song names draw in the Song face, the Hei names in the Hei face.
+TEST_F(FormsTest, TheFormsFontNamesMapToTheirInstalledFaces) {
     Form f("fonts");
     f.SetFontSize(10.5f);
     Label lab{&f, "LabFont"};
     EXPECT_EQ(lab.FontName(), QStringLiteral("宋体"));
     EXPECT_FLOAT_EQ(lab.FontSize(), 10.5f) << "controls take the form's font";
-    EXPECT_EQ(QFontInfo(lab.widget()->font()).family(), QStringLiteral("WenQuanYi Zen Hei"));
+    const QString song = QStringLiteral("AR PL UMing CN");
+    const QString hei = QStringLiteral("WenQuanYi Zen Hei");
+    const std::pair<const char*, QString> rows[] = {{"宋体", song},    {"新宋体", song}, {"SimSun", song},
+                                                    {"NSimSun", song}, {"黑体", hei},    {"SimHei", hei}};
+    for (const auto& [name, face] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FaceForFontName(QString::fromUtf8(name)), face);
+        lab.SetFontName(QString::fromUtf8(name));
+        EXPECT_EQ(QFontInfo(lab.widget()->font()).family(), face) << "what the label draws with";
+    }
+    EXPECT_EQ(FaceForFontName(QStringLiteral("Arial")), QString()) << "other names are left to the system";
 }
 
 TEST_F(FormsTest, BackColorIsAVbRgbValueAndPaints) {
@@ -341,6 +354,105 @@ TEST_F(FormsTest, BackColorIsAVbRgbValueAndPaints) {
     f.Show();
     const QImage shot = pic.widget()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(255, 192, 255));
+}
+
+// Each system colour the forms name takes the palette's colour of its role.
+TEST_F(FormsTest, SystemColoursTakeTheirPaletteRoles) {
+    struct Row {
+        std::uint32_t vb;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    };
+    const Row rows[] = {
+        {0x80000005, QPalette::Active, QPalette::Base},
+        {0x80000008, QPalette::Active, QPalette::Text},
+        {0x8000000D, QPalette::Active, QPalette::Highlight},
+        {0x8000000E, QPalette::Active, QPalette::HighlightedText},
+        {0x8000000F, QPalette::Active, QPalette::Button},
+        {0x80000010, QPalette::Active, QPalette::Dark},
+        {0x80000011, QPalette::Disabled, QPalette::Text},
+        {0x80000012, QPalette::Active, QPalette::ButtonText},
+        {0x80000014, QPalette::Active, QPalette::Light},
+        {0x80000015, QPalette::Active, QPalette::Shadow},
+        {0x80000017, QPalette::Active, QPalette::ToolTipText},
+        {0x80000018, QPalette::Active, QPalette::ToolTipBase},
+        {0x80000004, QPalette::Active, QPalette::Window},
+        {0x80000007, QPalette::Active, QPalette::WindowText},
+    };
+    const QPalette system = QApplication::palette();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(QString::number(r.vb, 16).toStdString());
+        EXPECT_EQ(ColorFromVb(static_cast<std::int32_t>(r.vb)), system.color(r.group, r.role));
+    }
+    // The information line's colour is not the window's.
+    EXPECT_NE(ColorFromVb(kColorInfoText), system.color(QPalette::Window));
+}
+
+// A disabled control of every kind draws its text in the system's grey,
+// not in its ForeColor, and draws it in its ForeColor again once enabled.
+TEST_F(FormsTest, DisabledControlsShowTheirTextGreyed) {
+    Form f("disabled");
+    f.SetScaleMode(ScaleMode::kPixels);
+    Label label{&f, "Lab"};
+    CheckBox check{&f, "Check"};
+    OptionButton option{&f, "Option"};
+    CommandButton button{&f, "Comm"};
+    TextBox text{&f, "Text"};
+    ComboBox combo{&f, "Combo", -1, 2};
+    ListBox list{&f, "List"};
+    label.SetCaption(QStringLiteral("注册注销"));
+    check.SetCaption(QStringLiteral("注册注销"));
+    option.SetCaption(QStringLiteral("注册注销"));
+    button.SetCaption(QStringLiteral("注册注销"));
+    text.SetText(QStringLiteral("注册注销"));
+    combo.AddItem(QStringLiteral("注册注销"));
+    combo.SetListIndex(0);
+    list.AddItem(QStringLiteral("注册注销"));
+    const QColor fore(220, 0, 0);
+    Control* controls[] = {&label, &check, &option, &button, &text, &combo, &list};
+    float top = 0;
+    for (Control* c : controls) {
+        c->Move(0, top, 140, 24);
+        c->SetFontSize(12);
+        c->SetForeColor(VbFromColor(fore));
+        c->SetBackColor(RGB(255, 255, 255));
+        // No focus: a focused box shows its text selected, not in its colours.
+        c->widget()->setFocusPolicy(Qt::NoFocus);
+        top += 30;
+    }
+    f.Move(0, 0, 200 * 15, 240 * 15);
+    f.Show();
+    // Red ink is the ForeColor's; grey ink (neither red nor the white back)
+    // is the disabled text's, with the control's own grey frame.
+    struct Ink {
+        int red = 0, grey = 0;
+    };
+    const auto inkOf = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (p.red() > p.green() + 80 && p.red() > p.blue() + 80)
+                    ++ink.red;
+                else if (std::max({p.red(), p.green(), p.blue()}) - std::min({p.red(), p.green(), p.blue()}) <
+                             30 &&
+                         p.value() < 230)
+                    ++ink.grey;
+            }
+        return ink;
+    };
+    for (Control* c : controls) {
+        SCOPED_TRACE(c->Name().toStdString());
+        const Ink enabled = inkOf(c->widget());
+        EXPECT_GT(enabled.red, 20) << "enabled: in its ForeColor";
+        c->SetEnabled(false);
+        const Ink disabled = inkOf(c->widget());
+        EXPECT_EQ(disabled.red, 0) << "disabled: nothing in its ForeColor";
+        EXPECT_GT(disabled.grey, enabled.grey + 20) << "disabled: the text in grey";
+        c->SetEnabled(true);
+        EXPECT_EQ(inkOf(c->widget()).red, enabled.red);
+    }
 }
 
 TEST_F(FormsTest, ControlArraysLoadAndUnloadAtRunTime) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -231,6 +232,35 @@ TEST_F(FileDialogs, OpenDialogShowsTitleCaptionFilterFolderAndTakesSeveralFiles)
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.files, (QStringList{dir_.filePath("a.mp3"), dir_.filePath("B.MP3")}));
     EXPECT_EQ(answer.filterIndex, 2);
+}
+
+// Every text of the dialog a user reads is Chinese, whatever the system's
+// language: the toolkit's own labels and buttons as well as ours.
+TEST_F(FileDialogs, TheDialogsSpeakChinese) {
+    const auto chinese = [](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+        return false;
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QStringList texts;
+        SetFileDialogScript([&](QFileDialog* d) {
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto* label = d->findChild<QLabel*>(QString::fromLatin1(name))) texts << label->text();
+            if (auto* box = d->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons()) texts << b->text();
+            d->reject();
+        });
+        FileDialogRequest req;
+        req.initialFolder = dir_.path();
+        if (save)
+            (void)ShowSaveFileDialog(req);
+        else
+            (void)ShowOpenFileDialog(req);
+        ASSERT_EQ(texts.size(), 5) << texts.join(" | ").toStdString();
+        for (const QString& t : texts) EXPECT_TRUE(chinese(t)) << t.toStdString();
+    }
 }
 
 TEST_F(FileDialogs, CancelAnswersNothingAndSaveAddsTheExtension) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/forms/control.h"
 #include "platform/win/guard.h"
 #include "platform/win/handle_table.h"
 
@@ -65,6 +66,8 @@ class StartWatcher : public QObject {
 };
 
 FileDialogAnswer Run(const FileDialogRequest& request, bool save) {
+    // Its labels and buttons in the program's language, not the system's.
+    InstallToolkitTranslations();
     FileDialogAnswer answer;
     QFileDialog dialog(WidgetOf(request.owner));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

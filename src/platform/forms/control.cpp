@@ -5,14 +5,18 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QTranslator>
 #include <algorithm>
 #include <vector>
 
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/form.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/key_codes.h"
@@ -22,21 +26,57 @@ namespace tolvanix::platform::forms {
 
 // --- colours -------------------------------------------------------------------
 
+namespace {
+
+// The system colours by their index (the low byte of 0x800000nn) and the
+// role of the palette that plays their part here.
+struct SystemColour {
+    std::uint32_t index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+constexpr SystemColour kSystemColours[] = {
+    {0x00, QPalette::Active, QPalette::Button},           // scroll bar
+    {0x01, QPalette::Active, QPalette::Dark},             // desktop
+    {0x02, QPalette::Active, QPalette::Highlight},        // active caption
+    {0x03, QPalette::Active, QPalette::Mid},              // inactive caption
+    {0x04, QPalette::Active, QPalette::Window},           // menu
+    {0x05, QPalette::Active, QPalette::Base},             // window background
+    {0x06, QPalette::Active, QPalette::Shadow},           // window frame
+    {0x07, QPalette::Active, QPalette::WindowText},       // menu text
+    {0x08, QPalette::Active, QPalette::Text},             // window text
+    {0x09, QPalette::Active, QPalette::HighlightedText},  // caption text
+    {0x0A, QPalette::Active, QPalette::Window},           // active border
+    {0x0B, QPalette::Active, QPalette::Window},           // inactive border
+    {0x0C, QPalette::Active, QPalette::Dark},             // application workspace
+    {0x0D, QPalette::Active, QPalette::Highlight},        // highlight
+    {0x0E, QPalette::Active, QPalette::HighlightedText},  // highlighted text
+    {0x0F, QPalette::Active, QPalette::Button},           // button face
+    {0x10, QPalette::Active, QPalette::Dark},             // button shadow
+    {0x11, QPalette::Disabled, QPalette::Text},           // grey text
+    {0x12, QPalette::Active, QPalette::ButtonText},       // button text
+    {0x13, QPalette::Disabled, QPalette::WindowText},     // inactive caption text
+    {0x14, QPalette::Active, QPalette::Light},            // button highlight
+    {0x15, QPalette::Active, QPalette::Shadow},           // 3D dark shadow
+    {0x16, QPalette::Active, QPalette::Midlight},         // 3D light
+    {0x17, QPalette::Active, QPalette::ToolTipText},      // tool-tip text
+    {0x18, QPalette::Active, QPalette::ToolTipBase},      // tool-tip background
+    {0x1A, QPalette::Active, QPalette::Link},             // hot-tracked item
+    {0x1B, QPalette::Active, QPalette::Highlight},        // active caption gradient
+    {0x1C, QPalette::Active, QPalette::Mid},              // inactive caption gradient
+    {0x1D, QPalette::Active, QPalette::Highlight},        // menu highlight
+    {0x1E, QPalette::Active, QPalette::Window},           // menu bar
+};
+
+}  // namespace
+
 QColor ColorFromVb(std::int32_t vb) {
     if (vb < 0) {
         const QPalette p = QApplication::palette();
-        switch (static_cast<std::uint32_t>(vb) & 0xFFu) {
-            case 0x05:
-                return p.color(QPalette::Base);
-            case 0x08:
-                return p.color(QPalette::Text);
-            case 0x0F:
-                return p.color(QPalette::Button);
-            case 0x12:
-                return p.color(QPalette::ButtonText);
-            default:
-                return p.color(QPalette::Window);
-        }
+        const std::uint32_t index = static_cast<std::uint32_t>(vb) & 0xFFu;
+        for (const SystemColour& c : kSystemColours)
+            if (c.index == index) return p.color(c.group, c.role);
+        return p.color(QPalette::Window);
     }
     return QColor(vb & 0xFF, (vb >> 8) & 0xFF, (vb >> 16) & 0xFF);
 }
@@ -45,13 +85,42 @@ std::int32_t VbFromColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
+namespace {
+constexpr char kSongFace[] = "AR PL UMing CN";
+}  // namespace
+
+QString FaceForFontName(const QString& name) {
+    // Measured against the forms' label heights: AR PL UMing's 10.5- and
+    // 12-point lines fit the 14- and 16-pixel labels the Song face was
+    // designed for, as no other Debian face does.
+    static const QString hei = QStringLiteral("WenQuanYi Zen Hei");
+    static const QString song =
+        QFontDatabase::hasFamily(QLatin1String(kSongFace)) ? QString::fromLatin1(kSongFace) : hei;
+    for (const char* s : {"宋体", "新宋体", "SimSun", "NSimSun"})
+        if (name.compare(QString::fromUtf8(s), Qt::CaseInsensitive) == 0) return song;
+    for (const char* h : {"黑体", "SimHei", "MS Sans Serif"})
+        if (name.compare(QString::fromUtf8(h), Qt::CaseInsensitive) == 0) return hei;
+    return {};
+}
+
 void InstallFontSubstitutions() {
     static bool done = false;
     if (done) return;
     done = true;
-    const QString cjk = QStringLiteral("WenQuanYi Zen Hei");
-    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei", "MS Sans Serif"})
-        QFont::insertSubstitution(QString::fromUtf8(name), cjk);
+    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei", "MS Sans Serif"}) {
+        const QString n = QString::fromUtf8(name);
+        QFont::insertSubstitution(n, FaceForFontName(n));
+    }
+}
+
+bool InstallToolkitTranslations() {
+    static bool installed = false;
+    if (installed || QCoreApplication::instance() == nullptr) return installed;
+    static QTranslator* translator = new QTranslator;  // kept for the program's life
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = QCoreApplication::installTranslator(translator);
+    return installed;
 }
 
 // --- deferred deletion ------------------------------------------------------------
@@ -139,6 +208,7 @@ Control::Control(Container* parent, QWidget* widget, BridgeLink* link, const QSt
                  std::int16_t index)
     : widget_(widget), link_(link), container_(parent), name_(name), index_(index) {
     InstallFontSubstitutions();
+    InstallToolkitTranslations();
     if (link_ != nullptr) link_->owner = this;
     if (parent != nullptr) {
         containerAlive_ = parent->alive_;
@@ -275,8 +345,14 @@ void Control::ApplyColors() {
     const QColor back = ColorFromVb(backColor_);
     const QColor fore = ColorFromVb(foreColor_);
     for (QPalette::ColorRole r : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(r, back);
-    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(r, fore);
+    // A disabled control shows its text in the system's grey, whatever its
+    // ForeColor, as the user expects of a control that takes no input.
+    const QPalette system = QApplication::palette();
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, r, fore);
+        p.setColor(QPalette::Inactive, r, fore);
+        p.setColor(QPalette::Disabled, r, system.color(QPalette::Disabled, r));
+    }
     widget_->setPalette(p);
     widget_->setAutoFillBackground(PaintsBackground());
     widget_->update();
@@ -306,11 +382,21 @@ void Control::SetFontBold(bool bold) {
     ApplyFont();
 }
 
-QFont Control::EffectiveFont() const {
-    QFont f(fontName_);
-    f.setPointSizeF(fontSize_);
-    f.setBold(fontBold_);
+QFont FormsFont(const QString& name, float points, bool bold) {
+    QFont f(name);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    // Below 17 pixels the Song face draws from its bitmap strikes, crisp
+    // and within the cells the forms were laid out for, as the design's
+    // own face did; larger sizes are smoothed.
+    constexpr float kLargestBitmapPoints = 12.0f;
+    if (points <= kLargestBitmapPoints && FaceForFontName(name) == QLatin1String(kSongFace))
+        f.setStyleStrategy(QFont::NoAntialias);
     return f;
+}
+
+QFont Control::EffectiveFont() const {
+    return FormsFont(fontName_, fontSize_, fontBold_);
 }
 
 void Control::ApplyFont() {

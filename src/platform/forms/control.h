@@ -207,9 +207,17 @@ class Control {
     bool clickFromMouse_ = true;
 };
 
-// Maps the font names of the forms ("宋体", "新宋体", "SimSun", ...) to the
-// installed CJK font; done once.
+// The installed face that stands for a Windows font name: the Song names
+// ("宋体", "新宋体", "SimSun", "NSimSun") take the Song face when it is
+// installed, else the Hei face; the Hei names ("黑体", "SimHei") and
+// "MS Sans Serif" take the Hei face. Empty for any other name.
+QString FaceForFontName(const QString& name);
+// Maps those font names to their faces for every QFont; done once.
 void InstallFontSubstitutions();
+// The toolkit's own texts (the file dialogs' labels and buttons, the text
+// boxes' menus) in Chinese, whatever the system's language, from Qt's own
+// translations; done once. False when they are not installed.
+bool InstallToolkitTranslations();
 
 // How a control's widget finds the control; cleared when the control goes.
 struct BridgeLink {

@@ -8,8 +8,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QValidator>
@@ -73,6 +76,30 @@ Qt::Alignment AlignmentOf(std::int16_t a) {
         default:
             return Qt::AlignLeft;
     }
+}
+
+// Check boxes and option buttons lower than the style's indicator draw a
+// smaller one, whole, rather than a cut one (the forms have boxes 12 pixels
+// high).
+class FittingIndicatorStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+                return widget != nullptr && widget->height() > 0 ? std::min(value, widget->height()) : value;
+            default:
+                return value;
+        }
+    }
+};
+
+QStyle* IndicatorStyle() {
+    static QStyle* style = new FittingIndicatorStyle;  // lives as long as the program's widgets
+    return style;
 }
 
 }  // namespace
@@ -274,6 +301,18 @@ void Image::SetStretch(bool on) {
 
 namespace {
 
+// Rows as high as the list's font, as the forms' lists were laid out: a list
+// of 16 rows shows them all in 16 lines' height.
+class PlainRowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(option.fontMetrics.height());
+        return s;
+    }
+};
+
 // Rows of an owner-drawn list: the list's container draws them through
 // WM_DRAWITEM; a row nobody draws is drawn plainly.
 class OwnerDrawDelegate : public QStyledItemDelegate {
@@ -338,6 +377,7 @@ ListBox::ListBox(Container* parent, const QString& name, std::int16_t index)
     foreColor_ = kColorWindowText;
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setUniformItemSizes(true);
+    w->setItemDelegate(new PlainRowDelegate(w));
     w->viewport()->installEventFilter(new ViewportForwarder(this, w));
     RaiseMessagesFirst(w);
     QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int) {
@@ -448,7 +488,7 @@ void ListBox::SetOwnerDrawFixed(bool on) {
     if (l == nullptr || on == ownerDraw_) return;
     ownerDraw_ = on;
     if (!on) {
-        l->setItemDelegate(new QStyledItemDelegate(l));
+        l->setItemDelegate(new PlainRowDelegate(l));
         rowHeight_ = 0;
         return;
     }
@@ -640,9 +680,30 @@ void TextBox::SetAlignment(std::int16_t a) {
 
 // --- CommandButton ----------------------------------------------------------------------------
 
+// A caption wider than its button goes on over more lines, as the forms'
+// narrow buttons ("删除" in 26 pixels) expect; one that fits is drawn as the
+// style draws it.
+class ButtonSurface : public detail::Bridged<QPushButton> {
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        if (fontMetrics().horizontalAdvance(text()) <= contents.width()) {
+            QPushButton::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.drawItemText(contents, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                       QPalette::ButtonText);
+    }
+};
+
 CommandButton::CommandButton(Container* parent, const QString& name, std::int16_t index)
-    : Control(parent, new detail::Bridged<QPushButton>(), nullptr, name, index) {
-    auto* w = static_cast<detail::Bridged<QPushButton>*>(widget());
+    : Control(parent, new ButtonSurface(), nullptr, name, index) {
+    auto* w = static_cast<ButtonSurface*>(widget());
     link_ = w;
     link_->owner = this;
     clickFromMouse_ = false;
@@ -689,6 +750,7 @@ CheckBox::CheckBox(Container* parent, const QString& name, std::int16_t index)
     auto* w = static_cast<detail::Bridged<QCheckBox>*>(widget());
     link_ = w;
     link_->owner = this;
+    w->setStyle(IndicatorStyle());
     clickFromMouse_ = false;
     QObject::connect(w, &QCheckBox::stateChanged, w, [this](int) {
         if (onClick) Raise("Click", [&] { onClick(); });
@@ -741,6 +803,7 @@ OptionButton::OptionButton(Container* parent, const QString& name, std::int16_t 
     auto* w = static_cast<detail::Bridged<QRadioButton>*>(widget());
     link_ = w;
     link_->owner = this;
+    w->setStyle(IndicatorStyle());
     clickFromMouse_ = false;
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on && onClick) Raise("Click", [&] { onClick(); });

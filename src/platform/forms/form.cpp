@@ -12,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/timer.h"
+#include "platform/win/dialog_frame_hints.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/window_keeper.h"
 #include "platform/win/window_services.h"
@@ -86,9 +87,13 @@ void Form::ApplyGeometry() {
         borderStyle_ == vbFixedSingle || borderStyle_ == vbFixedDialog || borderStyle_ == vbFixedToolWindow;
     const QSize before = w->size();
     applyingGeometry_ = true;
-    if (fixed) {  // the program may size a fixed window; the user may not
-        w->setMinimumSize(0, 0);
-        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The program may size a fixed window; the user may not. The size hints
+    // go straight to the new size and never loosen on the way: a window
+    // manager that sees them loose for a moment offers resizing and
+    // maximizing for that moment.
+    if (fixed) {
+        const QSize frame = w->frameGeometry().size() - w->size();
+        w->setFixedSize(std::max(1, cx - frame.width()), std::max(1, cy - frame.height()));
     }
     SetWindowPos(hWnd(), 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     if (fixed && widget() != nullptr) widget()->setFixedSize(widget()->size());
@@ -376,11 +381,15 @@ bool Form::BeforeEvent(QEvent* e) {
             return false;
         }
         case QEvent::Move: {
+            // Also when the window manager put its frame around the window:
+            // the outer size then grows by the frame, the client area stays.
             QWidget* w = widget();
             if (w != nullptr && !applyingGeometry_) {
                 const QRect r = w->frameGeometry();
                 if (r.x() != TwipsToPixels(left_)) left_ = PixelsToTwips(r.x());
                 if (r.y() != TwipsToPixels(top_)) top_ = PixelsToTwips(r.y());
+                if (r.width() != TwipsToPixels(width_)) width_ = PixelsToTwips(r.width());
+                if (r.height() != TwipsToPixels(height_)) height_ = PixelsToTwips(r.height());
             }
             return false;
         }
@@ -408,6 +417,10 @@ bool Form::BeforeEvent(QEvent* e) {
         case QEvent::WindowStateChange:
             if (loaded_ && onResize) Raise("Resize", [&] { onResize(); });
             return false;
+        case QEvent::Show:
+            // Before the native window is mapped: what Qt's flags cannot say.
+            if (AsksDialogFrame()) AskDialogFrameHints(widget());
+            return Control::BeforeEvent(e);
         default:
             return Control::BeforeEvent(e);
     }

@@ -139,6 +139,11 @@ class Form : public Control, public Container {
 
   private:
     void ApplyWindowFlags();
+    // A fixed dialog border without minimize and maximize, not in the task
+    // bar: the window manager is asked for that frame beyond Qt's flags.
+    bool AsksDialogFrame() const {
+        return borderStyle_ == vbFixedDialog && !showInTaskbar_ && !minButton_ && !maxButton_;
+    }
     void CentreOnScreen();
 
     bool loaded_ = false;

@@ -28,11 +28,13 @@ inline constexpr std::int32_t RGB(int r, int g, int b) {
     return static_cast<std::int32_t>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 
-// System colours the forms use by default.
+// System colours the forms use by name; ColorFromVb gives every system
+// colour its palette role.
 inline constexpr std::int32_t kColorButtonFace = static_cast<std::int32_t>(0x8000000F);
 inline constexpr std::int32_t kColorButtonText = static_cast<std::int32_t>(0x80000012);
 inline constexpr std::int32_t kColorWindow = static_cast<std::int32_t>(0x80000005);
 inline constexpr std::int32_t kColorWindowText = static_cast<std::int32_t>(0x80000008);
+inline constexpr std::int32_t kColorInfoText = static_cast<std::int32_t>(0x80000017);
 
 QColor ColorFromVb(std::int32_t vb);
 std::int32_t VbFromColor(const QColor& c);
