@@ -24,11 +24,13 @@ class OnDesktop : public ::testing::TestWithParam<const char*> {
     static QString Manager() { return QString::fromLatin1(GetParam()); }
 };
 
+// "N" has a title bar and a frame, "Y" a frame (the manager's border, for
+// sizing) and no title bar, "S" no frame at all.
 TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
     const struct {
         const char* mode;
-        bool titleBar;
-    } modes[] = {{"N", true}, {"Y", false}, {"S", false}};
+        bool titleBar, border;
+    } modes[] = {{"N", true, true}, {"Y", false, true}, {"S", false, false}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.mode);
         Desktop desk(Manager());
@@ -36,7 +38,8 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
         XWindow w;
         EXPECT_TRUE(WaitFor([&] {
             w = desk.Video();
-            return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == m.titleBar;
+            return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == m.titleBar &&
+                   w.Bordered() == m.border;
         })) << w.Describe();
         if (QLatin1String(m.mode) == QLatin1String("S")) {
             EXPECT_TRUE(w.Frameless()) << w.Describe();
@@ -57,7 +60,7 @@ TEST_P(OnDesktop, FrameModesFullScreenAndBack) {
             EXPECT_TRUE(WaitFor([&] {
                 w = desk.Video();
                 return w.viewable && w.SameClientArea(windowed) && w.TitleBar() == m.titleBar &&
-                       w.FrameOnScreen() && !w.state.contains("FULLSCREEN");
+                       w.Bordered() == m.border && w.FrameOnScreen() && !w.state.contains("FULLSCREEN");
             })) << w.Describe()
                 << "\nbefore: " << windowed.Describe();
         }

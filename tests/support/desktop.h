@@ -38,6 +38,7 @@ struct XWindow {
     bool Exists() const { return !id.isEmpty(); }
     bool TitleBar() const { return top > bottom; }
     bool Frameless() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
+    bool Bordered() const { return left > 0 && right > 0 && top > 0 && bottom > 0; }
     bool FullScreenState() const { return state.contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")); }
     bool CoversScreen() const { return x <= 0 && y <= 0 && x + width >= kScreenW && y + height >= kScreenH; }
     // The frame, title bar included, lies within the screen.
