@@ -80,8 +80,9 @@ TEST_P(SwfCodedSound, TheToneIsHeardWhereTheMovieHasIt) {
     constexpr double kLevel = 0.5 / std::sqrt(2.0), kLevelTolerance = 0.1;
 
     QByteArray movie;
-    // The sprite goes in the second tone.
-    const int removeAt = static_cast<int>(std::lround(1.52 * c.fps));
+    // The sprite, two seconds long, loops and goes in the second tone of its
+    // second time round.
+    const int removeAt = static_cast<int>(std::lround(3.52 * c.fps));
     switch (kind) {
         case Kind::Event:
             // The first second as an event sound, in a movie of 6 s.
@@ -116,31 +117,34 @@ TEST_P(SwfCodedSound, TheToneIsHeardWhereTheMovieHasIt) {
         }
         return;
     }
-    // Well after the sound has ended; the movie goes on.
-    ASSERT_TRUE(WaitFor([&] { return probe.HeardUpTo() > 3.0; }, 30000));
+    // Well after the sound has ended; the movie goes on. The sink's time
+    // when the sprite goes is noted.
+    double gone = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (gone < 0 && control.FrameNum().value_or(0) >= removeAt) gone = probe.HeardUpTo();
+            return probe.HeardUpTo() > 4.0 && (kind == Kind::Event || gone >= 0);
+        },
+        30000));
     int rate = 0;
     const std::vector<float> left = probe.Channel(0, &rate);
     ASSERT_EQ(rate, 44100);
     const auto [first, last] = Sounding(left);
     ASSERT_LT(first, last);
-    const std::vector<float> start = Part(left, first + 2000, 8000);
-    EXPECT_NEAR(ToneFrequency(start, rate), 440, 440 * 0.02);
-    EXPECT_NEAR(Rms(start), kLevel, kLevelTolerance);
     if (kind == Kind::Event) {
-        // Its second, then silence.
+        // Its second of the first tone, then silence.
+        const std::vector<float> start = Part(left, first + 2000, 8000);
+        EXPECT_NEAR(ToneFrequency(start, rate), 440, 440 * 0.02);
+        EXPECT_NEAR(Rms(start), kLevel, kLevelTolerance);
         EXPECT_NEAR((last - first) / 44100.0, 1.0, 0.06);
     } else {
-        // It follows its sprite: from the second tone, which starts at the
-        // sprite's second second, to the end, when the sprite goes.
-        std::size_t second = last;
-        for (std::size_t at = first; at + 4410 < last; at += 2205) {
-            if (ToneFrequency(Part(left, at, 4410), rate) > 660) {
-                second = at;
-                break;
-            }
-        }
-        EXPECT_NEAR((last - second) / 44100.0, removeAt / double(c.fps) - 1.0, 0.1);
-        EXPECT_NEAR(ToneFrequency(Part(left, last - 6000, 4000), rate), 880, 880 * 0.02);
+        // It starts where the sprite is once decoded, plays on with its
+        // sprite, again from the start when the sprite loops, into the second
+        // tone, and is silent from when the sprite goes.
+        const std::vector<float> end = Part(left, last - 6000, 4000);
+        EXPECT_NEAR(ToneFrequency(end, rate), 880, 880 * 0.02);
+        EXPECT_NEAR(Rms(end), kLevel, kLevelTolerance);
+        EXPECT_NEAR(last / 44100.0, gone, 0.15);
     }
 }
 
