@@ -14,8 +14,10 @@
 #include "dialogs/regist_form.h"
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/window_procs.h"
 #include "platform/forms/picture.h"
 #include "platform/shell/process.h"
+#include "platform/win/desktop_windows.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
@@ -101,6 +103,10 @@ void DisableMainForms() {
 void EnableMainForms() {
     EnableMainForm(kForm.IfLoaded(), true);
     EnableMainForm(vForm.IfLoaded(), true);
+    // Every opener ends its dialog here, the play modes back already; what
+    // came meanwhile (a hand-over, a disc's auto-play) runs before the opener
+    // acts on the answer, so the user's own choice comes last.
+    RunActionsAfterDialog();
 }
 
 void ToggleTopmost() {
@@ -180,14 +186,12 @@ void ShowHelp() {
     Attempt([] {
         const QString title =
             LoadResString(kStrChineseName) + LoadResString(kStrVersion) + QStringLiteral(" 帮助");
-        if (const platform::Hwnd viewer = platform::FindWindow(QString(), title); viewer != 0) {
-            platform::SendMessage(viewer, platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
-            platform::BringWindowToTop(viewer);
-            return;
-        }
+        // The viewer is another program: the desktop's windows are searched.
+        if (platform::MaximizeDesktopWindow(title)) return;
         const QString help = ExistingFile(gAppDir + QStringLiteral("zqHelp.chm"));
         if (help.isEmpty()) return;
-        Opener()(help);
+        // Shown maximized, as it comes up.
+        if (Opener()(help)) platform::MaximizeDesktopWindowWhenShown(title);
     });
 }
 
