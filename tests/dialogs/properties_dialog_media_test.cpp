@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include "core/open_road.h"
 #include "core/playback_state.h"
@@ -47,6 +48,53 @@ TEST(PropertiesDialogMedia, APlayingClipShowsItsElementsTypesAndPeers) {
     EXPECT_TRUE(lines[8].startsWith("Connected： ")) << lines[8].toStdString();
     const QString peer = lines[8].mid(QString("Connected： ").size()).section(u'（', 0, 0);
     EXPECT_TRUE(filters.contains(peer)) << peer.toStdString() << " is an element of the list";
+
+    // Every pin of every element: a linked pin shows its nine lines and
+    // names its peer, which names it back; the source feeds the graph and
+    // every other element is fed.
+    struct Pin {
+        int lines = 0;
+        QString peer;  // "filter（pin）"
+        bool input = false;
+    };
+    QMap<QString, Pin> pins;  // by "filter（pin）"
+    QMap<QString, int> named;
+    for (const QString& f : filters) ++named[f];
+    for (int f = 0; f < filters.size(); ++f) {
+        form.ListUseFilter.SetListIndex(f);
+        for (int p = 0; p < form.ListUsePin.ListCount(); ++p) {
+            form.ListUsePin.SetListIndex(p);
+            const QStringList text = form.TextUsePinInfo.Text().split("\r\n");
+            Pin pin;
+            pin.lines = static_cast<int>(text.size());
+            pin.input = text.size() > 1 && text[1] == "Direction： Input";
+            if (text.size() == 9) pin.peer = text[8].mid(QString("Connected： ").size());
+            pins[filters[f] + "（" + form.ListUsePin.List(p) + "）"] = pin;
+        }
+    }
+    for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Pin& pin = it.value();
+        EXPECT_TRUE(pin.lines == 9 || pin.lines == 6 || pin.lines == 1) << pin.lines << " lines";
+        if (pin.peer.isEmpty()) continue;
+        const QString peerFilter = pin.peer.section(u'（', 0, 0);
+        if (named.value(peerFilter) != 1 || named.value(it.key().section(u'（', 0, 0)) != 1) continue;
+        ASSERT_TRUE(pins.contains(pin.peer)) << pin.peer.toStdString();
+        EXPECT_EQ(pins[pin.peer].peer, it.key()) << "named back by its peer";
+        EXPECT_NE(pins[pin.peer].input, pin.input);
+    }
+    for (const QString& f : filters) {
+        SCOPED_TRACE(f.toStdString());
+        bool fed = false, feeds = false;
+        for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
+            if (it.key().section(u'（', 0, 0) != f || it.value().peer.isEmpty()) continue;
+            (it.value().input ? fed : feeds) = true;
+        }
+        if (f == "File Source")
+            EXPECT_TRUE(feeds) << "the source's output is linked";
+        else
+            EXPECT_TRUE(fed) << "every other element is fed";
+    }
 
     aForm.Unload();
     CloseMediaAndVideo(CloseIdle);

@@ -173,7 +173,7 @@ TEST_F(PropertiesDialog, UnfoldingBuildsTheInventoryOncePerOpening) {
 TEST_F(PropertiesDialog, PinInformationOfConnectedAndFreePins) {
     struct Case {
         const char* what;
-        bool freePinsAnswerNoPin;
+        bool linkTypeFails;
         const char* filter;
         const char* pin;
         QStringList lines;
@@ -191,16 +191,24 @@ TEST_F(PropertiesDialog, PinInformationOfConnectedAndFreePins) {
          "Input",
          {"一、引脚功能", "Direction： Input", "", "二、媒体类型", "MajorType： video", " SubType ： x-raw",
           "", "三、连接位置", "Connected： Video Decoder（Out）"}},
+        {"a link whose type cannot be asked for: the box keeps what it held",
+         true,
+         "Video Decoder",
+         "Out",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::SimulatedFile file;
-        file.freePinsAnswerNoPin = c.freePinsAnswerNoPin;
+        file.linkTypeFails = c.linkTypeFails;
         Play(QString("clip%1.mp4").arg(&c - cases), file);
         AForm& form = Open();
         SelectFilter(form, c.filter);
         SelectPin(form, c.pin);
-        EXPECT_EQ(Lines(form.TextUsePinInfo.Text()), c.lines);
+        if (c.lines.isEmpty())
+            EXPECT_EQ(form.TextUsePinInfo.Text(), QString()) << "emptied by the pin's click, no half text";
+        else
+            EXPECT_EQ(Lines(form.TextUsePinInfo.Text()), c.lines);
         Close();
     }
 }

@@ -258,7 +258,7 @@ TEST_F(WindowProcs, TheOpenDialogHookRecordsTheDialogAndNamesItsButton) {
         EXPECT_NE(recorded, 0);
         EXPECT_EQ(recorded, active);
         if (c.caption.isEmpty())
-            EXPECT_FALSE(accept.contains(QStringLiteral("(&")));
+            EXPECT_EQ(accept, QFileDialog().labelText(QFileDialog::Accept)) << "the toolkit's own";
         else
             EXPECT_EQ(accept, c.caption);
     }

@@ -157,8 +157,11 @@ TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
         << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains("QuickTime demuxer -> ")) << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains(" : video | x-h264")) << links.join("\n").toStdString();
-    // Only the file's bytes flow without a media type.
-    EXPECT_EQ(untyped, QStringList({"File Source -> TypeFind"}));
+    // Every link has a media type; the file's bytes, pulled without one,
+    // carry the type the type finder found in them.
+    EXPECT_EQ(untyped, QStringList());
+    EXPECT_TRUE(links.contains("File Source -> TypeFind : video | quicktime"))
+        << links.join("\n").toStdString();
     // The look inside builds nothing.
     for (const PinInfoPtr& pin : elements.front()->Pins().value_or({}))
         EXPECT_EQ(pin->Render(), HResult::NotImpl);

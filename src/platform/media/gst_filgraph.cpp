@@ -24,6 +24,32 @@ class MediaTypeInfo final : public IMediaTypeInfo {
     QString subtype_;
 };
 
+bool Typed(const CapsRef& caps) {
+    return caps && !gst_caps_is_empty(caps.get()) && !gst_caps_is_any(caps.get());
+}
+
+// A byte stream read on demand (a file source pulled by a type finder)
+// settles no caps on its link: the type the element it feeds found in it
+// stands for it, as a file source's pin names the stream's type.
+CapsRef FoundDownstream(GstPad* pad, GstPad* peer) {
+    GstPad* input = GST_PAD_DIRECTION(pad) == GST_PAD_SINK ? pad : peer;
+    ElementRef element = ElementRef::Adopt(gst_pad_get_parent_element(input));
+    if (!element) return {};
+    std::vector<PadRef> outputs;
+    GST_OBJECT_LOCK(element.get());
+    for (GList* l = element.get()->srcpads; l; l = l->next)
+        outputs.push_back(PadRef::Borrow(GST_PAD(l->data)));
+    GST_OBJECT_UNLOCK(element.get());
+    for (const PadRef& out : outputs) {
+        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(out.get()));
+        // Pulled on in turn, the found type may be settled on no link:
+        // what the output can give is then that one type.
+        if (!caps) caps = CapsRef::Adopt(gst_pad_query_caps(out.get(), nullptr));
+        if (Typed(caps) && gst_caps_is_fixed(caps.get())) return caps;
+    }
+    return {};
+}
+
 // The type of a link from the caps negotiated on either end; before they are
 // negotiated, what both ends can agree on.
 Result<MediaTypeInfoPtr> ConnectionTypeOf(GstPad* pad, GstPad* peer) {
@@ -34,7 +60,8 @@ Result<MediaTypeInfoPtr> ConnectionTypeOf(GstPad* pad, GstPad* peer) {
         CapsRef theirs = CapsRef::Adopt(gst_pad_query_caps(peer, nullptr));
         if (mine && theirs) caps = CapsRef::Adopt(gst_caps_intersect(mine.get(), theirs.get()));
     }
-    if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return HResult::Fail;
+    if (!Typed(caps)) caps = FoundDownstream(pad, peer);
+    if (!Typed(caps)) return HResult::Fail;
     const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
     const QString name = QString::fromUtf8(gst_structure_get_name(structure));
     const int slash = name.indexOf(QLatin1Char('/'));

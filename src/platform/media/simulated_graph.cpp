@@ -485,6 +485,8 @@ class SimPinInfo : public IPinInfo {
         const SimPin* p = Pin();
         if (!p) return HResult::GraphGone;
         if (p->peerFilter < 0) return HResult::NotConnected;
+        auto graph = graph_.lock();
+        if (graph && graph->File().linkTypeFails) return HResult::Fail;
         return MediaTypeInfoPtr(std::make_shared<SimMediaType>(p->type, p->encoded ? "encoded" : "x-raw"));
     }
     HResult Render() override {

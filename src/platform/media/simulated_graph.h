@@ -44,6 +44,7 @@ struct SimulatedFile {
     double endsEarlyAt = -1.0;         // the stream ends here, before the duration
     double failsAt = -1.0;             // a stream error here while playing (StreamFailed)
     bool freePinsAnswerNoPin = false;  // ConnectedTo of a free pin answers no pin instead of failing
+    bool linkTypeFails = false;        // ConnectionMediaType of a linked pin fails
     // Runs once, when the graph is first asked for something that needs data
     // (Duration, CurrentPosition, Run, Pause, CanSeek*): the moment a real
     // graph prerolls.
