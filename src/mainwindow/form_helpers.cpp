@@ -14,6 +14,7 @@
 #include "dialogs/regist_form.h"
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/window_procs.h"
 #include "platform/forms/picture.h"
 #include "platform/shell/process.h"
 #include "platform/win/window_proc.h"
@@ -101,6 +102,10 @@ void DisableMainForms() {
 void EnableMainForms() {
     EnableMainForm(kForm.IfLoaded(), true);
     EnableMainForm(vForm.IfLoaded(), true);
+    // Every opener ends its dialog here, the play modes back already; what
+    // came meanwhile (a hand-over, a disc's auto-play) runs before the opener
+    // acts on the answer, so the user's own choice comes last.
+    RunActionsAfterDialog();
 }
 
 void ToggleTopmost() {

@@ -122,7 +122,9 @@ bool DialogUp() {
     return forms::ActiveFileDialog() != 0 || forms::ModalLoopsRunning() > 0;
 }
 
-void RunPendingActions() {
+}  // namespace
+
+void RunActionsAfterDialog() {
     if (DialogUp()) return;
     if (KForm* form = kForm.IfLoaded()) form->TimerAfterDialog.SetEnabled(false);
     while (!PendingActions().empty() && !DialogUp()) {
@@ -131,6 +133,8 @@ void RunPendingActions() {
         RunGuarded(QStringLiteral("action after a dialog"), action);
     }
 }
+
+namespace {
 
 // --- play-list rows ---------------------------------------------------------------
 
@@ -341,11 +345,13 @@ void RunWhenNoDialog(std::function<void()> action) {
     if (!action) return;
     PendingActions().push_back(std::move(action));
     if (!DialogUp()) {
-        RunPendingActions();
+        RunActionsAfterDialog();
         return;
     }
+    // Openers that come back run it (EnableMainForms); the timer runs what
+    // a dialog left waiting when it closed without one.
     KForm& form = *kForm;
-    form.TimerAfterDialog.onTimer = [] { RunPendingActions(); };
+    form.TimerAfterDialog.onTimer = [] { RunActionsAfterDialog(); };
     form.TimerAfterDialog.SetEnabled(true);
 }
 

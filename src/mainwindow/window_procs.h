@@ -62,9 +62,13 @@ QString OpenDialogOkCaption(std::int16_t kind);
 // OpenDialogHook run as the dialog comes up.
 void HookOpenDialog(platform::forms::FileDialogRequest& request);
 
-// Runs the action now when no modal dialog or file dialog is up, else as
-// soon as the last one has closed and its opener has finished (so that the
-// opener's restoring of the play modes comes before, not after, it).
+// Runs the action now when no modal dialog or file dialog is up, else when
+// the last one has returned to its opener, once the opener has put the play
+// modes back and enabled both windows and before it acts on the answer (a
+// file the user picked opens after a hand-over that came meanwhile, and
+// stays): EnableMainForms runs what waits.
 void RunWhenNoDialog(std::function<void()> action);
+// What RunWhenNoDialog holds, run now unless a dialog is still up.
+void RunActionsAfterDialog();
 
 }  // namespace tolvanix

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
@@ -421,6 +422,43 @@ TEST_F(FormsTest, MenuArrayItemsLoadInPlaceAndClicksRunBehindTheBarrier) {
     Drain();
     EXPECT_EQ(top.SubMenu()->actions().size(), 3);
     EXPECT_THROW(recent(2), FormsError) << "the loop over loaded items ends on the first missing index";
+}
+
+// The pop-up opens on a right button's release, at the pointer: further
+// clicks of that button on it pick nothing, as in a menu of the left button.
+TEST_F(FormsTest, APopupMenuPicksItsItemsWithTheLeftButtonOnly) {
+    Form f("popup");
+    Menu top{&f, "zqMenu", ""};
+    Menu open{&top, "OpenFile", "打开文件(&O)..."};
+    Menu exit{&top, "zqUnload", "退出(&X)"};
+    std::vector<QString> chosen;
+    for (Menu* m : {&open, &exit}) m->onClick = [&chosen, m] { chosen.push_back(m->Name()); };
+
+    struct Case {
+        Qt::MouseButton button;
+        bool picks;
+    } cases[] = {{Qt::RightButton, false}, {Qt::MiddleButton, false}, {Qt::LeftButton, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        chosen.clear();
+        bool openAfterClick = false;
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = top.SubMenu();
+            const QPoint at = menu->actionGeometry(open.action()).center();
+            const QPoint global = menu->mapToGlobal(at);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, global, c.button,
+                              type == QEvent::MouseButtonPress ? Qt::MouseButtons(c.button) : Qt::NoButton,
+                              Qt::NoModifier);
+                QApplication::sendEvent(menu, &e);
+            }
+            openAfterClick = menu->isVisible();
+            menu->hide();
+        });
+        top.Popup(QPoint(100, 100));
+        EXPECT_EQ(chosen.empty(), !c.picks);
+        EXPECT_EQ(openAfterClick, !c.picks) << "the menu stays open with nothing chosen";
+    }
 }
 
 TEST_F(FormsTest, TimersFollowVbRules) {

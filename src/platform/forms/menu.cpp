@@ -1,7 +1,9 @@
 #include "platform/forms/menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "platform/forms/form.h"
@@ -15,6 +17,29 @@ QString Place(const Menu& m) {
     if (m.Index() >= 0) n += QStringLiteral("(%1)").arg(m.Index());
     return n + QStringLiteral("_Click");
 }
+
+// A pop-up menu's items answer the left button only. The menu opens at the
+// pointer, its first item just below and right of it, on the release of
+// the right button: Qt would take a second quick right click (a bouncing
+// button, an impatient user) as a pick of the item under it. Other buttons
+// outside the menu still close it.
+class LeftButtonOnly : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick: {
+                auto* menu = qobject_cast<QMenu*>(watched);
+                const auto* me = static_cast<QMouseEvent*>(e);
+                return menu != nullptr && me->button() != Qt::LeftButton &&
+                       menu->rect().contains(me->position().toPoint());
+            }
+            default:
+                return false;
+        }
+    }
+};
 }  // namespace
 
 Menu::Menu(Form* form, const QString& name, const QString& caption, std::int16_t index)
@@ -109,8 +134,12 @@ void Menu::PerformClick() {
 
 void Menu::Popup(QPoint at) {
     QMenu* m = EnsureSubMenu();
+    // Submenus included: the filter sees every menu while this one is up.
+    LeftButtonOnly filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
     // Activate through triggered(): the item's click runs inside exec.
     m->exec(at);
+    QCoreApplication::instance()->removeEventFilter(&filter);
 }
 
 }  // namespace tolvanix::platform::forms

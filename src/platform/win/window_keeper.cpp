@@ -14,6 +14,7 @@ namespace {
 constexpr char kAskedState[] = "tolvanixAskedState";
 constexpr char kNormalPlace[] = "tolvanixNormalPlace";
 constexpr char kRestoring[] = "tolvanixRestoring";
+constexpr char kBorderOnly[] = "tolvanixBorderOnly";
 // Found by its name: the keeper has no meta-object of its own to be cast by.
 constexpr char kKeeperName[] = "tolvanixWindowKeeper";
 constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -63,8 +64,15 @@ class Keeper : public QObject {
                 NoteNormalPlace(top_);
                 break;
             case QEvent::Show:
+                // Sent before the window is mapped: the manager frames it
+                // by the hints it finds then.
+                if (top_->property(kBorderOnly).toBool()) NativeAskBorderWithoutTitle(top_);
                 ShownAgain();
                 Watch();
+                break;
+            case QEvent::WinIdChange:
+                // Qt writes its own hints into a window it makes.
+                if (top_->property(kBorderOnly).toBool()) NativeAskBorderWithoutTitle(top_);
                 break;
             default:
                 break;
@@ -166,6 +174,13 @@ Keeper* KeeperOf(QWidget* top) {
 void KeepTopLevel(QWidget* widget) {
     if (widget == nullptr || !widget->isWindow() || KeeperOf(widget) != nullptr) return;
     new Keeper(widget);  // the window owns it
+}
+
+void AskBorderWithoutTitle(QWidget* top, bool on) {
+    if (top == nullptr || !top->isWindow()) return;
+    KeepTopLevel(top);
+    top->setProperty(kBorderOnly, on ? QVariant(true) : QVariant());
+    if (on) NativeAskBorderWithoutTitle(top);
 }
 
 void NoteNormalPlace(QWidget* top) {

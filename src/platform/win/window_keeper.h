@@ -32,6 +32,11 @@ void AskWindowState(QWidget* top, Qt::WindowStates states);
 // The same, and the window shown.
 void ShowInState(QWidget* top, Qt::WindowStates states);
 
+// A frame for sizing without a title bar: Qt asks the window manager for a
+// frame with a title bar or for none at all, so the keeper asks for a border
+// alone, by its own hints, each time the window is made or shown.
+void AskBorderWithoutTitle(QWidget* top, bool on);
+
 // The native side (window_keeper_xcb.cpp): whether there is an X server;
 // whether it shows the window now, nothing where there is no X server or no
 // native window; and a new map request.
@@ -47,6 +52,9 @@ void NativeAskState(QWidget* top, Qt::WindowStates states);
 // one asked of it directly.
 std::optional<QRect> NativeGeometry(QWidget* top);
 void NativeSetGeometry(QWidget* top, const QRect& area);
+// Motif window-manager hints for a border and a sizing frame without a
+// title bar (and without maximizing).
+void NativeAskBorderWithoutTitle(QWidget* top);
 
 // The place a window goes back to from maximized or full screen: its
 // client area as it was last seen on the screen in the normal state, noted

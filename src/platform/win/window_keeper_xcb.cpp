@@ -134,6 +134,24 @@ void NativeSetGeometry(QWidget* top, const QRect& area) {
     xcb_flush(c);
 }
 
+void NativeAskBorderWithoutTitle(QWidget* top) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    static const xcb_atom_t hints = Atom(c, "_MOTIF_WM_HINTS");
+    if (hints == XCB_ATOM_NONE) return;
+    // flags, functions, decorations, input mode, status. Functions: resize,
+    // move, minimize, close (no maximize); decorations: border and resize
+    // handles, no title bar.
+    constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2;
+    constexpr std::uint32_t kResizeMoveMinimizeClose = 2 | 4 | 8 | 32;
+    constexpr std::uint32_t kBorderAndResizeHandles = 2;
+    const std::uint32_t values[] = {kFunctionsAndDecorations, kResizeMoveMinimizeClose,
+                                    kBorderAndResizeHandles, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), hints, hints, 32,
+                        5, values);
+    xcb_flush(c);
+}
+
 std::optional<bool> NativeViewable(QWidget* top) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;

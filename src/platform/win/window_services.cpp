@@ -91,6 +91,8 @@ void ApplyFrameStyle(QWidget* w, std::int32_t style) {
     } else {
         f |= Qt::FramelessWindowHint;
     }
+    const bool borderOnly = (style & WS_CAPTION) != WS_CAPTION && (style & WS_THICKFRAME);
+    detail::AskBorderWithoutTitle(w, borderOnly);
     if (f == w->windowFlags()) return;
     const QPoint at = w->frameGeometry().topLeft();
     const QSize size = w->size();
@@ -100,6 +102,8 @@ void ApplyFrameStyle(QWidget* w, std::int32_t style) {
     // not the screen it covers now.
     const bool zoomed = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
     w->setWindowFlags(f);
+    // Over the hints Qt has just written, when it kept the native window.
+    detail::AskBorderWithoutTitle(w, borderOnly);
     if (zoomed) {
         detail::RestoreNormalPlace(w);
     } else {
