@@ -17,6 +17,7 @@
 #include "mainwindow/window_procs.h"
 #include "platform/forms/picture.h"
 #include "platform/shell/process.h"
+#include "platform/win/desktop_windows.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
@@ -185,14 +186,12 @@ void ShowHelp() {
     Attempt([] {
         const QString title =
             LoadResString(kStrChineseName) + LoadResString(kStrVersion) + QStringLiteral(" 帮助");
-        if (const platform::Hwnd viewer = platform::FindWindow(QString(), title); viewer != 0) {
-            platform::SendMessage(viewer, platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
-            platform::BringWindowToTop(viewer);
-            return;
-        }
+        // The viewer is another program: the desktop's windows are searched.
+        if (platform::MaximizeDesktopWindow(title)) return;
         const QString help = ExistingFile(gAppDir + QStringLiteral("zqHelp.chm"));
         if (help.isEmpty()) return;
-        Opener()(help);
+        // Shown maximized, as it comes up.
+        if (Opener()(help)) platform::MaximizeDesktopWindowWhenShown(title);
     });
 }
 

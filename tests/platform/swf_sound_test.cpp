@@ -19,6 +19,7 @@
 #include "platform/flash/swf_sound_data.h"
 #include "platform/flash/swf_sound_gst.h"
 #include "platform/flash/swf_sound_mix.h"
+#include "platform/flash/swf_sound_speex.h"
 #include "platform/media/gst_ref.h"
 #include "platform/sound/wave_out.h"
 #include "support/sound_probe.h"
@@ -157,6 +158,127 @@ TEST(SwfSoundData, PcmSamplesAreUnsignedBytesOrLittleEndianWords) {
         platform::swf::SoundStreamHead head;
         head.stream = shape;
         EXPECT_EQ(platform::swf::StreamBlockFrames(c.data, head), c.samples.size() / (c.stereo ? 2 : 1));
+    }
+}
+
+// Bits laid one after another, closed as an encoder closes a packet.
+class BitRun {
+  public:
+    void Append(QByteArrayView data, std::size_t bit, std::size_t bits) {
+        for (std::size_t i = bit; i < bit + bits; ++i)
+            Push((std::uint8_t(data[qsizetype(i / 8)]) >> (7 - i % 8)) & 1);
+    }
+    QByteArray Close() {
+        if (used_ % 8 != 0) Push(0);
+        while (used_ % 8 != 0) Push(1);
+        return bytes_;
+    }
+
+  private:
+    void Push(unsigned bit) {
+        if (used_ % 8 == 0) bytes_.append('\0');
+        if (bit) bytes_[bytes_.size() - 1] = char(std::uint8_t(bytes_.back()) | (0x80 >> (used_ % 8)));
+        ++used_;
+    }
+    QByteArray bytes_;
+    std::size_t used_ = 0;
+};
+
+std::vector<QByteArray> SpeexPackets(QByteArrayView data,
+                                     const std::vector<platform::swf::SpeexFrame>& frames) {
+    std::vector<QByteArray> packets;
+    for (const auto& f : frames) {
+        EXPECT_LE(f.bit + f.bits, std::size_t(data.size()) * 8);
+        packets.push_back(platform::swf::SpeexPacket(data, f));
+    }
+    return packets;
+}
+
+TEST(SwfSoundSpeex, FramesAreFoundInEncodersPacketsAndInOneRunOfBits) {
+    struct Case {
+        const char* fixture;
+        std::size_t framesPerPacket;
+    };
+    // Fixed and variable bit rates, at qualities whose frames end anywhere
+    // in a byte, and with voice detection.
+    const Case cases[] = {
+        {"speex_f1.flv", 1}, {"speex_vbr_f4.flv", 4}, {"speex_q1_f3.flv", 3}, {"speex_dtx_f2.flv", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::vector<QByteArray> packets = FlvAudioPackets(Contents(FixturePath(c.fixture)));
+        ASSERT_GE(packets.size(), 24u);
+        // Each packet alone, as the encoder closed it.
+        std::vector<QByteArray> frames;
+        BitRun run;
+        QByteArray joined;
+        for (const QByteArray& packet : packets) {
+            // The encoder's last packet may hold fewer.
+            const auto found = platform::swf::SpeexFrames(packet);
+            ASSERT_EQ(found.size(), &packet == &packets.back() ? found.size() : c.framesPerPacket);
+            ASSERT_GE(found.size(), 1u);
+            for (const auto& f : found) run.Append(packet, f.bit, f.bits);
+            const auto alone = SpeexPackets(packet, found);
+            frames.insert(frames.end(), alone.begin(), alone.end());
+            joined.append(packet);
+        }
+        // The same frames in the packets one after another, and in one run of
+        // bits without the packets' padding.
+        const QByteArray oneRun = run.Close();
+        for (const QByteArray& data : {joined, oneRun}) {
+            const auto where = platform::swf::SpeexFrames(data);
+            const std::vector<QByteArray> found = SpeexPackets(data, where);
+            ASSERT_EQ(found.size(), frames.size());
+            EXPECT_TRUE(found == frames);
+            EXPECT_EQ(platform::swf::SpeexFrameCount(data), frames.size());
+            // A cut gives the whole frames before it.
+            const QByteArrayView half = QByteArrayView(data).first(data.size() / 2);
+            const std::vector<QByteArray> before = SpeexPackets(half, platform::swf::SpeexFrames(half));
+            const auto whole =
+                static_cast<std::size_t>(std::count_if(where.begin(), where.end(), [&](const auto& f) {
+                    return f.bit + f.bits <= std::size_t(half.size()) * 8;
+                }));
+            EXPECT_EQ(before.size(), whole);
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), frames.begin()));
+        }
+    }
+}
+
+TEST(SwfSoundSpeex, DamagedDataGivesFramesInsideItsBytesOnly) {
+    struct Case {
+        const char* name;
+        QByteArray data;
+        std::size_t frames;
+    };
+    QByteArray noise;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 4096; ++i) noise.append(char((seed = seed * 1103515245u + 12345u) >> 24));
+    const Case cases[] = {
+        {"empty", QByteArray(), 0},
+        // An end marker (mode 15) in every byte.
+        {"end markers", QByteArray(64, '\x7F'), 0},
+        // Silence frames of 5 bits; 12 of them in 60 bits, the rest padding.
+        {"silence frames", QByteArray(8, '\0'), 12},
+        // A wideband layer with no narrowband frame before it.
+        {"high band first", QByteArray(16, '\xFF'), 0},
+        // Modes 9 to 12 do not exist.
+        {"no such mode", QByteArray("\x48\x00\x00", 3), 0},
+        // A mode-7 frame (492 bits) cut after 40 bytes.
+        {"cut frame", QByteArray("\x38", 1) + QByteArray(39, '\x00'), 0},
+        {"noise", noise, SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frames = platform::swf::SpeexFrames(c.data);
+        if (c.frames != SIZE_MAX) {
+            EXPECT_EQ(frames.size(), c.frames);
+        }
+        std::size_t end = 0;
+        for (const auto& f : frames) {
+            EXPECT_GE(f.bit, end);
+            end = f.bit + f.bits;
+        }
+        EXPECT_LE(end, std::size_t(c.data.size()) * 8);
+        EXPECT_EQ(platform::swf::SpeexFrameCount(c.data), frames.size());
     }
 }
 

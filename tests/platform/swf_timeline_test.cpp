@@ -6,6 +6,7 @@
 #include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_video.h"
 #include "support/swf_draw_writer.h"
+#include "support/swf_sound_writer.h"
 #include "swf_test_util.h"
 
 namespace tolvanix::test {
@@ -251,6 +252,13 @@ struct SoundLog : platform::swf::ISwfSoundPlayer {
     }
     void StopSound(std::uint16_t id) override { log->push_back("stop " + std::to_string(id)); }
     void StopAllSounds() override { log->push_back("stop all"); }
+    void ClipSoundAt(std::uint64_t key, const platform::swf::Timeline& sprite, int frame) override {
+        log->push_back("clip " + std::to_string(key) + " at " + std::to_string(frame) + " of " +
+                       std::to_string(sprite.streamSound->blocks.size()) + " blocks");
+    }
+    void StopClipSound(std::uint64_t key) override {
+        log->push_back("clip " + std::to_string(key) + " stops");
+    }
 };
 
 // Stream sound over 4 frames (blocks in frames 0, 1 and 3), an event sound
@@ -317,6 +325,55 @@ TEST(SwfTimeline, TheSoundPlayerGetsTheStreamTheEventSoundsAndTheTransport) {
     stage.GotoFrame(0);
     stage.Play();
     const std::vector<std::string> expected = {"play 0", "start 9 x3 100 bytes", "pause", "seek 0", "play 0"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST(SwfTimeline, TheSoundPlayerFollowsEverySpriteWithAStreamSound) {
+    // Sprite 5 has a stream sound of three frames and loops; sprite 6 has
+    // one of two and stops itself in its frame 1; sprite 7 has none. All go
+    // in frame 4 of the movie.
+    MovieWriter m(QSize(100, 100), 10);
+    const auto streamSprite = [&](std::uint16_t id, int frames, bool stops) {
+        Tags sprite;
+        sprite.Tag(45, SoundStreamHead2({SoundCode::Adpcm, 22050, true, false}, 100));
+        for (int f = 0; f < frames; ++f) {
+            sprite.Tag(19, Adpcm(Tone(440, 22050, 100, false), false));
+            if (stops && f == 1) sprite.DoAction(QByteArray("\x07\x00", 2));
+            sprite.ShowFrame();
+        }
+        m.DefineSprite(id, sprite);
+    };
+    streamSprite(5, 3, false);
+    streamSprite(6, 2, true);
+    Tags plain;
+    plain.ShowFrame();
+    plain.ShowFrame();
+    m.DefineSprite(7, plain);
+    for (std::uint16_t id : {5, 6, 7}) m.PlaceObject2(Tags::Place(id).Id(id));
+    for (int f = 0; f < 6; ++f) {
+        if (f == 4) {
+            for (std::uint16_t depth : {5, 6, 7}) m.RemoveObject2(depth);
+        }
+        m.ShowFrame();
+    }
+    const auto movie = LoadSwf(m.Finish());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->StreamSound().has_value());  // the sprites' own, not the movie's
+    std::vector<std::string> log;
+    std::optional<int> clock;
+    SoundLog player(&log, &clock);
+    {
+        Stage stage(movie, &player);
+        for (int i = 0; i < 5; ++i) stage.Advance();
+    }
+    const std::vector<std::string> expected = {"play 0",
+                                               "clip 1 at 0 of 3 blocks",
+                                               "clip 2 at 0 of 2 blocks",  // placed
+                                               "clip 1 at 1 of 3 blocks",
+                                               "clip 2 stops",  // 6 stopped itself
+                                               "clip 1 at 2 of 3 blocks",
+                                               "clip 1 at 0 of 3 blocks",  // 5 looped
+                                               "clip 1 stops"};            // both gone
     EXPECT_EQ(log, expected);
 }
 

@@ -71,7 +71,8 @@ class Desktop {
 
     // The X server, the window manager and the player on a clip; false when
     // any of them did not come up.
-    ::testing::AssertionResult Start(const QString& mode, const QString& clip = FixturePath("long.mp4")) {
+    ::testing::AssertionResult Start(const QString& mode, const QString& clip = FixturePath("long.mp4"),
+                                     const QString& program = QStringLiteral(TOLVANIX_BINARY)) {
         if (x_.Display().isEmpty()) return ::testing::AssertionFailure() << "Xvfb did not start";
         if (!x_.StartWindowManager(manager_))
             return ::testing::AssertionFailure() << manager_.toStdString() << " did not start";
@@ -80,7 +81,7 @@ class Desktop {
         // The strip clear of the video window, which opens at the top left.
         home_.Set("Tolvanix", "zqLeft", "9000");
         home_.Set("Tolvanix", "zqTop", "7500");
-        player_ = home_.Start({clip}, x_.Display());
+        player_ = home_.Start({clip}, x_.Display(), program);
         if (!home_.WaitForLoad(*player_)) return ::testing::AssertionFailure() << "the player did not load";
         if (!WaitFor([&] { return Video().viewable; }))
             return ::testing::AssertionFailure() << "no video window";

@@ -73,15 +73,24 @@ class PlayerHome {
             env.insert("QT_QPA_PLATFORM", "xcb");
             env.insert("DISPLAY", display);
             env.insert("TOLVANIX_AUDIO_SINK", "fakesink");  // no sound server here
+            // A desktop of no desktop environment: xdg-open goes by the
+            // player's own folders.
+            for (const char* v :
+                 {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                  "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "DBUS_SESSION_BUS_ADDRESS"})
+                env.remove(v);
         }
         return env;
     }
 
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& display = {}) const {
+    // The player binary, or a link to it elsewhere (the player's folder is
+    // where its help file lies).
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& display = {},
+                                    const QString& program = QStringLiteral(TOLVANIX_BINARY)) const {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(Environment(display));
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(TOLVANIX_BINARY), arguments);
+        process->start(program, arguments);
         process->waitForStarted(10000);
         return process;
     }

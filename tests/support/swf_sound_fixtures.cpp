@@ -75,4 +75,65 @@ QByteArray EventSoundMovie(const SoundFormat& format, double frequency, int soun
     return m.Finish();
 }
 
+namespace {
+
+// The packets of each frame's block at fps.
+std::vector<QByteArray> CodedBlocks(const CodedSound& sound, int fps) {
+    std::vector<QByteArray> blocks;
+    for (std::size_t i = 0; i < sound.packets.size(); ++i) {
+        const auto frame = static_cast<std::size_t>(static_cast<std::int64_t>(i) * sound.samplesPerPacket *
+                                                    fps / sound.rate);
+        blocks.resize(std::max(blocks.size(), frame + 1));
+        blocks[frame].append(sound.packets[i]);
+    }
+    return blocks;
+}
+
+void CodedStream(Tags& tags, const CodedSound& sound, int fps) {
+    tags.Tag(kSoundStreamHead2, SoundStreamHead2(sound.format, sound.rate / fps));
+    for (const QByteArray& block : CodedBlocks(sound, fps)) {
+        if (!block.isEmpty()) tags.Tag(kSoundStreamBlock, block);
+        tags.ShowFrame();
+    }
+}
+
+}  // namespace
+
+QByteArray CodedStreamMovie(const CodedSound& sound, int fps, double headerRate) {
+    MovieWriter m(QSize(160, 120), headerRate);
+    Square(m, 2, QColor(128, 128, 128));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    CodedStream(m, sound, fps);
+    return m.Finish();
+}
+
+QByteArray CodedSpriteMovie(const CodedSound& sound, int fps, int frames, int removeAt) {
+    MovieWriter m(QSize(160, 120), fps);
+    Square(m, 2, QColor(128, 128, 128));
+    Tags sprite;
+    sprite.PlaceObject2(Tags::Place(1).Id(2));
+    CodedStream(sprite, sound, fps);
+    m.DefineSprite(1, sprite);
+    m.PlaceObject2(Tags::Place(1).Id(1));
+    for (int f = 0; f < frames; ++f) {
+        if (f == removeAt) m.RemoveObject2(1);
+        m.ShowFrame();
+    }
+    return m.Finish();
+}
+
+QByteArray CodedEventMovie(const CodedSound& sound, std::size_t packets, int frames) {
+    MovieWriter m(QSize(160, 120), 25);
+    Square(m, 2, QColor(128, 128, 128));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    QByteArray data;
+    for (std::size_t i = 0; i < packets && i < sound.packets.size(); ++i) data.append(sound.packets[i]);
+    const auto samples = static_cast<std::uint32_t>(std::min(packets, sound.packets.size()) *
+                                                    static_cast<std::size_t>(sound.samplesPerPacket));
+    m.Tag(kDefineSound, DefineSound(1, sound.format, samples, data));
+    m.Tag(kStartSound, StartSound(1));
+    for (int f = 0; f < frames; ++f) m.ShowFrame();
+    return m.Finish();
+}
+
 }  // namespace tolvanix::test::swf

@@ -188,4 +188,21 @@ QByteArray VideoFrame(std::uint16_t id, int frameNum, const QByteArray& data) {
     return w.Data();
 }
 
+std::vector<QByteArray> FlvAudioPackets(const QByteArray& flv) {
+    const auto byte = [&](qsizetype i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(flv[i]));
+    };
+    std::vector<QByteArray> packets;
+    // The file header (9 bytes) and the first tag's back pointer; then tags
+    // of an 11-byte header, their data and a 4-byte back pointer.
+    for (qsizetype at = 13; at + 11 <= flv.size();) {
+        const std::uint32_t type = byte(at);
+        const qsizetype size = (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+        if (at + 11 + size > flv.size()) break;
+        if (type == 8 && size > 1) packets.push_back(flv.mid(at + 12, size - 1));
+        at += 11 + size + 4;
+    }
+    return packets;
+}
+
 }  // namespace tolvanix::test::swf

@@ -15,7 +15,16 @@
 namespace tolvanix::test::swf {
 
 // The file format's sound codes.
-enum class SoundCode : std::uint8_t { PcmNative = 0, Adpcm = 1, Mp3 = 2, PcmLittle = 3, Nellymoser = 6 };
+enum class SoundCode : std::uint8_t {
+    PcmNative = 0,
+    Adpcm = 1,
+    Mp3 = 2,
+    PcmLittle = 3,
+    Nellymoser16k = 4,
+    Nellymoser8k = 5,
+    Nellymoser = 6,
+    Speex = 11,
+};
 
 struct SoundFormat {
     SoundCode code = SoundCode::PcmLittle;
@@ -54,6 +63,10 @@ struct StartInfo {
     std::vector<Point> envelope;
 };
 QByteArray StartSound(std::uint16_t id, const StartInfo& info = {});
+
+// The audio packets of an FLV file in order, each without the byte that
+// describes its sound: the codec's data as an encoder wrote it.
+std::vector<QByteArray> FlvAudioPackets(const QByteArray& flv);
 
 // DefineVideoStream (tag 60) and VideoFrame (tag 61).
 QByteArray DefineVideoStream(std::uint16_t id, int frames, int width, int height, int codec);

@@ -44,6 +44,9 @@ struct SwfLimits {
     // Actions run by one action block, and action blocks run in one frame.
     int maxActionsPerBlock = 100000;
     int maxBlocksPerFrame = 256;
+    // Sounds heard at once (event sounds and the stream sounds of sprites);
+    // one started beyond it is not heard.
+    int maxSoundVoices = 64;
 };
 
 }  // namespace tolvanix::platform::swf

@@ -174,10 +174,25 @@ class MovieReader {
                     t.labels.emplace_back(r.String(), frame);
                     break;
                 }
+                case kTagSoundStreamHead:
+                case kTagSoundStreamHead2:
+                    if (!t.streamSound) t.streamSound = SoundStream{ReadSoundStreamHead(m_.Payload(ref)), {}};
+                    break;
+                case kTagSoundStreamBlock:
+                    if (t.streamSound) t.streamSound->blocks.push_back({frame, m_.Payload(ref)});
+                    break;
                 default:
                     if (main && !MainOnly(ref, index, frame)) return false;
                     break;
             }
+        }
+        // Blocks after the last complete frame belong to no frame.
+        if (t.streamSound) {
+            auto& blocks = t.streamSound->blocks;
+            const int frames = t.FrameCount();
+            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                        [frames](const SoundStreamBlock& b) { return b.frame >= frames; }),
+                         blocks.end());
         }
         return true;
     }
@@ -200,13 +215,6 @@ class MovieReader {
             }
             case kTagJpegTables:
                 if (m_.jpegTables_.isEmpty()) m_.jpegTables_ = payload;
-                break;
-            case kTagSoundStreamHead:
-            case kTagSoundStreamHead2:
-                if (!m_.streamSound_) m_.streamSound_ = SoundStream{ReadSoundStreamHead(payload), {}};
-                break;
-            case kTagSoundStreamBlock:
-                if (m_.streamSound_) m_.streamSound_->blocks.push_back({frame, payload});
                 break;
             case kTagDefineVideoStream: {
                 BitReader r(payload);
@@ -292,14 +300,6 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
     }
     movie->truncated_ = cut;
     if (movie->main_.FrameCount() == 0) return SwfError::NoFrames;
-    // Blocks after the last complete frame belong to no frame.
-    if (movie->streamSound_) {
-        auto& blocks = movie->streamSound_->blocks;
-        const int frames = movie->main_.FrameCount();
-        blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                    [frames](const SoundStreamBlock& b) { return b.frame >= frames; }),
-                     blocks.end());
-    }
     return std::shared_ptr<const SwfMovie>(std::move(movie));
 }
 

@@ -51,6 +51,9 @@ struct Timeline {
     std::vector<TagRef> tags;
     std::vector<std::uint32_t> frameEnds;
     std::vector<std::pair<QByteArray, int>> labels;  // in file order
+    // Its stream sound: the first stream head and the blocks after it, each
+    // with its frame of this timeline.
+    std::optional<SoundStream> streamSound;
 
     int FrameCount() const { return static_cast<int>(frameEnds.size()); }
     std::uint32_t FrameBegin(int frame) const { return frame == 0 ? 0 : frameEnds[frame - 1]; }
@@ -82,8 +85,9 @@ class SwfMovie {
     // The JPEGTables tag's bytes, empty when there is none.
     QByteArrayView JpegTables() const { return jpegTables_; }
 
-    // Sound and video as the engine hands them to their players.
-    const std::optional<SoundStream>& StreamSound() const { return streamSound_; }
+    // Sound and video as the engine hands them to their players (a sprite's
+    // stream sound is its timeline's).
+    const std::optional<SoundStream>& StreamSound() const { return main_.streamSound; }
     const std::map<std::uint16_t, VideoStream>& VideoStreams() const { return videoStreams_; }
 
     const SwfLimits& Limits() const { return limits_; }
@@ -99,7 +103,6 @@ class SwfMovie {
     Timeline main_;
     std::unordered_map<std::uint32_t, std::shared_ptr<const Timeline>> sprites_;
     QByteArrayView jpegTables_;
-    std::optional<SoundStream> streamSound_;
     std::map<std::uint16_t, VideoStream> videoStreams_;
     SwfLimits limits_;
 };

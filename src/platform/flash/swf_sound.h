@@ -7,6 +7,8 @@
 //     stream head and its blocks, each with the frame it belongs to);
 //   - the event sounds (DefineSound) as StartSound actions start them, with
 //     their sound info;
+//   - each step, the frame of every playing sprite instance that has a
+//     stream sound of its own, and when such an instance stops or goes;
 //   - the timeline's transport: Play from a frame, Pause, a jump (Seek).
 // What the sound player gives back: when it has a clock (a playing stream
 // sound), the frame whose sound is heard now. The timeline then follows that
@@ -28,6 +30,7 @@
 namespace tolvanix::platform::swf {
 
 class SwfMovie;
+struct Timeline;
 
 // Compression codes of the file format.
 enum class SoundFormat : std::uint8_t {
@@ -101,6 +104,14 @@ class ISwfSoundPlayer {
     virtual void StartSound(const EventSound& sound, const SoundInfo& info) = 0;
     virtual void StopSound(std::uint16_t id) = 0;
     virtual void StopAllSounds() = 0;
+    // The stream sound of a sprite instance (key: the instance's, never
+    // reused while the movie lives) at the sprite's frame: a sound playing
+    // for the key plays on when the frame is the one told before or the
+    // next, otherwise it starts again from the frame. The sprite's timeline
+    // lives as long as the movie. A player without sprite sound ignores it.
+    virtual void ClipSoundAt(std::uint64_t /*key*/, const Timeline& /*sprite*/, int /*frame*/) {}
+    // The instance stopped or went away: its sound ends.
+    virtual void StopClipSound(std::uint64_t /*key*/) {}
 };
 
 using SoundPlayerFactory = std::function<std::unique_ptr<ISwfSoundPlayer>(std::shared_ptr<const SwfMovie>)>;

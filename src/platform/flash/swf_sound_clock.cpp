@@ -9,7 +9,7 @@
 namespace tolvanix::platform::swf {
 
 StreamClock::StreamClock(const SoundStream& stream, int frameCount, double headerRate)
-    : rate_(stream.head.stream.sampleRate) {
+    : rate_(SoundRate(stream.head.stream)) {
     const double rate = headerRate > 0 ? headerRate : 12;
     const std::int64_t nominal = stream.head.samplesPerBlock > 0
                                      ? stream.head.samplesPerBlock
@@ -17,9 +17,8 @@ StreamClock::StreamClock(const SoundStream& stream, int frameCount, double heade
     std::vector<std::int64_t> blockSamples(static_cast<std::size_t>(std::max(frameCount, 0)), 0);
     for (const SoundStreamBlock& block : stream.blocks) {
         blockFrames_.push_back(block.frame);
-        if (block.frame >= 0 && block.frame < frameCount)
-            blockSamples[block.frame] +=
-                static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head));
+        blockSamples_.push_back(static_cast<std::int64_t>(StreamBlockFrames(block.data, stream.head)));
+        if (block.frame >= 0 && block.frame < frameCount) blockSamples[block.frame] += blockSamples_.back();
     }
     starts_.reserve(blockSamples.size() + 1);
     std::int64_t at = 0;
@@ -32,6 +31,12 @@ StreamClock::StreamClock(const SoundStream& stream, int frameCount, double heade
     starts_.push_back(at);
     end_ = lastBlockFrame < 0 ? 0 : starts_[lastBlockFrame + 1];
     coveredFrames_ = lastBlockFrame + 1;
+    int frame = -1;
+    for (std::size_t b = 0; b < blockFrames_.size(); ++b) {
+        if (blockFrames_[b] != frame) frame = blockFrames_[b], at = StartOf(frame);
+        blockStarts_.push_back(at);
+        at += blockSamples_[b];
+    }
 }
 
 std::int64_t StreamClock::StartOf(int frame) const {

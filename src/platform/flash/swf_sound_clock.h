@@ -33,6 +33,10 @@ class StreamClock {
     // The first block (index into the stream's blocks) of the frame or of a
     // later one; the block count when there is none.
     std::size_t FirstBlockFrom(int frame) const;
+    // Where a block's samples start (after those of the blocks before it in
+    // its frame), and how many it holds.
+    std::int64_t BlockStart(std::size_t block) const { return blockStarts_[block]; }
+    std::int64_t BlockSamples(std::size_t block) const { return blockSamples_[block]; }
     // Frames a second as the sound plays them, over the frames it covers.
     double SoundFrameRate() const;
 
@@ -40,6 +44,7 @@ class StreamClock {
     int rate_ = 0;
     std::vector<std::int64_t> starts_;  // per frame, and one past the last
     std::vector<int> blockFrames_;      // frame of each block
+    std::vector<std::int64_t> blockStarts_, blockSamples_;
     std::int64_t end_ = 0;
     int coveredFrames_ = 0;
 };

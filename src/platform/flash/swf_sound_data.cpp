@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/flash/swf_sound_speex.h"
+
 namespace tolvanix::platform::swf {
 
 namespace {
@@ -146,6 +148,27 @@ std::size_t DecodePcm(QByteArrayView data, const SoundShape& shape, std::size_t 
     return frames;
 }
 
+QByteArrayView NellymoserBlocks(QByteArrayView data) {
+    return data.first(data.size() / qsizetype{kNellymoserBlockBytes} * qsizetype{kNellymoserBlockBytes});
+}
+
+int SoundRate(const SoundShape& shape) {
+    switch (static_cast<SoundFormat>(shape.format)) {
+        case SoundFormat::Nellymoser16k:
+        case SoundFormat::Speex:
+            return 16000;
+        case SoundFormat::Nellymoser8k:
+            return 8000;
+        default:
+            return shape.sampleRate;
+    }
+}
+
+int SoundChannels(const SoundShape& shape) {
+    if (IsNellymoser(shape.format) || shape.format == static_cast<std::uint8_t>(SoundFormat::Speex)) return 1;
+    return shape.stereo ? 2 : 1;
+}
+
 std::size_t StreamBlockFrames(QByteArrayView block, const SoundStreamHead& head) {
     const SoundShape& shape = head.stream;
     switch (static_cast<SoundFormat>(shape.format)) {
@@ -158,6 +181,13 @@ std::size_t StreamBlockFrames(QByteArrayView block, const SoundStreamHead& head)
         case SoundFormat::PcmNative:
         case SoundFormat::PcmLittle:
             return PcmFrames(block, shape);
+        case SoundFormat::Nellymoser16k:
+        case SoundFormat::Nellymoser8k:
+        case SoundFormat::Nellymoser:
+            return std::size_t(NellymoserBlocks(block).size()) / kNellymoserBlockBytes *
+                   kNellymoserBlockSamples;
+        case SoundFormat::Speex:
+            return SpeexFrameCount(block) * kSpeexFrameSamples;
         default:
             return 0;
     }

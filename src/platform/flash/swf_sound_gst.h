@@ -2,15 +2,22 @@
 // (gst::MakeSoundOutput: the player's volume and mute, the process's audio
 // sink), so a movie sounds, and is silenced, like any other media.
 //
-//   stream sound   appsrc -> [mpegaudioparse -> MP3 decoder] -> sound output,
-//                  fed with the blocks from the frame the timeline plays
-//                  (MP3 and 16-bit PCM straight from the movie's bytes,
-//                  ADPCM decoded here); its position is the clock that
-//                  paces the timeline (StreamClock maps it to frames).
+//   stream sound   appsrc -> [decoder] -> sound output, fed with the blocks
+//                  from the frame the timeline plays (PCM, MP3 and
+//                  Nellymoser straight from the movie's bytes, Speex a frame
+//                  a buffer, ADPCM decoded here; MP3 through mpegaudioparse
+//                  and an MP3 decoder, Nellymoser through avdec_nellymoser,
+//                  Speex through speexdec with a made-up stream header); its
+//                  position is the clock that paces the timeline
+//                  (StreamClock maps it to frames).
 //   event sounds   appsrc -> sound output, fed by a mixer of the voices that
-//                  StartSound begins (swf_sound_mix.h); made at the first
-//                  one. MP3 event sounds are decoded by a GStreamer pipeline
-//                  on a worker thread, once per sound.
+//   and sprites'   StartSound begins and of the sprites that play a stream
+//   stream sounds  sound (swf_sound_mix.h); made at the first one. Sounds
+//                  GStreamer decodes are decoded by a pipeline on a worker
+//                  thread, once per sound; a sprite's stream sound is laid
+//                  out on its timeline once and each instance plays it from
+//                  its frame. Event sounds are held while the main timeline
+//                  halts; sprites, which move on meanwhile, keep their sound.
 //
 // Threads: the ISwfSoundPlayer calls come from the UI thread and do not wait
 // for the pipelines (state changes and seeks run asynchronously); feeding

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/flash/swf_actions.h"
+#include "platform/flash/swf_sound_data.h"
 #include "platform/flash/swf_tags.h"
 
 namespace tolvanix::platform::swf {
@@ -175,9 +176,13 @@ Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
     Enter(*root_, root_, 0, true);
     RunPendingActions();
     if (sound_ && root_->playing) sound_->Play(root_->frame);
+    SyncClipSounds();
 }
 
 Stage::~Stage() {
+    for (const ClipSound& c : clipSounds_) {
+        if (c.told) sound_->StopClipSound(c.key);
+    }
     // Clips count themselves out of liveClips_ as they go.
     root_.reset();
 }
@@ -211,6 +216,7 @@ void Stage::GotoFrame(int frame) {
     GotoClip(root_, frame);
     RunPendingActions();
     if (sound_) sound_->Seek(root_->frame);
+    SyncClipSounds();
 }
 
 void Stage::Advance() {
@@ -224,6 +230,22 @@ void Stage::Advance() {
     }
     AdvanceChildren(*root_);
     RunPendingActions();
+    SyncClipSounds();
+}
+
+void Stage::SyncClipSounds() {
+    const auto gone = std::remove_if(clipSounds_.begin(), clipSounds_.end(), [this](ClipSound& c) {
+        const std::shared_ptr<Clip> clip = c.clip.lock();
+        if (clip && clip->playing) {
+            sound_->ClipSoundAt(c.key, *clip->timeline, clip->frame);
+            c.told = true;
+        } else if (c.told) {
+            sound_->StopClipSound(c.key);
+            c.told = false;
+        }
+        return !clip;
+    });
+    clipSounds_.erase(gone, clipSounds_.end());
 }
 
 std::shared_ptr<const Character> Stage::Find(std::uint16_t id) const {
@@ -376,6 +398,9 @@ std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
     ++liveClips_;
     if (sprite) {
         clip->timeline = static_cast<const SpriteCharacter*>(character)->timeline;
+        const auto& stream = clip->timeline->streamSound;
+        if (sound_ && stream && IsPlayable(stream->head.stream.format))
+            clipSounds_.push_back(ClipSound{clip, ++clipSoundKeys_});
         Enter(*clip, clip, 0, true);
         return clip;
     }

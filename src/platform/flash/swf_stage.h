@@ -131,6 +131,8 @@ class Stage {
     void ResetDictionary();
     void SetPlaying(bool playing);
     void NewStep();
+    // Tells the sound player where each sprite with a stream sound is.
+    void SyncClipSounds();
 
     std::shared_ptr<const SwfMovie> movie_;
     ISwfSoundPlayer* sound_;
@@ -147,6 +149,14 @@ class Stage {
     std::unordered_map<const VideoCharacter*, std::unique_ptr<ISwfVideoDecoder>> decoders_;
     BitmapCache bitmaps_;
     MorphCache morphs_;
+    // Sprite instances with a stream sound of their own.
+    struct ClipSound {
+        std::weak_ptr<Clip> clip;
+        std::uint64_t key = 0;
+        bool told = false;  // the player has been told it plays
+    };
+    std::vector<ClipSound> clipSounds_;
+    std::uint64_t clipSoundKeys_ = 0;
     std::shared_ptr<Clip> root_;
 };
 

@@ -1,7 +1,5 @@
 // The X side of the window keeper, on Qt's own connection to the server so
 // that its requests keep their order with Qt's.
-#include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
 #include <QRect>
 #include <QWidget>
 
@@ -9,69 +7,39 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/win/window_keeper.h"
+#include "platform/win/xcb_link.h"
 
 namespace tolvanix::platform::detail {
 
 namespace {
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (reply == nullptr) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 struct StateAtoms {
     xcb_atom_t state, fullScreen, maxVert, maxHorz;
 };
 
 StateAtoms Atoms(xcb_connection_t* c) {
-    static const StateAtoms atoms{Atom(c, "_NET_WM_STATE"), Atom(c, "_NET_WM_STATE_FULLSCREEN"),
-                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
-                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+    static const StateAtoms atoms{XcbAtom(c, "_NET_WM_STATE"), XcbAtom(c, "_NET_WM_STATE_FULLSCREEN"),
+                                  XcbAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                  XcbAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
     return atoms;
-}
-
-xcb_window_t RootOf(xcb_connection_t* c) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    return it.rem > 0 ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 // One _NET_WM_STATE request to the window manager: 1 adds, 0 removes.
 void SendState(xcb_connection_t* c, xcb_window_t window, std::uint32_t action, xcb_atom_t first,
                xcb_atom_t second) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = Atoms(c).state;
-    event.data.data32[0] = action;
-    event.data.data32[1] = first;
-    event.data.data32[2] = second;
-    event.data.data32[3] = 1;  // a normal application
-    xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    XcbAskManager(c, window, Atoms(c).state, {action, first, second, 1 /* a normal application */});
 }
 
 }  // namespace
 
 bool HasNativeSide() {
-    return Connection() != nullptr;
+    return XcbConnection() != nullptr;
 }
 
 std::optional<Qt::WindowStates> NativeState(QWidget* top) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
     const StateAtoms atoms = Atoms(c);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -93,7 +61,7 @@ std::optional<Qt::WindowStates> NativeState(QWidget* top) {
 }
 
 void NativeAskState(QWidget* top, Qt::WindowStates states) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
     const StateAtoms atoms = Atoms(c);
     const auto window = static_cast<xcb_window_t>(top->winId());
@@ -103,7 +71,7 @@ void NativeAskState(QWidget* top, Qt::WindowStates states) {
 }
 
 std::optional<QRect> NativeGeometry(QWidget* top) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
     const auto window = static_cast<xcb_window_t>(top->winId());
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
@@ -119,7 +87,7 @@ std::optional<QRect> NativeGeometry(QWidget* top) {
 }
 
 void NativeSetGeometry(QWidget* top, const QRect& area) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created) || area.isEmpty())
         return;
     // In screen coordinates whatever frame holds the window; Qt placed it by
@@ -135,9 +103,9 @@ void NativeSetGeometry(QWidget* top, const QRect& area) {
 }
 
 void NativeAskBorderWithoutTitle(QWidget* top) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
-    static const xcb_atom_t hints = Atom(c, "_MOTIF_WM_HINTS");
+    static const xcb_atom_t hints = XcbAtom(c, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) return;
     // flags, functions, decorations, input mode, status. Functions: resize,
     // move, minimize, close (no maximize); decorations: border and resize
@@ -153,7 +121,7 @@ void NativeAskBorderWithoutTitle(QWidget* top) {
 }
 
 std::optional<bool> NativeViewable(QWidget* top) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
     const auto window = static_cast<xcb_window_t>(top->winId());
     xcb_get_window_attributes_reply_t* reply =
@@ -165,7 +133,7 @@ std::optional<bool> NativeViewable(QWidget* top) {
 }
 
 void NativeMap(QWidget* top) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
     // Qt holds the window as shown already; only the server is told again.
     xcb_map_window(c, static_cast<xcb_window_t>(top->winId()));
