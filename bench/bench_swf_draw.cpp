@@ -1,7 +1,9 @@
 // Drawing time of one Flash frame: the vector fixture (gradients, curves, a
-// line, text and a sprite) and a frame of a JPEG movie, drawn at a size
-// again and again into a picture, as the player window draws each frame.
-// Prints the median, the 95th percentile and the mean per frame.
+// line, text and a sprite), the effects fixture (shape tweens, filters,
+// blend modes and text fields, frame by frame as it plays, against its frame
+// interval) and a frame of a JPEG movie, drawn at a size again and again into
+// a picture, as the player window draws each frame. Prints the median, the
+// 95th percentile and the mean per frame.
 //
 // Usage: tolvanix_bench_swf_draw [WIDTH HEIGHT [FRAMES [JPEG_MOVIE]]]
 //        (default 1280 720 500)
@@ -17,6 +19,7 @@
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_render.h"
 #include "platform/flash/swf_stage.h"
+#include "support/swf_draw_fixtures.h"
 #include "support/swf_fixtures.h"
 
 using namespace tolvanix::platform::swf;
@@ -56,6 +59,16 @@ int main(int argc, char** argv) {
     }
     Stage stage(std::get<std::shared_ptr<const SwfMovie>>(vector));
     Measure("vector fixture, one frame", stage, size, frames, false);
+    SwfMovieResult effects = ReadSwf(tolvanix::test::swf::EffectsMovie());
+    if (!std::holds_alternative<std::shared_ptr<const SwfMovie>>(effects)) {
+        std::fprintf(stderr, "the effects fixture does not load\n");
+        return 1;
+    }
+    Stage tweens(std::get<std::shared_ptr<const SwfMovie>>(effects));
+    // Each frame a new ratio of its tweens, as the movie plays.
+    Measure("effects fixture, each frame", tweens, size, frames, true);
+    std::printf("%-28s %.3f ms a frame at %.0f fps\n", "effects fixture interval",
+                1000 / tweens.Movie().FrameRate(), tweens.Movie().FrameRate());
     if (argc > 4) {
         SwfMovieResult jpeg = ReadSwfFile(QString::fromLocal8Bit(argv[4]));
         if (!std::holds_alternative<std::shared_ptr<const SwfMovie>>(jpeg)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Flash drawing benchmark (release, no sanitizers) and prints the
-# drawing time of one frame of the vector fixture and of a 640x480 JPEG movie
-# made by ffmpeg, at 1280x720 unless a size is given.
+# drawing time of one frame of the vector fixture, of the effects fixture
+# frame by frame (with its frame interval) and of a 640x480 JPEG movie made
+# by ffmpeg, at 1280x720 unless a size is given.
 # Usage: bench/swf_draw.sh [WIDTH HEIGHT [FRAMES]]
 set -euo pipefail
 cd "$(dirname "$0")/.."

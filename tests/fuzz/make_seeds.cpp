@@ -21,6 +21,7 @@
 #include "platform/ipc/dde_link.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
+#include "support/swf_draw_fixtures.h"
 #include "support/swf_fixtures.h"
 #include "support/swf_sound_fixtures.h"
 
@@ -192,6 +193,7 @@ void TimeSeeds() {
 
 void SwfSeeds(const QStringList& files) {
     for (const auto& [name, bytes] : test::swf::FixtureMovies()) Put("swf", name, bytes);
+    for (const auto& [name, bytes] : test::swf::DrawTagSeeds()) Put("swf_draw", name, bytes);
     // ffmpeg's movies are larger; their first frames are enough.
     for (const QString& file : files) {
         if (!file.endsWith(".swf", Qt::CaseInsensitive)) continue;

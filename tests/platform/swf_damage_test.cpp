@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/flash/swf_character.h"
+#include "support/swf_draw_fixtures.h"
+#include "support/swf_draw_writer.h"
 #include "swf_test_util.h"
 
 namespace tolvanix::test {
@@ -197,6 +199,141 @@ TEST(SwfDamage, DamagedAndHugeBitmapsDrawNothing) {
     RunningSwf swf(WithBitmap(20, good));
     ASSERT_TRUE(swf.ok());
     EXPECT_TRUE(Near(swf.Draw().pixelColor(80, 60), kRed));
+}
+
+TEST(SwfDamage, AMorphShapeOfTooManyEdgesIsCutAndUnpairedEdgesAreDropped) {
+    const auto morph = [](int startEdges, int endEdges) {
+        MovieWriter m(QSize(160, 120), 12);
+        ShapeBuilder start(3), end(3);
+        start.Styles(0, start.AddFill(Fill::SolidColor(kRed)), -1);
+        start.MoveTo(0, 0);
+        for (int i = 0; i < startEdges; ++i) start.LineTo((i % 2) * 40 * T, (i + 1) * 2);
+        end.MoveTo(0, 0);
+        for (int i = 0; i < endEdges; ++i) end.LineTo((i % 2) * 40 * T, (i + 1) * 2);
+        m.Tag(46, DefineMorphShape(1, {{Fill::SolidColor(kRed), Fill::SolidColor(kBlue)}}, {}, start, end));
+        m.PlaceObject2(Tags::Place(1).Id(1).Ratio(100));
+        m.ShowFrame();
+        return m.Finish();
+    };
+    const struct {
+        const char* name;
+        int startEdges, endEdges;
+        std::int64_t edges;  // kept, of both ends
+    } rows[] = {
+        {"within the cap", 500, 500, 1000},
+        {"beyond the cap", 5000, 5000, 2000},
+        {"an end of fewer edges", 500, 20, 40},
+        {"an end of none", 500, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SwfLimits limits;
+        limits.maxShapeEdges = 1000;
+        RunningSwf swf(morph(row.startEdges, row.endEdges), limits);
+        ASSERT_TRUE(swf.ok());
+        const auto shape = swf.stage->Find(1);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(platform::swf::EdgesOf(*shape), row.edges);
+        swf.Draw();
+    }
+}
+
+TEST(SwfDamage, DamagedFilterListsLeaveThePlacementStanding) {
+    const QByteArray shadow = filters::List({filters::DropShadow(QColor(0, 0, 0), 4, 45, 4, 1)});
+    const QByteArray convolution = filters::List(
+        {filters::Convolution(3, 3, std::vector<float>(9, 1), 9, 0, QColor(0, 0, 0, 0), true, true)});
+    const struct {
+        const char* name;
+        QByteArray list;
+    } rows[] = {
+        {"cut in its filter", shadow.left(9)},
+        {"cut in a convolution's matrix", convolution.left(20)},
+        {"more filters than it holds", QByteArray(1, '\x09') + shadow.mid(1)},
+        {"a filter of no known kind", QByteArray("\x02\x0b\x00\x00", 4) + shadow.mid(1)},
+        {"no bytes at all", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunningSwf swf(FilterMovie(row.list));
+        ASSERT_TRUE(swf.ok());
+        ASSERT_EQ(swf.stage->Root().displayList.size(), 2u);
+        EXPECT_TRUE(Near(swf.Draw().pixelColor(80, 60), kWhite));
+    }
+}
+
+TEST(SwfDamage, HugeFiltersStayWithinTheFramesCap) {
+    // The largest of each: a 255x255 convolution, 31 passes of the widest
+    // blur, on a square that fills the stage drawn at 1280x960.
+    const struct {
+        const char* name;
+        QByteArray list;
+    } rows[] = {
+        {"convolution", filters::List({filters::Convolution(255, 255, std::vector<float>(255 * 255, 1), 65025,
+                                                            0, QColor(0, 0, 0, 0), true, true)})},
+        {"blur", filters::List({filters::Blur(255, 255, 31)})},
+        {"glow", filters::List({filters::Glow(kYellow, 255, 255, true)})},
+        {"many filters", filters::List(std::vector<QByteArray>(255, filters::Blur(255, 255, 31)))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MovieWriter m(QSize(160, 120), 12);
+        m.DefineShape(1, RedSquare(160));
+        m.PlaceObject3(Tags::Place(1).Id(1).Filters(row.list));
+        m.ShowFrame();
+        SwfLimits limits;
+        limits.maxFilterPixels = 8 << 20;
+        RunningSwf swf(m.Finish(), limits);
+        ASSERT_TRUE(swf.ok());
+        platform::swf::Renderer renderer(*swf.stage);
+        QImage image(1280, 960, QImage::Format_RGB32);
+        renderer.Draw(image);
+        EXPECT_GE(renderer.FilterWorkLeft(), 0);
+        EXPECT_TRUE(Near(image.pixelColor(640, 480), kRed));
+    }
+}
+
+TEST(SwfDamage, LayersWithinLayersEnd) {
+    // Thirty sprites each inside the one before, each blurred and blended.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare(80));
+    for (std::uint16_t id = 2; id <= 31; ++id) {
+        Tags t;
+        t.PlaceObject3(Tags::Place(1)
+                           .Id(id - 1)
+                           .Matrix(QTransform::fromTranslate(T, T))
+                           .Filters(filters::List({filters::Blur(2, 2, 1)}))
+                           .Blend(kBlendLayer));
+        t.ShowFrame();
+        m.DefineSprite(id, t);
+    }
+    m.PlaceObject2(Tags::Place(1).Id(31));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(60, 60), kRed, 12));
+}
+
+TEST(SwfDamage, TextFieldsKeepTheirTextWithinTheCap) {
+    EditText f;
+    f.bounds = QRect(0, 0, 160 * T, 120 * T);
+    f.fontId = 9;
+    f.color = kRed;
+    f.wordWrap = f.multiline = true;
+    f.text = QByteArray(5000, 'W') + QByteArray(5000, ' ') + QByteArray(3000, '\n');
+    MovieWriter m(QSize(160, 120), 12);
+    m.Tag(37, DefineEditText(1, f));
+    m.PlaceObject2(Tags::Place(1).Id(1));
+    m.ShowFrame();
+    SwfLimits limits;
+    limits.maxFieldChars = 1000;
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    const auto& field = swf.stage->Root().displayList.at(1).field;
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->Text().size(), 1000);
+    field->SetText(QString(100000, QChar(0x7530)));
+    EXPECT_EQ(field->Text().size(), 1000);
+    swf.Draw();
 }
 
 // Loads, runs and draws a movie, whatever its bytes.

@@ -13,21 +13,6 @@ namespace {
 using namespace swf;
 constexpr int T = kTwips;
 
-struct Probe {
-    QPoint at;
-    QColor expected;
-    int tolerance = 6;
-};
-
-void ExpectPixels(const QImage& image, const std::vector<Probe>& probes) {
-    for (const Probe& p : probes) {
-        const QColor got = image.pixelColor(p.at);
-        EXPECT_TRUE(Near(got, p.expected, p.tolerance))
-            << "at (" << p.at.x() << "," << p.at.y() << ") " << ColorText(got) << " instead of "
-            << ColorText(p.expected);
-    }
-}
-
 const QColor kBlack(0, 0, 0);
 
 TEST(SwfDraw, FixtureMoviesShowTheirColours) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_render.h"
@@ -36,6 +37,22 @@ inline bool Near(QColor a, QColor b, int tolerance = 6) {
 inline std::string ColorText(QColor c) {
     return "(" + std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) +
            ")";
+}
+
+// A pixel expected of a drawn frame.
+struct Probe {
+    QPoint at;
+    QColor expected;
+    int tolerance = 6;
+};
+
+inline void ExpectPixels(const QImage& image, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+        const QColor got = image.pixelColor(p.at);
+        EXPECT_TRUE(Near(got, p.expected, p.tolerance))
+            << "at (" << p.at.x() << "," << p.at.y() << ") " << ColorText(got) << " instead of "
+            << ColorText(p.expected);
+    }
 }
 
 // A movie running on its own stage, drawn on demand.

@@ -5,6 +5,7 @@
 
 #include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_video.h"
+#include "support/swf_draw_writer.h"
 #include "support/swf_sound_writer.h"
 #include "swf_test_util.h"
 
@@ -202,7 +203,11 @@ TEST(SwfTimeline, PlacementsOfEveryKindBuildTheDisplayList) {
     m.DefineShape(1, a);
     m.DefineShape(2, b);
     m.PlaceObject(1, 3, QTransform::fromTranslate(5 * T, 0));  // frame 0: PlaceObject
-    m.PlaceObject3(Tags::Place(4).Id(2).Matrix(QTransform::fromTranslate(7 * T, 0)).Ratio(9));
+    m.PlaceObject3(Tags::Place(4)
+                       .Id(2)
+                       .Matrix(QTransform::fromTranslate(7 * T, 0))
+                       .Ratio(9)
+                       .Filters(filters::List({filters::Blur(4, 4, 1)})));
     m.ShowFrame();
     m.PlaceObject2(Tags::Place(3).Id(2).Move());  // frame 1: the character changes
     m.PlaceObject2(Tags::Place(4).Matrix(QTransform::fromTranslate(1 * T, 0)).Move());

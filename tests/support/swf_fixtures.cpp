@@ -4,12 +4,22 @@
 
 #include <cmath>
 
+#include "support/swf_draw_fixtures.h"
+
 namespace tolvanix::test::swf {
 
 namespace {
 
 constexpr int T = kTwips;
 const QSize kSmall(160, 120);
+
+QImage Solid(QSize size, QColor c) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+}  // namespace
 
 // A square glyph in font units (1024 to the em), sitting on the baseline.
 ShapeBuilder SquareGlyph() {
@@ -38,14 +48,6 @@ ShapeBuilder Square(int x, int y, int w, int h, QColor c) {
     s.Rect(x * T, y * T, w * T, h * T, s.AddFill(Fill::SolidColor(c)));
     return s;
 }
-
-QImage Solid(QSize size, QColor c) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(c);
-    return image;
-}
-
-}  // namespace
 
 void Circle(ShapeBuilder& shape, int cx, int cy, int r, int fill) {
     shape.Styles(0, fill, -1);
@@ -251,18 +253,20 @@ QByteArray JpegMovie() {
 }
 
 std::vector<std::pair<QString, QByteArray>> FixtureMovies() {
-    return {{"vector.swf", VectorMovie()},
-            {"vector-zlib.swf", VectorMovie(Compression::Zlib)},
-            {"vector-lzma.swf", VectorMovie(Compression::Lzma)},
-            {"stop20.swf", StopAt20Movie()},
-            {"label.swf", LabelMovie()},
-            {"fade.swf", FadeMovie()},
-            {"bitmap.swf", BitmapMovie()},
-            {"sprite.swf", SpriteMovie()},
-            {"text.swf", TextMovie()},
-            {"button.swf", ButtonMovie()},
-            {"mask.swf", MaskMovie()},
-            {"jpeg.swf", JpegMovie()}};
+    std::vector<std::pair<QString, QByteArray>> movies{{"vector.swf", VectorMovie()},
+                                                       {"vector-zlib.swf", VectorMovie(Compression::Zlib)},
+                                                       {"vector-lzma.swf", VectorMovie(Compression::Lzma)},
+                                                       {"stop20.swf", StopAt20Movie()},
+                                                       {"label.swf", LabelMovie()},
+                                                       {"fade.swf", FadeMovie()},
+                                                       {"bitmap.swf", BitmapMovie()},
+                                                       {"sprite.swf", SpriteMovie()},
+                                                       {"text.swf", TextMovie()},
+                                                       {"button.swf", ButtonMovie()},
+                                                       {"mask.swf", MaskMovie()},
+                                                       {"jpeg.swf", JpegMovie()}};
+    for (auto& movie : DrawFixtureMovies()) movies.push_back(std::move(movie));
+    return movies;
 }
 
 }  // namespace tolvanix::test::swf

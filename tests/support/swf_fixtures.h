@@ -18,6 +18,13 @@ namespace tolvanix::test::swf {
 inline const QColor kNavy(0, 0, 96), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255),
     kWhite(255, 255, 255), kYellow(255, 255, 0), kOrange(255, 128, 0);
 
+// A square glyph (800 of 1024 units a side) and a triangle of the same
+// box, sitting on the baseline.
+ShapeBuilder SquareGlyph();
+ShapeBuilder TriangleGlyph();
+// A shape of one rectangle of the colour, in pixels.
+ShapeBuilder Square(int x, int y, int w, int h, QColor c);
+
 // A closed circle of eight curves with fill1 inside.
 void Circle(ShapeBuilder& shape, int cx, int cy, int r, int fill);
 
@@ -53,7 +60,8 @@ QByteArray MaskMovie();
 // the middle, a blue one (DefineBits with JPEGTables) at the right.
 QByteArray JpegMovie();
 
-// Every movie above under a file name, for seeds and benchmarks.
+// Every movie above and those of swf_draw_fixtures.h under a file name, for
+// seeds and benchmarks.
 std::vector<std::pair<QString, QByteArray>> FixtureMovies();
 
 }  // namespace tolvanix::test::swf

@@ -428,6 +428,12 @@ QByteArray ShapeBuilder::GlyphPayload() const {
     return w.Data();
 }
 
+QByteArray ShapeBuilder::RecordsPayload() const {
+    BitWriter w;
+    WriteRecords(w, false);
+    return w.Data();
+}
+
 // --- tags ----------------------------------------------------------------------
 
 namespace {
@@ -486,18 +492,15 @@ void Tags::PlaceObject3(const Place& p) {
     if (p.ratio) flags |= 0x10;
     if (p.clipDepth) flags |= 0x40;
     w.U8(flags);
-    w.U8(0x01);  // a filter list, which the reader must step over
+    w.U8((p.filters ? 0x01 : 0) | (p.blend ? 0x02 : 0));
     w.U16(p.depth);
     if (p.id) w.U16(*p.id);
     if (p.matrix) w.Matrix(*p.matrix);
     if (p.color) w.ColorTransform(p.color->first, p.color->second, true);
     if (p.ratio) w.U16(*p.ratio);
     if (p.clipDepth) w.U16(*p.clipDepth);
-    w.U8(1);  // one filter: blur
-    w.U8(1);
-    w.U32(0x40000);
-    w.U32(0x40000);
-    w.U8(1 << 3);
+    if (p.filters) w.Bytes(*p.filters);
+    if (p.blend) w.U8(*p.blend);
     Tag(70, w.Data());
 }
 

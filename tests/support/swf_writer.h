@@ -104,6 +104,9 @@ class ShapeBuilder {
     QByteArray Payload(std::uint16_t id) const;
     // Only the records, for a glyph (no style tables; fill 1 inside).
     QByteArray GlyphPayload() const;
+    // Only the records, their style indexes sized for the first style
+    // tables, as each end of a morph shape holds them.
+    QByteArray RecordsPayload() const;
 
   private:
     struct Group {
@@ -146,6 +149,9 @@ class Tags {
         Place& Ratio(std::uint16_t v) { return ratio = v, *this; }
         Place& ClipDepth(std::uint16_t v) { return clipDepth = v, *this; }
         Place& Move() { return move = true, *this; }
+        // PlaceObject3: a filter list (swf_draw_writer.h) and a blend mode.
+        Place& Filters(const QByteArray& list) { return filters = list, *this; }
+        Place& Blend(std::uint8_t mode) { return blend = mode, *this; }
 
         std::uint16_t depth;
         std::optional<std::uint16_t> id;
@@ -153,6 +159,8 @@ class Tags {
         std::optional<std::pair<std::vector<int>, std::vector<int>>> color;
         std::optional<std::uint16_t> ratio;
         std::optional<std::uint16_t> clipDepth;
+        std::optional<QByteArray> filters;
+        std::optional<std::uint8_t> blend;
         bool move = false;
     };
     void PlaceObject2(const Place& p);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_tags.h"
 
 namespace tolvanix::platform::swf {
@@ -59,8 +61,10 @@ std::shared_ptr<const Character> ReadButton(std::uint16_t code, QByteArrayView p
         record.matrix = ReadMatrix(r);
         if (second) {
             record.colorTransform = ReadColorTransform(r, true);
-            if (flags & 0x10) SkipFilterList(r);
-            if (flags & 0x20) r.U8();  // blend mode
+            DisplayEffects effects;
+            if (flags & 0x10) effects.filters = ReadFilterList(r);
+            if (flags & 0x20) effects.blend = BlendModeOf(r.U8());
+            if (effects.Any()) record.effects = std::make_shared<const DisplayEffects>(std::move(effects));
         }
         if (r.Overrun()) break;
         button->records.push_back(record);
@@ -70,45 +74,12 @@ std::shared_ptr<const Character> ReadButton(std::uint16_t code, QByteArrayView p
 
 }  // namespace
 
-void SkipFilterList(BitReader& r) {
-    const int count = r.U8();
-    for (int i = 0; i < count && !r.Overrun(); ++i) {
-        switch (r.U8()) {
-            case 0:  // drop shadow
-                r.Skip(23);
-                break;
-            case 1:  // blur
-                r.Skip(9);
-                break;
-            case 2:  // glow
-                r.Skip(15);
-                break;
-            case 3:  // bevel
-                r.Skip(27);
-                break;
-            case 4:  // gradient glow
-            case 7:  // gradient bevel
-                r.Skip(std::size_t{r.U8()} * 5 + 19);
-                break;
-            case 5: {  // convolution
-                const std::size_t x = r.U8(), y = r.U8();
-                r.Skip(8 + 4 * x * y + 5);
-                break;
-            }
-            case 6:  // colour matrix
-                r.Skip(80);
-                break;
-            default:
-                r.Skip(r.Remaining() + 1);  // unknown: nothing after it can be read
-                break;
-        }
-    }
-}
-
 std::int64_t EdgesOf(const Character& character) {
     switch (character.Kind()) {
         case CharacterKind::Shape:
             return static_cast<const ShapeCharacter&>(character).outline.edges;
+        case CharacterKind::Morph:
+            return static_cast<const MorphShapeCharacter&>(character).EdgeCount();
         case CharacterKind::Font: {
             std::int64_t sum = 0;
             for (const std::int64_t e : static_cast<const FontCharacter&>(character).glyphEdges) sum += e;
@@ -144,7 +115,7 @@ std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint3
         case kTagDefineFont:
         case kTagDefineFont2:
         case kTagDefineFont3:
-            return ReadFont(tag.code, payload, maxEdges);
+            return ReadFont(tag.code, payload, maxEdges, movie.Version());
         case kTagDefineText:
         case kTagDefineText2:
             return ReadText(tag.code, payload);
@@ -161,6 +132,11 @@ std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint3
             if (it == movie.VideoStreams().end()) return nullptr;
             return std::make_shared<VideoCharacter>(id, &it->second);
         }
+        case kTagDefineMorphShape:
+        case kTagDefineMorphShape2:
+            return ReadMorphShape(tag.code, payload, maxEdges);
+        case kTagDefineEditText:
+            return ReadEditText(payload, movie.Version(), movie.Limits().maxFieldChars);
         case kTagDefineSound: {
             const std::optional<EventSound> sound = ReadEventSound(payload);
             if (!sound) return nullptr;

@@ -14,15 +14,28 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/flash/swf_filters.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_shape.h"
 #include "platform/flash/swf_types.h"
 
 namespace tolvanix::platform::swf {
 
-enum class CharacterKind : std::uint8_t { Shape, Bitmap, Font, Text, Sprite, Button, Video, Sound };
+enum class CharacterKind : std::uint8_t {
+    Shape,
+    Bitmap,
+    Font,
+    Text,
+    Sprite,
+    Button,
+    Video,
+    Sound,
+    Morph,
+    EditText
+};
 
 class Character {
   public:
@@ -65,6 +78,23 @@ struct FontCharacter : public Character {
     std::vector<QPainterPath> glyphs;  // in font units
     std::vector<std::int64_t> glyphEdges;
     double emSquare = 1024;  // font units of one text height
+    // The character each glyph stands for, from the font's code table or
+    // its DefineFontInfo; empty when the file names none.
+    std::vector<char32_t> codes;
+    std::unordered_map<char32_t, std::uint32_t> glyphOfCode;
+    // DefineFont2/3's layout, in font units; advances is empty without it.
+    double ascent = 0, descent = 0, leading = 0;
+    std::vector<double> advances;
+    bool bold = false, italic = false;
+    bool outlines = false;  // some glyph has an outline: else a device font
+
+    // The glyph drawing the character, or -1.
+    int GlyphOf(char32_t code) const {
+        const auto it = glyphOfCode.find(code);
+        return it == glyphOfCode.end() ? -1 : static_cast<int>(it->second);
+    }
+    // Sets the codes and the map from them.
+    void SetCodes(std::vector<char32_t> list);
 };
 
 struct TextGlyph {
@@ -98,6 +128,7 @@ struct ButtonRecord {
     std::uint16_t depth = 0;
     QTransform matrix;
     ColorTransform colorTransform;
+    std::shared_ptr<const DisplayEffects> effects;  // DefineButton2's filters and blend mode
 };
 
 struct ButtonCharacter : public Character {
@@ -125,13 +156,17 @@ std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint3
 // The edges a character's outlines hold.
 std::int64_t EdgesOf(const Character& character);
 
-// Skips a filter list (PlaceObject3, button records) that the engine does
-// not draw.
-void SkipFilterList(BitReader& r);
-
-// Font and text readers (swf_text.cpp).
-std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges);
+// Font and text readers (swf_text.cpp). version is the movie's: before 6,
+// codes and texts are in the system's code page.
+std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges,
+                                          int version);
 std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload);
+// The font with the codes and style of a DefineFontInfo or DefineFontInfo2
+// tag (payload after the font's id); the glyphs stay the font's.
+std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::uint16_t code,
+                                              QByteArrayView payload, int version);
+// The id of the font that a DefineFontInfo tag describes, or 0.
+std::uint16_t FontInfoFontId(QByteArrayView payload);
 
 // The bytes of a JPEG stream that a decoder takes: the tables (JPEGTables,
 // or tables carried inside the data) and the image in one stream, without

@@ -29,6 +29,14 @@ struct SwfLimits {
     // Drawing work of one frame: edges, glyphs and objects drawn. What is
     // left when it runs out is not drawn.
     std::int64_t maxFrameWork = 4ll << 20;
+    // Pixel work of one frame's filters and blend modes: each pixel of a
+    // layer counts once for its making and its blending, and once more for
+    // every pass of a blur, every tap of a convolution and every colour
+    // step a filter takes. An object whose effects would pass what is left
+    // is drawn plain.
+    std::int64_t maxFilterPixels = 48ll << 20;
+    // Characters of one text field's text; a longer text is cut.
+    int maxFieldChars = 1 << 16;
     // Control tags run to reach one frame (a jump runs the frames between),
     // and sprite or button instances made meanwhile.
     std::int64_t maxTagsPerStep = 8ll << 20;

@@ -53,12 +53,15 @@ QImage Renderer::Render(QSize size) {
 
 void Renderer::Draw(QImage& target) {
     target.fill(Qt::black);
-    size_ = target.size();
     work_ = stage_.Movie().Limits().maxFrameWork;
+    filterWork_ = stage_.Movie().Limits().maxFilterPixels;
     layers_ = 0;
+    effectLayers_ = 0;
+    layerParents_ = 0;
     const TwipsRect& stage = stage_.Movie().Stage();
-    const QTransform t = StageTransform(stage, size_);
+    const QTransform t = StageTransform(stage, target.size());
     if (t.determinant() == 0) return;
+    stageScale_ = t.m11() * kTwipsPerPixel;
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -85,9 +88,11 @@ void Renderer::DrawList(QPainter& p, const Clip& clip, const QTransform& t, cons
             for (auto k = std::next(it); k != last; ++k) DrawObject(p, k->second, t, c, true);
         } else if (layers_ < kMaxLayers && work_ > 0) {
             ++layers_;
-            QImage layer(size_, QImage::Format_ARGB32_Premultiplied);
+            // As large as what is painted now: the frame, or an object's layer.
+            const QSize size(p.device()->width(), p.device()->height());
+            QImage layer(size, QImage::Format_ARGB32_Premultiplied);
             layer.fill(Qt::transparent);
-            QImage cut(size_, QImage::Format_ARGB32_Premultiplied);
+            QImage cut(size, QImage::Format_ARGB32_Premultiplied);
             cut.fill(Qt::transparent);
             {
                 QPainter lp(&layer);
@@ -115,9 +120,25 @@ void Renderer::DrawObject(QPainter& p, const PlacedObject& o, const QTransform& 
     if (--work_ < 0 || !o.character) return;
     const QTransform t = o.matrix * parent;
     const ColorTransform c = o.colorTransform.Then(pc);
+    // A mask is its shapes only; effects do not change it.
+    if (!mask && o.effects && DrawWithEffects(p, o, t, c)) return;
+    DrawContent(p, o, t, c, mask);
+}
+
+void Renderer::DrawContent(QPainter& p, const PlacedObject& o, const QTransform& t, const ColorTransform& c,
+                           bool mask) {
     switch (o.character->Kind()) {
         case CharacterKind::Shape:
-            DrawShape(p, static_cast<const ShapeCharacter&>(*o.character), t, c, mask);
+            DrawOutline(p, static_cast<const ShapeCharacter&>(*o.character).outline, t, c, mask);
+            break;
+        case CharacterKind::Morph:
+            DrawOutline(p,
+                        stage_.Morphs().Get(std::static_pointer_cast<const MorphShapeCharacter>(o.character),
+                                            std::max(o.ratio, 0)),
+                        t, c, mask);
+            break;
+        case CharacterKind::EditText:
+            if (o.field) DrawEditText(p, *o.field, t, c, mask);
             break;
         case CharacterKind::Text:
             DrawText(p, static_cast<const TextCharacter&>(*o.character), t, c, mask);
@@ -134,12 +155,12 @@ void Renderer::DrawObject(QPainter& p, const PlacedObject& o, const QTransform& 
     }
 }
 
-void Renderer::DrawShape(QPainter& p, const ShapeCharacter& s, const QTransform& t, const ColorTransform& c,
-                         bool mask) {
-    work_ -= s.outline.edges;
+void Renderer::DrawOutline(QPainter& p, const ShapeOutline& outline, const QTransform& t,
+                           const ColorTransform& c, bool mask) {
+    work_ -= outline.edges;
     if (work_ < 0) return;
     p.setTransform(t);
-    for (const StyleGroup& g : s.outline.groups) {
+    for (const StyleGroup& g : outline.groups) {
         for (std::size_t i = 0; i < g.fills.size(); ++i) {
             const QPainterPath& path = g.fillPaths[i];
             if (path.isEmpty()) continue;
@@ -259,6 +280,19 @@ void Renderer::DrawText(QPainter& p, const TextCharacter& text, const QTransform
         const Rgba color = mask ? Rgba{255, 255, 255, 255} : c.Apply(run.color);
         if (color.a == 0) continue;
         const double scale = run.height / font.emSquare;
+        if (!font.outlines) {
+            // A device font: the characters its codes name, in the device face.
+            p.setTransform(base);
+            p.setFont(DeviceFace(static_cast<int>(std::lround(run.height)), font.bold, font.italic));
+            p.setPen(color.ToColor());
+            for (const TextGlyph& g : run.glyphs) {
+                if (g.index >= font.codes.size()) continue;
+                if (--work_ < 0) return;
+                const char32_t code = font.codes[g.index];
+                p.drawText(QPointF(g.x, run.y), QString::fromUcs4(&code, 1));
+            }
+            continue;
+        }
         for (const TextGlyph& g : run.glyphs) {
             if (g.index >= font.glyphs.size()) continue;  // no such glyph
             work_ -= font.glyphEdges[g.index] + 1;

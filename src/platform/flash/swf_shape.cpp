@@ -7,10 +7,8 @@ namespace tolvanix::platform::swf {
 
 namespace {
 
-struct Point {
-    std::int64_t x = 0, y = 0;
-    bool operator==(const Point&) const = default;
-};
+using Point = ShapePoint;
+using Edge = ShapeEdge;
 
 struct PointHash {
     std::size_t operator()(const Point& p) const {
@@ -18,20 +16,8 @@ struct PointHash {
     }
 };
 
-struct Edge {
-    Point from, control, to;
-    bool curved = false;
-    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
-};
-
 QPointF ToF(const Point& p) {
     return QPointF(static_cast<double>(p.x), static_cast<double>(p.y));
-}
-
-// Positions stay far inside what a painter can take.
-std::int64_t Clamp(std::int64_t v) {
-    constexpr std::int64_t kFar = std::int64_t{1} << 30;
-    return std::clamp(v, -kFar, kFar);
 }
 
 void AddEdge(QPainterPath& path, const Point& control, const Point& to, bool curved) {
@@ -185,15 +171,6 @@ std::vector<LineStyle> ReadLineStyles(BitReader& r, int version) {
     return lines;
 }
 
-void FinishGroup(StyleGroup& group, const std::vector<Edge>& edges) {
-    group.fillPaths.resize(group.fills.size());
-    group.linePaths.resize(group.lines.size());
-    for (std::size_t i = 0; i < group.fills.size(); ++i)
-        group.fillPaths[i] = FillPath(edges, static_cast<std::uint32_t>(i + 1));
-    for (std::size_t i = 0; i < group.lines.size(); ++i)
-        group.linePaths[i] = LinePath(edges, static_cast<std::uint32_t>(i + 1));
-}
-
 // The shape records of a shape or glyph. onNewStyles reads new style tables
 // (false: a glyph, where they do not belong); onGroupEnd receives the edges
 // of each group of records.
@@ -206,24 +183,18 @@ std::int64_t ReadRecords(BitReader& r, std::int64_t maxEdges, NewStyles onNewSty
     std::int64_t total = 0;
     Point pen;
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
-    const auto style = [](std::uint32_t v, std::uint32_t count) { return v <= count ? v : 0; };
+    const auto style = [](std::int64_t v, std::uint32_t count) {
+        return v >= 0 && v <= count ? static_cast<std::uint32_t>(v) : 0u;
+    };
     while (!r.Overrun() && total < maxEdges) {
-        if (!r.Flag()) {
-            const bool newStyles = r.Flag();
-            const bool lineChange = r.Flag();
-            const bool fill1Change = r.Flag();
-            const bool fill0Change = r.Flag();
-            const bool moveTo = r.Flag();
-            if (!newStyles && !lineChange && !fill1Change && !fill0Change && !moveTo) break;  // end of shape
-            if (moveTo) {
-                const int bits = static_cast<int>(r.UB(5));
-                pen.x = r.SB(bits);
-                pen.y = r.SB(bits);
-            }
-            if (fill0Change) fill0 = style(r.UB(fillBits), fillCount);
-            if (fill1Change) fill1 = style(r.UB(fillBits), fillCount);
-            if (lineChange) line = style(r.UB(lineBits), lineCount);
-            if (newStyles) {
+        const ShapeRecord record = ReadShapeRecord(r, fillBits, lineBits);
+        if (record.kind == ShapeRecord::Kind::End) break;
+        if (record.kind == ShapeRecord::Kind::Style) {
+            if (record.moveTo) pen = Point{record.x, record.y};
+            if (record.fill0 >= 0) fill0 = style(record.fill0, fillCount);
+            if (record.fill1 >= 0) fill1 = style(record.fill1, fillCount);
+            if (record.line >= 0) line = style(record.line, lineCount);
+            if (record.newStyles) {
                 if (r.Overrun()) break;
                 onGroupEnd(edges);
                 edges.clear();
@@ -234,29 +205,13 @@ std::int64_t ReadRecords(BitReader& r, std::int64_t maxEdges, NewStyles onNewSty
             }
             continue;
         }
+        if (r.Overrun()) break;
         Edge e;
         e.from = pen;
-        if (r.Flag()) {  // straight
-            const int bits = static_cast<int>(r.UB(4)) + 2;
-            std::int64_t dx = 0, dy = 0;
-            if (r.Flag()) {
-                dx = r.SB(bits);
-                dy = r.SB(bits);
-            } else if (r.Flag()) {
-                dy = r.SB(bits);
-            } else {
-                dx = r.SB(bits);
-            }
-            e.to = Point{Clamp(pen.x + dx), Clamp(pen.y + dy)};
-            e.control = e.to;
-        } else {
-            const int bits = static_cast<int>(r.UB(4)) + 2;
-            const std::int64_t cx = r.SB(bits), cy = r.SB(bits), ax = r.SB(bits), ay = r.SB(bits);
-            e.control = Point{Clamp(pen.x + cx), Clamp(pen.y + cy)};
-            e.to = Point{Clamp(e.control.x + ax), Clamp(e.control.y + ay)};
-            e.curved = true;
-        }
-        if (r.Overrun()) break;
+        e.control = Point{ClampCoordinate(pen.x + record.controlX), ClampCoordinate(pen.y + record.controlY)};
+        e.to = Point{ClampCoordinate(e.control.x + record.anchorX),
+                     ClampCoordinate(e.control.y + record.anchorY)};
+        e.curved = record.kind == ShapeRecord::Kind::Curve;
         e.fill0 = fill0;
         e.fill1 = fill1;
         e.line = line;
@@ -272,6 +227,80 @@ std::int64_t ReadRecords(BitReader& r, std::int64_t maxEdges, NewStyles onNewSty
 
 }  // namespace
 
+std::int64_t ClampCoordinate(std::int64_t v) {
+    // Positions stay far inside what a painter can take.
+    constexpr std::int64_t kFar = std::int64_t{1} << 30;
+    return std::clamp(v, -kFar, kFar);
+}
+
+ShapeRecord ReadShapeRecord(BitReader& r, int fillBits, int lineBits) {
+    ShapeRecord record;
+    if (!r.Flag()) {
+        const bool newStyles = r.Flag();
+        const bool lineChange = r.Flag();
+        const bool fill1Change = r.Flag();
+        const bool fill0Change = r.Flag();
+        const bool moveTo = r.Flag();
+        if (!newStyles && !lineChange && !fill1Change && !fill0Change && !moveTo) return record;  // the end
+        record.kind = ShapeRecord::Kind::Style;
+        record.moveTo = moveTo;
+        record.newStyles = newStyles;
+        if (moveTo) {
+            const int bits = static_cast<int>(r.UB(5));
+            record.x = r.SB(bits);
+            record.y = r.SB(bits);
+        }
+        if (fill0Change) record.fill0 = r.UB(fillBits);
+        if (fill1Change) record.fill1 = r.UB(fillBits);
+        if (lineChange) record.line = r.UB(lineBits);
+        return record;
+    }
+    const bool straight = r.Flag();
+    const int bits = static_cast<int>(r.UB(4)) + 2;
+    if (straight) {
+        record.kind = ShapeRecord::Kind::Straight;
+        if (r.Flag()) {
+            record.controlX = r.SB(bits);
+            record.controlY = r.SB(bits);
+        } else if (r.Flag()) {
+            record.controlY = r.SB(bits);
+        } else {
+            record.controlX = r.SB(bits);
+        }
+        return record;
+    }
+    record.kind = ShapeRecord::Kind::Curve;
+    record.controlX = r.SB(bits);
+    record.controlY = r.SB(bits);
+    record.anchorX = r.SB(bits);
+    record.anchorY = r.SB(bits);
+    return record;
+}
+
+void BuildStylePaths(StyleGroup& group, const std::vector<ShapeEdge>& edges) {
+    group.fillPaths.resize(group.fills.size());
+    group.linePaths.resize(group.lines.size());
+    for (std::size_t i = 0; i < group.fills.size(); ++i)
+        group.fillPaths[i] = FillPath(edges, static_cast<std::uint32_t>(i + 1));
+    for (std::size_t i = 0; i < group.lines.size(); ++i)
+        group.linePaths[i] = LinePath(edges, static_cast<std::uint32_t>(i + 1));
+}
+
+QRectF OutlineBounds(const ShapeOutline& outline) {
+    QRectF bounds;
+    for (const StyleGroup& g : outline.groups) {
+        for (const QPainterPath& path : g.fillPaths) {
+            if (!path.isEmpty()) bounds |= path.boundingRect();
+        }
+        for (std::size_t i = 0; i < g.linePaths.size(); ++i) {
+            if (g.linePaths[i].isEmpty()) continue;
+            const double half = std::max(g.lines[i].width, 20.0) / 2;
+            bounds |= g.linePaths[i].boundingRect().adjusted(-half, -half, half, half);
+        }
+    }
+    return bounds;
+}
+
 ShapeOutline ReadShapeWithStyle(BitReader& r, int version, std::int64_t maxEdges) {
     ShapeOutline outline;
     StyleGroup group;
@@ -285,13 +314,14 @@ ShapeOutline ReadShapeWithStyle(BitReader& r, int version, std::int64_t maxEdges
         return !reader.Overrun();
     };
     const auto groupEnd = [&](const std::vector<Edge>& edges) {
-        FinishGroup(group, edges);
+        BuildStylePaths(group, edges);
         outline.groups.push_back(std::move(group));
         group = StyleGroup{};
     };
     outline.edges =
         ReadRecords(r, maxEdges, newStyles, groupEnd, static_cast<std::uint32_t>(group.fills.size()),
                     static_cast<std::uint32_t>(group.lines.size()));
+    outline.bounds = OutlineBounds(outline);
     return outline;
 }
 

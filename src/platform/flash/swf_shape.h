@@ -62,7 +62,47 @@ struct ShapeOutline {
     std::vector<StyleGroup> groups;
     std::int64_t edges = 0;  // the drawing work it costs
     Qt::FillRule fillRule = Qt::OddEvenFill;
+    QRectF bounds;  // of its fills and lines, lines at their width
 };
+
+struct ShapePoint {
+    std::int64_t x = 0, y = 0;
+    bool operator==(const ShapePoint&) const = default;
+};
+
+// An edge: from, through its control point when curved, to; with the fill
+// styles on its left (fill0) and right (fill1) and its line style, 1-based
+// into the group's tables, 0 for none.
+struct ShapeEdge {
+    ShapePoint from, control, to;
+    bool curved = false;
+    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+};
+
+// One shape record as the file holds it.
+struct ShapeRecord {
+    enum class Kind : std::uint8_t { End, Style, Straight, Curve };
+    Kind kind = Kind::End;
+    // Style: a move to (x, y), and the styles that change (-1: kept); with
+    // newStyles the style tables and their index sizes follow, for the
+    // caller to read.
+    bool moveTo = false, newStyles = false;
+    std::int64_t x = 0, y = 0;
+    std::int64_t fill0 = -1, fill1 = -1, line = -1;
+    // Edges: the control point from the pen, the end from the control
+    // point (a straight edge ends at its control point).
+    std::int64_t controlX = 0, controlY = 0, anchorX = 0, anchorY = 0;
+};
+
+// The next record of a shape whose style indexes take the given bits.
+ShapeRecord ReadShapeRecord(BitReader& r, int fillBits, int lineBits);
+// A point as far as drawing can take it.
+std::int64_t ClampCoordinate(std::int64_t v);
+// A group's paths from its edges: one closed outline for each fill style,
+// one path for each line style.
+void BuildStylePaths(StyleGroup& group, const std::vector<ShapeEdge>& edges);
+// The outline's bounds from its groups' paths.
+QRectF OutlineBounds(const ShapeOutline& outline);
 
 // DefineShape 1..4 after the shape's id and bounds (and DefineShape4's edge
 // bounds and flags): the style tables and the shape records. maxEdges caps

@@ -36,6 +36,9 @@ bool IsDefinition(std::uint16_t code) {
         case kTagDefineButton2:
         case kTagDefineVideoStream:
         case kTagDefineSound:
+        case kTagDefineMorphShape:
+        case kTagDefineMorphShape2:
+        case kTagDefineEditText:
             return true;
         default:
             return false;
@@ -49,7 +52,20 @@ struct Placement {
     QTransform matrix;
     ColorTransform color;
     int ratio = -1;
+    std::optional<FilterList> filters;
+    std::optional<BlendMode> blend;
 };
+
+// The effects of an object after a placement that may change them.
+std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const DisplayEffects>& old,
+                                              const Placement& p) {
+    if (!p.filters && !p.blend) return old;
+    DisplayEffects effects = old ? *old : DisplayEffects{};
+    if (p.filters) effects.filters = *p.filters;
+    if (p.blend) effects.blend = *p.blend;
+    if (!effects.Any()) return nullptr;
+    return std::make_shared<const DisplayEffects>(std::move(effects));
+}
 
 std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload) {
     BitReader r(payload);
@@ -86,6 +102,19 @@ std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payloa
     if (hasName) r.String();
     if (p.hasClipDepth) p.clipDepth = r.U16();
     if (r.Overrun()) return std::nullopt;
+    // PlaceObject3's effects; a damaged list leaves the placement standing.
+    if (flags3 & 0x01) {
+        FilterList filters = ReadFilterList(r);
+        if (!r.Overrun()) p.filters = std::move(filters);
+    }
+    if (flags3 & 0x02) {
+        const std::uint8_t blend = r.U8();
+        if (!r.Overrun()) p.blend = BlendModeOf(blend);
+    }
+    if (flags3 & 0x04) r.U8();   // cache as bitmap
+    if (flags3 & 0x20) r.U8();   // visible
+    if (flags3 & 0x40) r.U32();  // background colour
+    // Clip actions (flags bit 7) follow here.
     return p;
 }
 
@@ -305,6 +334,10 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
             if (!r.Overrun()) latestVideoFrame_[id] = number;
             return;
         }
+        case kTagDefineFontInfo:
+        case kTagDefineFontInfo2:
+            if (&clip == root_.get()) DescribeFont(tag);
+            return;
         default:
             // Definitions belong to the main timeline only.
             if (&clip == root_.get() && IsDefinition(tag.code)) Define(index);
@@ -336,6 +369,16 @@ void Stage::Define(std::uint32_t index) {
         parsed_.emplace(index, character);
     }
     if (character) dictionary_[character->Id()] = std::move(character);
+}
+
+void Stage::DescribeFont(const TagRef& tag) {
+    const QByteArrayView payload = movie_->Payload(tag);
+    const std::uint16_t id = FontInfoFontId(payload);
+    const auto font = Find(id);
+    if (!font || font->Kind() != CharacterKind::Font) return;
+    if (auto described =
+            WithFontInfo(static_cast<const FontCharacter&>(*font), tag.code, payload, movie_->Version()))
+        dictionary_[id] = std::move(described);
 }
 
 std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
@@ -371,7 +414,9 @@ std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
         child.character = Find(record.characterId);
         child.matrix = record.matrix;
         child.colorTransform = record.colorTransform;
+        child.effects = record.effects;
         child.clip = MakeClip(child.character.get(), nesting + 1);
+        child.field = MakeTextField(child.character, movie_->Limits().maxFieldChars);
         clip->displayList[record.depth] = std::move(child);
     }
     return clip;
@@ -389,6 +434,7 @@ void Stage::Place(Clip& clip, const TagRef& tag) {
         if (p->hasColor) obj.colorTransform = p->color;
         if (p->hasRatio) obj.ratio = p->ratio;
         if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
+        obj.effects = Effects(obj.effects, *p);
         return;
     }
     if (!p->hasCharacter) return;
@@ -399,6 +445,7 @@ void Stage::Place(Clip& clip, const TagRef& tag) {
         const bool same = obj.characterId == p->characterId && obj.character == Find(p->characterId);
         if (!same) {
             obj.clip.reset();
+            obj.field.reset();
             obj.characterId = p->characterId;
             obj.character = Find(p->characterId);
         }
@@ -411,8 +458,10 @@ void Stage::Place(Clip& clip, const TagRef& tag) {
     if (p->hasColor) obj.colorTransform = p->color;
     if (p->hasRatio) obj.ratio = p->ratio;
     if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
+    obj.effects = Effects(obj.effects, *p);
     if (exists) clip.displayList.erase(p->depth);
     if (!obj.clip) obj.clip = MakeClip(obj.character.get(), clip.nesting + 1);
+    if (!obj.field) obj.field = MakeTextField(obj.character, movie_->Limits().maxFieldChars);
     clip.displayList[p->depth] = std::move(obj);
 }
 

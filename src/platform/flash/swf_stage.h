@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "platform/flash/swf_character.h"
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_filters.h"
+#include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_video.h"
@@ -36,9 +39,11 @@ struct PlacedObject {
     std::shared_ptr<const Character> character;  // null: nothing to draw
     QTransform matrix;
     ColorTransform colorTransform;
-    int ratio = -1;               // -1: none given
-    std::uint16_t clipDepth = 0;  // > 0: a mask over the depths up to it
-    std::shared_ptr<Clip> clip;   // the sprite's or button's own objects
+    int ratio = -1;                                 // -1: none given
+    std::uint16_t clipDepth = 0;                    // > 0: a mask over the depths up to it
+    std::shared_ptr<Clip> clip;                     // the sprite's or button's own objects
+    std::shared_ptr<TextField> field;               // a text field's text
+    std::shared_ptr<const DisplayEffects> effects;  // filters and blend mode; null: none
 };
 
 // A timeline instance (the movie, a placed sprite) or a button's objects.
@@ -101,6 +106,7 @@ class Stage {
     // The character defined under id by the frames reached, or null.
     std::shared_ptr<const Character> Find(std::uint16_t id) const;
     BitmapCache& Bitmaps() { return bitmaps_; }
+    MorphCache& Morphs() { return morphs_; }
     // The picture of a video character, from the decoder when one is installed.
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
@@ -118,6 +124,7 @@ class Stage {
                 bool actions);
     void Place(Clip& clip, const TagRef& tag);
     void Define(std::uint32_t index);
+    void DescribeFont(const TagRef& tag);
     std::shared_ptr<Clip> MakeClip(const Character* character, int nesting);
     void AdvanceChildren(Clip& clip);
     void RunPendingActions();
@@ -141,6 +148,7 @@ class Stage {
     std::unordered_map<std::uint16_t, int> latestVideoFrame_;
     std::unordered_map<const VideoCharacter*, std::unique_ptr<ISwfVideoDecoder>> decoders_;
     BitmapCache bitmaps_;
+    MorphCache morphs_;
     // Sprite instances with a stream sound of their own.
     struct ClipSound {
         std::weak_ptr<Clip> clip;

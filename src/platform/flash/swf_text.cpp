@@ -1,6 +1,7 @@
 // Fonts (their glyph outlines) and static texts.
 #include "platform/flash/swf_character.h"
 #include "platform/flash/swf_tags.h"
+#include "platform/text/ansi.h"
 
 namespace tolvanix::platform::swf {
 
@@ -22,18 +23,40 @@ void ReadGlyphs(FontCharacter& font, QByteArrayView table, const std::vector<std
             glyph = ReadGlyphShape(r, budget, &edges);
             budget -= edges;
         }
+        if (!glyph.isEmpty()) font.outlines = true;
         font.glyphs.push_back(std::move(glyph));
         font.glyphEdges.push_back(edges);
     }
 }
 
+// A code of a font's code table as a character: UCS-2 from version 6 on;
+// before it a code above 0xFF is the two bytes of a character of the system's
+// code page, and a byte above 0x7F a Latin-1 one.
+char32_t CodeChar(std::uint32_t code, int version) {
+    if (version >= 6 || code <= 0xFF) return code;
+    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const QString text = FromAnsi(QByteArray(bytes, 2));
+    return text.size() == 1 ? text.at(0).unicode() : U'\uFFFD';
+}
+
 }  // namespace
 
-std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges) {
+void FontCharacter::SetCodes(std::vector<char32_t> list) {
+    codes = std::move(list);
+    glyphOfCode.clear();
+    // The first glyph of a code wins, as a font that names one twice means.
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        glyphOfCode.emplace(codes[i], static_cast<std::uint32_t>(i));
+}
+
+std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges,
+                                          int version) {
     BitReader r(payload);
     auto font = std::make_shared<FontCharacter>(r.U16());
     if (code == kTagDefineFont) {
+        // Its codes and style come with a DefineFontInfo tag, if any.
         const QByteArrayView table = r.Rest();
+        if (table.isEmpty()) return font;  // a device font: no outlines
         BitReader o(table);
         const std::uint16_t first = o.U16();
         const int count = first / 2;
@@ -46,11 +69,16 @@ std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView pay
     }
     // DefineFont2 and DefineFont3.
     const std::uint8_t flags = r.U8();
+    const bool hasLayout = flags & 0x80;
     const bool wideOffsets = flags & 0x08;
+    const bool wideCodes = (flags & 0x04) || code == kTagDefineFont3;
+    font->italic = flags & 0x02;
+    font->bold = flags & 0x01;
     r.U8();          // language
     r.Skip(r.U8());  // name
     const int count = r.U16();
     if (r.Overrun()) return nullptr;
+    font->emSquare = code == kTagDefineFont3 ? 20480 : 1024;
     if (count == 0) return font;  // a device font: no outlines to draw
     const QByteArrayView table = r.Rest();
     BitReader o(table);
@@ -59,8 +87,51 @@ std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView pay
     const std::uint32_t codeTable = wideOffsets ? o.U32() : o.U16();
     if (o.Overrun()) return nullptr;
     ReadGlyphs(*font, table, offsets, codeTable, maxEdges);
-    font->emSquare = code == kTagDefineFont3 ? 20480 : 1024;
+    // The code table, then the layout, follow the glyphs.
+    BitReader c(Mid(table, codeTable));
+    std::vector<char32_t> codes;
+    for (int i = 0; i < count && !c.Overrun(); ++i) {
+        const std::uint32_t v = wideCodes ? c.U16() : c.U8();
+        if (!c.Overrun()) codes.push_back(CodeChar(v, version));
+    }
+    font->SetCodes(std::move(codes));
+    if (hasLayout && !c.Overrun()) {
+        font->ascent = c.U16();
+        font->descent = c.U16();
+        font->leading = c.S16();
+        std::vector<double> advances;
+        for (int i = 0; i < count && !c.Overrun(); ++i) advances.push_back(c.S16());
+        if (!c.Overrun()) font->advances = std::move(advances);
+    }
     return font;
+}
+
+std::uint16_t FontInfoFontId(QByteArrayView payload) {
+    BitReader r(payload);
+    const std::uint16_t id = r.U16();
+    return r.Overrun() ? 0 : id;
+}
+
+std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::uint16_t code,
+                                              QByteArrayView payload, int version) {
+    BitReader r(payload);
+    r.U16();         // the font's id
+    r.Skip(r.U8());  // name: the device face is the forms' own
+    const std::uint8_t flags = r.U8();
+    if (code == kTagDefineFontInfo2) r.U8();  // language
+    if (r.Overrun()) return nullptr;
+    auto described = std::make_shared<FontCharacter>(font);
+    described->italic = flags & 0x04;
+    described->bold = flags & 0x02;
+    const bool wide = flags & 0x01;
+    std::vector<char32_t> codes;
+    // One code a glyph; a device font has no glyphs, and its codes are all
+    // the tag holds.
+    const std::size_t most = font.glyphs.empty() ? r.Remaining() : font.glyphs.size();
+    for (std::size_t i = 0; i < most && r.Remaining() >= (wide ? 2u : 1u); ++i)
+        codes.push_back(CodeChar(wide ? r.U16() : r.U8(), version));
+    described->SetCodes(std::move(codes));
+    return described;
 }
 
 std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload) {
