@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  # compiles reused between builds
+  ccache
   # forms and windows
   qt6-base-dev libgl-dev
   # media graphs
