@@ -341,7 +341,11 @@ void LoadMyMenuFile(const QString& drive, const QString& pattern) {
 }
 
 void ClearMyDisc() {
-    if (RForm* form = rForm.IfLoaded()) ClearItems(form->PopupItems().MyDisc);
+    if (RForm* form = rForm.IfLoaded()) ClearMyDisc(form->PopupItems());
+}
+
+void ClearMyDisc(ZqMenu& m) {
+    ClearItems(m.MyDisc);
 }
 
 void ClearMyDiscFile() {
@@ -357,7 +361,7 @@ void UpdateOpenDiscMenu() {
 }
 
 void UpdateOpenDiscMenu(ZqMenu& m) {
-    Guarded([&] { ClearItems(m.MyDisc); });
+    Guarded([&] { ClearMyDisc(m); });
     Guarded([&] { DrawDrives(m); });
     if (gMediaKind == MediaDisc && !gDiscRoot.isEmpty() && !gDiscFilePattern.isEmpty()) {
         Guarded([&] {

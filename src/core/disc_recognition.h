@@ -58,6 +58,7 @@ void LoadMyDiscFile(const QString& drive, const QString& pattern);
 void LoadMyMenuFile(const QString& drive, const QString& pattern);
 // Empty the drive items of the submenu, and the two entry lists.
 void ClearMyDisc();
+void ClearMyDisc(ZqMenu& m);
 void ClearMyDiscFile();
 void ClearMyMenuFile();
 // Brings the pop-up menu's disc submenu up to date before it opens.

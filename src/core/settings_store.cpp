@@ -13,19 +13,6 @@ using platform::RegistryStore;
 using platform::RegType;
 using platform::RegValue;
 
-std::optional<RegHive> HiveOf(std::int32_t root) {
-    switch (root) {
-        case HKEY_CLASSES_ROOT:
-            return RegHive::ClassesRoot;
-        case HKEY_CURRENT_USER:
-            return RegHive::CurrentUser;
-        case HKEY_LOCAL_MACHINE:
-            return RegHive::LocalMachine;
-        default:
-            return std::nullopt;
-    }
-}
-
 QString MyKey(const QString& section) {
     return QString::fromLatin1(kSoftwareKey) + section;
 }
@@ -52,13 +39,13 @@ QString GetClassesRootDefault(const QString& keyPath) {
     return RegReadString(HKEY_CLASSES_ROOT, keyPath, QString());
 }
 
-bool RegWriteString(std::int32_t root, const QString& keyPath, const QString& name, const QString& value) {
-    const auto hive = HiveOf(root);
+bool RegWriteString(HKey root, const QString& keyPath, const QString& name, const QString& value) {
+    const auto hive = platform::RootHive(root);
     return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromString(value));
 }
 
-QString RegReadString(std::int32_t root, const QString& keyPath, const QString& name) {
-    const auto hive = HiveOf(root);
+QString RegReadString(HKey root, const QString& keyPath, const QString& name) {
+    const auto hive = platform::RootHive(root);
     if (!hive) return {};
     const std::optional<RegValue> v = RegistryStore::Default().GetValue(*hive, keyPath, name);
     if (!v) return {};
@@ -70,13 +57,13 @@ QString RegReadString(std::int32_t root, const QString& keyPath, const QString& 
     return platform::FromAnsi(zero < 0 ? v->data : v->data.left(zero));
 }
 
-bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString& name, std::uint32_t value) {
-    const auto hive = HiveOf(root);
+bool RegWriteDwordBytes(HKey root, const QString& keyPath, const QString& name, std::uint32_t value) {
+    const auto hive = platform::RootHive(root);
     return hive && RegistryStore::Default().SetValue(*hive, keyPath, name, RegValue::FromDword(value));
 }
 
-bool RegDeleteLeafKey(std::int32_t root, const QString& keyPath) {
-    const auto hive = HiveOf(root);
+bool RegDeleteLeafKey(HKey root, const QString& keyPath) {
+    const auto hive = platform::RootHive(root);
     return hive && RegistryStore::Default().DeleteLeafKey(*hive, keyPath);
 }
 

@@ -14,13 +14,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/registry/registry_store.h"
+
 namespace tolvanix {
 
-enum RootKey : std::int32_t {
-    HKEY_CLASSES_ROOT = 1,
-    HKEY_CURRENT_USER = 2,
-    HKEY_LOCAL_MACHINE = 3,
-};
+using platform::HKey;
+using platform::HKEY_CLASSES_ROOT;
+using platform::HKEY_CURRENT_USER;
+using platform::HKEY_LOCAL_MACHINE;
 
 // Below HKEY_CURRENT_USER: every section of ours lives under "Software\".
 inline constexpr char kSoftwareKey[] = "Software\\";
@@ -50,17 +51,17 @@ QString GetClassesRootDefault(const QString& keyPath);
 
 // Creates the key when missing and writes a string value. Values of any
 // length are kept whole.
-bool RegWriteString(std::int32_t root, const QString& keyPath, const QString& name, const QString& value);
+bool RegWriteString(HKey root, const QString& keyPath, const QString& name, const QString& value);
 // A string value as text, cut at its first zero character. A value of
 // another type is taken byte for byte as ANSI text up to its first zero byte
 // (a DWORD 0x00004241 reads "AB").
-QString RegReadString(std::int32_t root, const QString& keyPath, const QString& name);
+QString RegReadString(HKey root, const QString& keyPath, const QString& name);
 // Creates the key when missing and writes a DWORD value.
-bool RegWriteDwordBytes(std::int32_t root, const QString& keyPath, const QString& name, std::uint32_t value);
+bool RegWriteDwordBytes(HKey root, const QString& keyPath, const QString& name, std::uint32_t value);
 
 // Deletes the key (with its values) only when it has no subkeys; false when
 // it stays.
-bool RegDeleteLeafKey(std::int32_t root, const QString& keyPath);
+bool RegDeleteLeafKey(HKey root, const QString& keyPath);
 
 // These three keys are always rewritten as a whole: delete, then
 // SaveMySetting(section, "", "") and the new values. A missing key is no

@@ -51,12 +51,6 @@ void InfoBox(platform::forms::TextBox& box, float left, float top, float height,
     box.SetToolTipText(tip);
 }
 
-// The graph's real elements, as the look inside lists them.
-std::vector<FilterInfoPtr> ElementsOf(const FilgraphPtr& graph) {
-    if (!graph) return {};
-    return graph->ElementCollection().value_or({});
-}
-
 QString NameOf(const FilterInfoPtr& filter) {
     return filter ? filter->Name().value_or(QString()) : QString();
 }

@@ -147,7 +147,9 @@ TEST_F(FlashPlayback, TheOpenChoosesItsModeByTheMovie) {
         EXPECT_EQ(gMediaPath, path);
         EXPECT_EQ(gOpenMode, c.mode);
         EXPECT_EQ(gPlayState, c.state);
-        if (opened) EXPECT_EQ(gDuration, c.duration);
+        if (opened) {
+            EXPECT_EQ(gDuration, c.duration);
+        }
         EXPECT_EQ(Info(), c.words + "m.swf");
         EXPECT_EQ(Button(), c.button);
         EXPECT_TRUE(Ticking());

@@ -192,8 +192,12 @@ TEST_F(DialogFrameTest, TheActiveMainWindowOwnsTheDialogAndNoneIsMadeWithoutOne)
         ShowGotoDialog();
         QCoreApplication::processEvents();
         EXPECT_EQ(up, r.shown);
-        if (r.shown) EXPECT_EQ(owner, r.window->widget()->windowHandle());
-        if (!r.shown) EXPECT_FALSE(gForm.IsLoaded()) << "not even loaded";
+        if (r.shown) {
+            EXPECT_EQ(owner, r.window->widget()->windowHandle());
+        }
+        if (!r.shown) {
+            EXPECT_FALSE(gForm.IsLoaded()) << "not even loaded";
+        }
         EXPECT_TRUE(kForm->Enabled());
         EXPECT_TRUE(vForm->Enabled());
     }

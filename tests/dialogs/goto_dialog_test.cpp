@@ -233,7 +233,9 @@ TEST_F(GotoDialog, TheEndCasesOfAnEndedMedia) {
         d.Text3.SetText(QStringLiteral("2:00"));
         d.Comm1.PerformClick();
         EXPECT_EQ(gPosition == 120000, r.seeks);
-        if (r.seeks) EXPECT_EQ(RunState(), platform::FilterState::Running) << "restarted inside the range";
+        if (r.seeks) {
+            EXPECT_EQ(RunState(), platform::FilterState::Running) << "restarted inside the range";
+        }
         gSavedListPlay = 0;
         gSavedLoopPlay = 0;
         CloseMediaAndVideo(CloseIdle);

@@ -142,8 +142,12 @@ TEST_F(PartDialog, ArrowsStepBySlotWithinTheirLimits) {
         EXPECT_EQ(static_cast<int>(box.Text().size()) + 1 - box.SelStart(), r.caretFromEnd);
         // The bar follows in steps of 3 units per tenth.
         const float x1 = d.Line2.X1() - 353, x2 = d.Line2.X2() - 353;
-        if (x1 != r.start) EXPECT_EQ(x1, PercentTenths(d.Text11.Text()) * 3.0f);
-        if (x2 != r.end) EXPECT_EQ(x2, PercentTenths(d.Text12.Text()) * 3.0f);
+        if (x1 != r.start) {
+            EXPECT_EQ(x1, PercentTenths(d.Text11.Text()) * 3.0f);
+        }
+        if (x2 != r.end) {
+            EXPECT_EQ(x2, PercentTenths(d.Text12.Text()) * 3.0f);
+        }
         EXPECT_EQ(gPartStart, r.start) << "nothing outside the dialog changes before OK";
         EXPECT_EQ(gPartEnd, r.end);
         lForm.Unload();

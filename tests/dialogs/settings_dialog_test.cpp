@@ -386,8 +386,12 @@ TEST_F(SettingsDialog, TheFrameModeByTheVideoWindowsState) {
         EXPECT_EQ(gVideoShowMode, r.mode);
         EXPECT_EQ(MySet("VideoShowModeFlag"), r.stored);
         EXPECT_EQ(d.Option22.Value(), r.optionShown);
-        if (r.minimised) EXPECT_NE(vForm->WindowState(), platform::forms::vbMinimized) << "restored first";
-        if (r.fullScreen) EXPECT_FALSE(d.Text23.Enabled());
+        if (r.minimised) {
+            EXPECT_NE(vForm->WindowState(), platform::forms::vbMinimized) << "restored first";
+        }
+        if (r.fullScreen) {
+            EXPECT_FALSE(d.Text23.Enabled());
+        }
         sForm.Unload();
         if (r.fullScreen && gFullScreen == 1) ToggleFullScreen();
         CloseMediaAndVideo(CloseIdle);

@@ -58,8 +58,9 @@ class HelpDesktop : public ::testing::TestWithParam<const char*> {
         const QString program = folder_.filePath("tolvanix");
         // A hard link: the player's folder is its binary's real one.
         if (::link(QFile::encodeName(QStringLiteral(TOLVANIX_BINARY)).constData(),
-                   QFile::encodeName(program).constData()) != 0)
+                   QFile::encodeName(program).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANIX_BINARY), program));
+        }
         // A help file as its format begins.
         test::Put(folder_.filePath("zqHelp.chm"), QByteArray("ITSF\x03\0\0\0", 8) + QByteArray(96, '\0'));
         const QString root = desk_.Home().Root();
@@ -99,7 +100,11 @@ class HelpDesktop : public ::testing::TestWithParam<const char*> {
         QList<XWindow> found;
         const QStringList ids = desk_.Tool("xdotool", {"search", "--name", "^" + kHelpTitle + "$"})
                                     .split('\n', Qt::SkipEmptyParts);
-        for (const QString& id : ids) found << XWindow{id.trimmed()};
+        for (const QString& id : ids) {
+            XWindow w;
+            w.id = id.trimmed();
+            found << w;
+        }
         return found;
     }
     // The stand-in started by the case, its window up as asked.

@@ -144,7 +144,9 @@ TEST_F(WindowProcs, TheFlashWindowTakesAltKeysDoubleClicksAndTheRightButton) {
         SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
         EXPECT_EQ(IsIconic(main), flag == 0);
         EXPECT_EQ(passedOn.Saw(WM_LBUTTONDBLCLK), flag == 0);
-        if (flag == 1) EXPECT_EQ(GetActiveWindow(), main);
+        if (flag == 1) {
+            EXPECT_EQ(GetActiveWindow(), main);
+        }
         kForm->SetWindowState(forms::vbNormal);
     }
     gDblClickActivatesMain = 0;

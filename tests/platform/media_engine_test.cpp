@@ -286,7 +286,9 @@ TEST(MediaEngine, AStartAskedBeforeTheFirstRunIsWhereTheGraphFirstPrerolls) {
         auto graph = OpenFixture(QString::fromLatin1(c.file));
         EXPECT_NEAR(graph->Duration().value_or(0), 2.0, 0.15);
         ASSERT_EQ(graph->CanSeekForward().value_or(0), platform::kOaTrue);
-        if (c.stop >= 0) ASSERT_EQ(graph->SetStopTime(c.stop), HResult::Ok);
+        if (c.stop >= 0) {
+            ASSERT_EQ(graph->SetStopTime(c.stop), HResult::Ok);
+        }
         ASSERT_EQ(graph->SetCurrentPosition(c.start), HResult::Ok);
         EXPECT_NEAR(PositionOf(*graph), c.start, 0.001);
         ASSERT_EQ(graph->Pause(), HResult::Ok);

@@ -21,19 +21,6 @@ std::optional<RegValue> StoreRegistrySource::GetValue(RegHive hive, const QStrin
 
 namespace {
 
-std::optional<RegHive> RootHive(HKey key) {
-    switch (key) {
-        case HKEY_CLASSES_ROOT:
-            return RegHive::ClassesRoot;
-        case HKEY_CURRENT_USER:
-            return RegHive::CurrentUser;
-        case HKEY_LOCAL_MACHINE:
-            return RegHive::LocalMachine;
-        default:
-            return std::nullopt;
-    }
-}
-
 QString JoinPath(const QString& path, const QString& sub) {
     if (sub.isEmpty()) return path;
     if (path.isEmpty()) return sub;

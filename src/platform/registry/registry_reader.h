@@ -28,12 +28,8 @@
 
 namespace tolvanix::platform {
 
-using HKey = std::uint32_t;
-
-// The roots; they are always open and closing them does nothing.
-inline constexpr HKey HKEY_CLASSES_ROOT = 0x80000000u;
-inline constexpr HKey HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr HKey HKEY_LOCAL_MACHINE = 0x80000002u;
+// Keys are named by HKey: a root (registry_store.h), always open, closing
+// it does nothing, or a handle the reader gave.
 
 // The one access right this reader grants.
 inline constexpr std::uint32_t KEY_READ = 0x20019u;

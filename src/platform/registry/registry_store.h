@@ -34,6 +34,27 @@ namespace tolvanix::platform {
 
 enum class RegHive { CurrentUser, ClassesRoot, LocalMachine };
 
+// The root keys as the system's registry calls name them; they are always
+// open.
+using HKey = std::uint32_t;
+inline constexpr HKey HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr HKey HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKey HKEY_LOCAL_MACHINE = 0x80000002u;
+
+// The hive of a root key; none for a key that is not a root.
+constexpr std::optional<RegHive> RootHive(HKey key) {
+    switch (key) {
+        case HKEY_CLASSES_ROOT:
+            return RegHive::ClassesRoot;
+        case HKEY_CURRENT_USER:
+            return RegHive::CurrentUser;
+        case HKEY_LOCAL_MACHINE:
+            return RegHive::LocalMachine;
+        default:
+            return std::nullopt;
+    }
+}
+
 enum class RegType : std::uint32_t { String = 1, Binary = 3, Dword = 4 };
 
 struct RegValue {
