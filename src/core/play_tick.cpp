@@ -201,22 +201,31 @@ void FollowAlone() {
     }
 }
 
+namespace {
+
+// The time of media whose end the tick does not look for: stand-alone media
+// shows its live position, a failed open no time. Answers whether the media
+// is one of these.
+bool ShowUnfollowedTime() {
+    if (gOpenMode == OpenStandalone)
+        UpdatePlayTimeLabel();
+    else if (gOpenMode == OpenNone)
+        ShowNoTime();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 void UpdateSinglePlayInfo() {
     if (gBarDragging != 0 || !TicksFileOrFlash() || gListPlay != ListModeSingle) return;
     if (EndedByStreamError()) return;
-    switch (gOpenMode) {
-        case OpenSeekable:
-            FollowAlone();
-            return;
-        case OpenStandalone:
-            UpdatePlayTimeLabel();  // the live position; its end is not looked for
-            break;
-        case OpenNone:
-            ShowNoTime();
-            break;
-        default:
-            return;
+    if (gOpenMode == OpenSeekable) {
+        FollowAlone();
+        return;
     }
+    if (!ShowUnfollowedTime()) return;
     // Stand-alone and failed files rest at the range start with "||".
     if (MarkerLeft() != static_cast<float>(gPartStart)) SetPlayPosMarker(gPartStart);
     ShowPauseButton();
@@ -233,23 +242,15 @@ void UpdateListPlayInfo() {
         StartPlayListRow(0);
         return;
     }
-    switch (gOpenMode) {
-        case OpenSeekable:
-            if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
-                if (FollowPosition() && !AdvancePlayList(true)) JumpToEnd();
-            } else if (gPlayState == PlayEnded) {
-                if (!AdvancePlayList(true)) ApplyEndedStateRules();
-            }
-            return;
-        case OpenStandalone:
-            UpdatePlayTimeLabel();
-            break;
-        case OpenNone:
-            ShowNoTime();
-            break;
-        default:
-            return;
+    if (gOpenMode == OpenSeekable) {
+        if (gPlayState == PlayPlaying || gPlayState == PlayPaused) {
+            if (FollowPosition() && !AdvancePlayList(true)) JumpToEnd();
+        } else if (gPlayState == PlayEnded) {
+            if (!AdvancePlayList(true)) ApplyEndedStateRules();
+        }
+        return;
     }
+    if (!ShowUnfollowedTime()) return;
     // A failed or stand-alone row is left at the next tick; at the end of
     // the list it rests at the range end with ">", and a one-row list is
     // not opened again.

@@ -193,27 +193,20 @@ win::LResult HandleScreenMessage(win::Hwnd h, win::Uint msg, win::LParam l, bool
     const std::int16_t i = ScreenIndexOfWnd(h);
     // The pointer's height in the video window's client area.
     const float y = form.PicScreen(i).Top() + static_cast<float>(win::HiWordSigned(l));
-    switch (msg) {
-        case win::WM_MOUSEMOVE:
-            if (gShowCtlBarOnHover == 1) form.ApplyCtlBarBand(y);
-            break;
-        case win::WM_LBUTTONDOWN:
-            // Never passed on: the press activates the video window and, in
-            // the frame modes without a title bar, the top band moves it.
-            *handled = true;
-            win::SetActiveWindow(form.hWnd());
-            form.DragFromTopBand(y);
-            return 0;
-        case win::WM_LBUTTONDBLCLK:
-            if (i != gCurSegment)
-                SelectSegmentScreen(i);
-            else
-                ActivateMainOnDoubleClick();
-            break;
-        default:
-            *handled = PopupMenuButton(msg);
-            break;
+    if (msg == win::WM_LBUTTONDOWN) {
+        // Never passed on: the press activates the video window and, in the
+        // frame modes without a title bar, the top band moves it.
+        *handled = true;
+        win::SetActiveWindow(form.hWnd());
+        form.DragFromTopBand(y);
+        return 0;
     }
+    if (msg == win::WM_LBUTTONDBLCLK && i != gCurSegment) {
+        SelectSegmentScreen(i);
+        return 0;
+    }
+    // The rest as on the picture itself.
+    PictureMouseMessage(msg, y, handled);
     return 0;
 }
 

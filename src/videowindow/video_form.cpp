@@ -290,10 +290,17 @@ win::LResult HandleVideoMessage(win::Hwnd h, win::Uint msg, win::WParam w, win::
 }
 
 win::LResult HandlePictureMessage(win::Uint msg, win::WParam, win::LParam l, bool* handled) {
+    // The height in the form: PicVideo's top (0) plus the pointer's y.
+    const float y = vForm->PicVideo.Top() + static_cast<float>(win::HiWordSigned(l));
+    PictureMouseMessage(msg, y, handled);
+    return 0;
+}
+
+}  // namespace
+
+void PictureMouseMessage(win::Uint msg, float y, bool* handled) {
     *handled = false;
     VForm& form = *vForm;
-    // The height in the form: PicVideo's top (0) plus the pointer's y.
-    const float y = form.PicVideo.Top() + static_cast<float>(win::HiWordSigned(l));
     switch (msg) {
         case win::WM_MOUSEMOVE:
             if (gShowCtlBarOnHover == 1) form.ApplyCtlBarBand(y);
@@ -309,10 +316,7 @@ win::LResult HandlePictureMessage(win::Uint msg, win::WParam, win::LParam l, boo
             *handled = PopupMenuButton(msg);
             break;
     }
-    return 0;
 }
-
-}  // namespace
 
 void ActivateMainOnDoubleClick() {
     if (gDblClickActivatesMain != 1) return;

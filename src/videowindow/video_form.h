@@ -125,6 +125,12 @@ void ActivateMainOnDoubleClick();
 // The picture's right button: the pop-up menu is prepared on the press and
 // shown on the release. True when msg was one of the two; it is eaten then.
 bool PopupMenuButton(platform::Uint msg);
+// The pointer on the picture, at height y of the form's client area: a move
+// shows or hides the control bar by its band, a press in the top band moves
+// the window (the press is passed on), a double click activates the main
+// window, the right button opens the pop-up menu. Sets *handled when the
+// message is eaten.
+void PictureMouseMessage(platform::Uint msg, float y, bool* handled);
 
 // The window procedures of the form's window and of PicVideo.
 platform::LResult VideoWndProc(platform::Hwnd h, platform::Uint msg, platform::WParam w, platform::LParam l);

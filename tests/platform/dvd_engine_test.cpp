@@ -510,39 +510,9 @@ TEST(DvdEngine, TheWindowReportsTheMouseInTwipsAndTheKeysAsVirtualKeys) {
     }
 }
 
-// What reaches the sound card.
-struct Heard {
-    std::mutex mutex;
-    double level = 0;
-    int buffers = 0;
-    void Reset() {
-        std::lock_guard lock(mutex);
-        level = 0;
-        buffers = 0;
-    }
-    static GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
-        auto* heard = static_cast<Heard*>(data);
-        GstSample* sample = gst_app_sink_pull_sample(sink);
-        if (!sample) return GST_FLOW_OK;
-        GstMapInfo map;
-        if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
-            const auto* samples = reinterpret_cast<const float*>(map.data);
-            double sum = 0;
-            for (gsize i = 0; i < map.size / sizeof(float); ++i) sum += std::fabs(samples[i]);
-            gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
-            std::lock_guard lock(heard->mutex);
-            // Buffers already past the level when it changed do not count.
-            if (++heard->buffers > 3) heard->level += sum;
-        }
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-};
-
 TEST(DvdEngine, TheSoundGoesThroughThePlayersLevelAndMute) {
-    Heard heard;
-    platform::gst::SetAudioSinkMaker([&heard] { return test::MakeStereoSink(Heard::OnSample, &heard); });
     {
+        test::SoundProbe heard;
         Dvd dvd;
         ASSERT_EQ(dvd.Open(Disc("titles")), HResult::Ok);
         const struct {
@@ -558,17 +528,12 @@ TEST(DvdEngine, TheSoundGoesThroughThePlayersLevelAndMute) {
             platform::SetWaveOutVolume(c.word);
             platform::SetSpeakerMute(c.muted);
             heard.Reset();
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    std::lock_guard lock(heard.mutex);
-                    return heard.buffers >= 8;
-                },
-                kLong));
-            std::lock_guard lock(heard.mutex);
-            EXPECT_EQ(heard.level > 1.0, c.heard) << heard.level;
+            ASSERT_TRUE(WaitFor([&] { return heard.ChunkCount() >= 8; }, kLong));
+            // Chunks already past the level when it changed do not count.
+            const double level = heard.Level(-1, 3);
+            EXPECT_EQ(level > 1.0, c.heard) << level;
         }
     }
-    platform::gst::SetAudioSinkMaker({});
     platform::SetWaveOutVolume(platform::kWaveOutFull);
     platform::SetSpeakerMute(false);
 }

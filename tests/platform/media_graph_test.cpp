@@ -385,50 +385,10 @@ TEST(MediaSound, WaveOutWordAndMuteGiveTheChannelGains) {
     platform::SetSpeakerMute(false);
 }
 
-// What reaches the sound card, per channel.
-struct Heard {
-    std::mutex mutex;
-    double left = 0, right = 0;
-    int buffers = 0;
-
-    void Reset() {
-        std::lock_guard lock(mutex);
-        left = right = 0;
-        buffers = 0;
-    }
-    static GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
-        auto* heard = static_cast<Heard*>(data);
-        GstSample* sample = gst_app_sink_pull_sample(sink);
-        if (!sample) return GST_FLOW_OK;
-        GstMapInfo map;
-        if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
-            const auto* samples = reinterpret_cast<const float*>(map.data);
-            double l = 0, r = 0;
-            for (gsize i = 0; i + 1 < map.size / sizeof(float); i += 2) {
-                l += std::fabs(samples[i]);
-                r += std::fabs(samples[i + 1]);
-            }
-            gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
-            std::lock_guard lock(heard->mutex);
-            // The first buffers after a change may have passed the level
-            // before it; only later ones count.
-            if (++heard->buffers > 2) {
-                heard->left += l;
-                heard->right += r;
-            }
-        }
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-};
-
 TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
-    Heard heard;
-    platform::gst::SetAudioSinkMaker([&heard] { return test::MakeStereoSink(Heard::OnSample, &heard); });
+    test::SoundProbe heard;
     auto graph = platform::CreateGstFilgraph();
-    const HResult built = BuildFileGraph(*graph, FixturePath("clip.wav"));
-    platform::gst::SetAudioSinkMaker({});
-    ASSERT_EQ(built, HResult::Ok);
+    ASSERT_EQ(BuildFileGraph(*graph, FixturePath("clip.wav")), HResult::Ok);
     ASSERT_EQ(graph->Run(), HResult::Ok);
     struct Case {
         std::uint32_t word;
@@ -444,15 +404,11 @@ TEST(MediaSound, ThePlayersLevelAndMuteReachTheGraphsSound) {
         platform::SetWaveOutVolume(c.word);
         platform::SetSpeakerMute(c.muted);
         heard.Reset();
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                std::lock_guard lock(heard.mutex);
-                return heard.buffers >= 6;
-            },
-            3000));
-        std::lock_guard lock(heard.mutex);
-        EXPECT_EQ(heard.left > 1.0, c.left) << heard.left;
-        EXPECT_EQ(heard.right > 1.0, c.right) << heard.right;
+        ASSERT_TRUE(WaitFor([&] { return heard.ChunkCount() >= 6; }, 3000));
+        // The first chunks after a change may have passed the level before it.
+        const double left = heard.Level(0, 2), right = heard.Level(1, 2);
+        EXPECT_EQ(left > 1.0, c.left) << left;
+        EXPECT_EQ(right > 1.0, c.right) << right;
     }
     platform::SetWaveOutVolume(platform::kWaveOutFull);
     platform::SetSpeakerMute(false);

@@ -1,7 +1,6 @@
 // The global hot key and the window shape on a real X server. The test
 // starts this same executable again under Xvfb on the xcb platform, where
 // the X11Child cases run.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include "platform/win/win.h"
 #include "support/wait_for.h"
 #include "support/x11_child.h"
+#include "support/xlib_calls.h"
 
 using namespace tolvanix::platform;
 
@@ -29,53 +29,13 @@ bool RunsAsChild() {
     return tolvanix::test::RunsAsX11Child(kChildVariable);
 }
 
-// Just the Xlib and XTest calls the test needs, looked up at run time so
-// that no X11 header meets the Qt headers here.
-struct XCalls {
-    using Display = void;
-    Display* (*openDisplay)(const char*) = nullptr;
-    int (*closeDisplay)(Display*) = nullptr;
-    unsigned char (*keysymToKeycode)(Display*, unsigned long) = nullptr;
-    int (*flush)(Display*) = nullptr;
-    int (*sync)(Display*, int) = nullptr;
-    unsigned long (*defaultRoot)(Display*) = nullptr;
-    int (*grabKey)(Display*, int, unsigned int, unsigned long, int, int, int) = nullptr;
-    int (*fakeKey)(Display*, unsigned int, int, unsigned long) = nullptr;
-
-    bool Load() {
-        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-        if (x11 == nullptr || xtst == nullptr) return false;
-        openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(x11, "XCloseDisplay"));
-        keysymToKeycode = reinterpret_cast<decltype(keysymToKeycode)>(dlsym(x11, "XKeysymToKeycode"));
-        flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
-        defaultRoot = reinterpret_cast<decltype(defaultRoot)>(dlsym(x11, "XDefaultRootWindow"));
-        grabKey = reinterpret_cast<decltype(grabKey)>(dlsym(x11, "XGrabKey"));
-        fakeKey = reinterpret_cast<decltype(fakeKey)>(dlsym(xtst, "XTestFakeKeyEvent"));
-        return openDisplay && closeDisplay && keysymToKeycode && flush && sync && defaultRoot && grabKey &&
-               fakeKey;
-    }
-};
-
-constexpr unsigned long kXkControlL = 0xFFE3;
-constexpr unsigned long kXkJ = 0x006A;
-constexpr unsigned long kXkK = 0x006B;
-constexpr unsigned long kXkF5 = 0xFFC2;
-constexpr unsigned long kXkAltL = 0xFFE9;
-constexpr unsigned int kControlMask = 1u << 2;
-
-// Presses modifier + key on the X server as a keyboard would.
-void Press(XCalls& x, void* dpy, unsigned long modifier, unsigned long key) {
-    const unsigned int m = x.keysymToKeycode(dpy, modifier);
-    const unsigned int k = x.keysymToKeycode(dpy, key);
-    x.fakeKey(dpy, m, 1, 0);
-    x.fakeKey(dpy, k, 1, 0);
-    x.fakeKey(dpy, k, 0, 0);
-    x.fakeKey(dpy, m, 0, 0);
-    x.flush(dpy);
-}
+using tolvanix::test::kXControlMask;
+using tolvanix::test::kXkAltL;
+using tolvanix::test::kXkControlL;
+using tolvanix::test::kXkF5;
+using tolvanix::test::kXkJ;
+using tolvanix::test::kXkK;
+using XCalls = tolvanix::test::XlibCalls;
 
 TEST(X11Child, HotKeysFireAndAKeyHeldElsewhereIsRefused) {
     if (!RunsAsChild()) GTEST_SKIP() << "runs only under Xvfb, started by X11Desktop";
@@ -99,19 +59,19 @@ TEST(X11Child, HotKeysFireAndAKeyHeldElsewhereIsRefused) {
     EXPECT_EQ(RegisterHotKey(h, 7, MOD_ALT, 0x74 /* F5 */), HotKeyStatus::kOk);
     EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x24A /* Ctrl+J */, 0), 1);
 
-    Press(x, other, kXkAltL, kXkF5);
+    x.Press(other, kXkAltL, kXkF5);
     ASSERT_TRUE(WaitFor([&] { return !got.empty(); })) << "no WM_HOTKEY";
     EXPECT_EQ(got[0].first, WM_HOTKEY);
     EXPECT_EQ(got[0].second, 7);
 
     got.clear();
-    Press(x, other, kXkControlL, kXkJ);
+    x.Press(other, kXkControlL, kXkJ);
     ASSERT_TRUE(WaitFor([&] { return !got.empty(); })) << "no activation";
     EXPECT_EQ(got[0].first, WM_SYSCOMMAND);
     EXPECT_EQ(got[0].second, SC_HOTKEY);
 
     // Ctrl+K held by the other program: the grab is refused, cleanly.
-    x.grabKey(other, x.keysymToKeycode(other, kXkK), kControlMask, x.defaultRoot(other), 0, 1, 1);
+    x.grabKey(other, x.keysymToKeycode(other, kXkK), kXControlMask, x.defaultRoot(other), 0, 1, 1);
     x.sync(other, 0);
     EXPECT_EQ(RegisterHotKey(h, 8, MOD_CONTROL, 0x4B /* K */), HotKeyStatus::kInUse);
     EXPECT_EQ(SendMessage(h, WM_SETHOTKEY, 0x24B, 0), 2);

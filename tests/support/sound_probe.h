@@ -89,6 +89,23 @@ class SoundProbe {
         if (rate) *rate = first;
         return out;
     }
+    std::size_t ChunkCount() {
+        std::lock_guard lock(mutex_);
+        return chunks_.size();
+    }
+    // How loud one channel was (0 left, 1 right, -1 both) since the last
+    // Reset: the sum of the samples' sizes, leaving out the first `skip`
+    // chunks, which may have passed a level before it changed.
+    double Level(int channel, std::size_t skip = 0) {
+        std::lock_guard lock(mutex_);
+        double sum = 0;
+        for (std::size_t c = skip; c < chunks_.size(); ++c) {
+            const std::vector<float>& s = chunks_[c].samples;
+            for (std::size_t i = 0; i < s.size(); ++i)
+                if (channel < 0 || static_cast<int>(i % 2) == channel) sum += std::fabs(s[i]);
+        }
+        return sum;
+    }
     // The end time of the newest chunk heard, in seconds; -1 before any.
     double HeardUpTo() {
         std::lock_guard lock(mutex_);
