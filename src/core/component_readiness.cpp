@@ -10,6 +10,7 @@
 #include "platform/dvd/vid_control.h"
 #include "platform/flash/shockwave_flash.h"
 #include "platform/shell/component_registration.h"
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -71,6 +72,7 @@ bool CheckFlashControl() {
         if (!platform::FlashEngineReady()) return false;
         return platform::CreateShockwaveFlash(nullptr) != nullptr;
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         return false;
     }
 }

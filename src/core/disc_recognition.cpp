@@ -19,6 +19,7 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
 #include "platform/devices/disc_files.h"
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -320,6 +321,7 @@ void OpenCompactDisc(const QString& drive) {
         else
             OpenEntryLists(layout, root);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         // What was done stays; the information line keeps its last text.
     }
 }
@@ -328,6 +330,7 @@ bool DiscFileExists(const QString& drive, const QString& folder, const QString& 
     try {
         return !drive.isEmpty() && PatternFinds(AddBackslash(drive), Join(folder, mask));
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         return false;
     }
 }

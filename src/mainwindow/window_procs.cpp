@@ -16,6 +16,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
+#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -265,6 +266,7 @@ LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     try {
         r = HandleFlashMessage(msg, w, l, &handled);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         handled = false;  // a failure passes the message on as it came
     }
     if (handled) return r;
@@ -312,6 +314,7 @@ QString DescribeDeviceChange(WParam event, LParam record) {
         if (!v->root.startsWith(u'/')) return {};
         return d + AddBackslash(v->root);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         return {};
     }
 }

@@ -20,6 +20,7 @@
 #include "core/transport.h"
 #include "platform/devices/devices.h"
 #include "play_fixture.h"
+#include "support/failure_reports.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -195,6 +196,8 @@ TEST_F(Disc, WhatMatchesNoLayoutLeavesEverythingAsItWas) {
 }
 
 TEST_F(Disc, ADvdFolderGoesToTheDvdEngine) {
+    // Without a DVD control the open fails, and says so in the log.
+    test::ExpectedFailures failures;
     const QString root =
         MakeDisc("dvd", {"video_ts/video_ts.ifo", "video_ts/video_ts.vob", "Movies/CLIP1.MP4"});
     SaveMySetting(kSectionMyDisc, "FileExte", "MP4");

@@ -30,6 +30,7 @@
 #include "platform/media_test_util.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
+#include "support/failure_reports.h"
 #include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "videowindow/video_form.h"
@@ -179,6 +180,8 @@ TEST_F(DvdMedia, ADiscOfNinetyNineShortTitlesShowsItsMenu) {
 }
 
 TEST_F(DvdMedia, DamagedFoldersFailAndReadableOnesPlay) {
+    // A folder that cannot be opened is logged as a failed open.
+    test::ExpectedFailures failures;
     // The titles disc with an empty VIDEO_TS.VOB: refused before the engine
     // is asked.
     QTemporaryDir copy;

@@ -16,6 +16,7 @@
 #include "mainwindow/window_procs.h"
 #include "platform/flash/scripted_flash.h"
 #include "platform/win/win.h"
+#include "support/failure_reports.h"
 
 namespace tolvanix {
 namespace {
@@ -87,6 +88,8 @@ class FlashPlayback : public test::PlayFixture {
 };
 
 TEST_F(FlashPlayback, TheOpenChoosesItsModeByTheMovie) {
+    // The scripted movies refuse some calls: each refusal is logged.
+    test::ExpectedFailures failures;
     struct Case {
         const char* row;
         ScriptedMovie movie;
@@ -273,6 +276,8 @@ TEST_F(FlashPlayback, TheTickFollowsAMovieThatStopsItselfOnce) {
 }
 
 TEST_F(FlashPlayback, StepsAndTimesCountTheMoviesOwnRate) {
+    // The scripted movies refuse some calls: each refusal is logged.
+    test::ExpectedFailures failures;
     struct Case {
         double rate;
         std::int32_t step;  // frames of ten seconds

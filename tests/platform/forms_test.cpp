@@ -24,6 +24,7 @@
 #include "move_clamp.h"
 #include "platform/forms/forms.h"
 #include "platform/win/win.h"
+#include "support/failure_reports.h"
 #include "widget_events.h"
 
 using namespace tolvanix::platform;
@@ -77,14 +78,11 @@ class FormsTest : public ::testing::Test {
     void SetUp() override {
         g_log = {};
         g_loads = 0;
-        SetHandlerFailureSink([this](const QString& line) { failures_.push_back(line); });
     }
     void TearDown() override {
         probeForm().Unload();
         Drain();
-        SetHandlerFailureSink({});
     }
-    std::vector<QString> failures_;
 };
 
 TEST_F(FormsTest, FirstReferenceLoadsWithoutShowingAndUnloadFreesForANewLoad) {
@@ -232,12 +230,13 @@ TEST_F(FormsTest, AThrowingHandlerIsLoggedOnceAndTheNextEventStillRuns) {
         throw std::runtime_error("bad click");
     };
     f.Show();
+    tolvanix::test::ExpectedFailures failures;
     Click(b.widget());
     Click(b.widget());
     EXPECT_EQ(calls, 2);
-    ASSERT_EQ(failures_.size(), 2u) << "one line per failure";
-    EXPECT_TRUE(failures_[0].contains("CommBad_Click")) << failures_[0].toStdString();
-    EXPECT_TRUE(failures_[0].contains("bad click"));
+    ASSERT_EQ(failures.Count(), 2) << "one report per failure";
+    EXPECT_TRUE(failures.Lines()[0].contains("CommBad_Click")) << failures.Lines()[0].toStdString();
+    EXPECT_TRUE(failures.Lines()[0].contains("bad click"));
 }
 
 TEST_F(FormsTest, KeyPreviewGivesTheFormVirtualKeysFirst) {
@@ -604,9 +603,12 @@ TEST_F(FormsTest, TimersFollowVbRules) {
         t.Tick();
         throw std::runtime_error("tick failed");
     };
-    t.Tick();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(failures_.size(), 1u);
+    {
+        tolvanix::test::ExpectedFailures failures;
+        t.Tick();
+        EXPECT_EQ(ticks, 3);
+        EXPECT_EQ(failures.Count(), 1);
+    }
     t.onTimer = [&] { ++ticks; };
     t.Tick();
     EXPECT_EQ(ticks, 4) << "the failed tick did not leave the timer stuck";

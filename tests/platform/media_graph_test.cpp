@@ -6,11 +6,13 @@
 #include <gst/app/gstappsink.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "media_test_util.h"
@@ -18,6 +20,7 @@
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/gst_graph.h"
 #include "platform/sound/wave_out.h"
+#include "support/failure_reports.h"
 #include "support/sound_probe.h"
 #include "support/test_env.h"
 
@@ -471,6 +474,19 @@ TEST_P(RefusedOrSurvived, PlaysOrFailsWithinTheTimeOutAndRunsNothing) {
 
 QString Fixture(const char* name) {
     return FixturePath(QString::fromUtf8(name));
+}
+
+TEST(MediaGraph, AStreamErrorKeepsGStreamersTextAndDetailsInTheLog) {
+    test::LogCapture log("tolvanix.media");
+    auto graph = platform::CreateGstFilgraph();
+    EXPECT_TRUE(platform::Failed(BuildFileGraph(*graph, Fixture("text.mp4"))));
+    graph.reset();
+    // "element: what GStreamer says (its debug string)".
+    const QRegularExpression form(QStringLiteral("^[^ :]+: .+ \\(.*\\.c\\(\\d+\\).*\\)$"));
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return form.match(l).hasMatch();
+    })) << lines.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Shared main of every test executable: a real QApplication on the
-// offscreen platform, and a private set of XDG folders per process so that
-// no test reads or writes the user's own settings.
+// offscreen platform, a private set of XDG folders per process so that no
+// test reads or writes the user's own settings, and a failure sink that
+// fails a test on any failure it did not expect.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include "support/failure_reports.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,5 +29,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    tolvanix::test::FailTestsOnFailureReports();
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/media/rm_index_source.h"
 #include "platform/media/video_surface.h"
@@ -241,12 +242,14 @@ bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+                LogBusError(error);
                 gst_message_unref(error);
                 return false;
             }
             continue;
         }
         if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            LogBusError(error);
             gst_message_unref(error);
             return false;
         }

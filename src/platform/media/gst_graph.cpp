@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "platform/media/gst_graph.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/video_surface.h"
 
 namespace tolvanix::platform::gst {
@@ -30,6 +31,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
             core->eos = true;
             break;
         case GST_MESSAGE_ERROR:
+            LogBusError(message);
             core->failed = true;
             break;
         default:
@@ -60,6 +62,7 @@ bool InitializeEngine() {
         mallopt(M_ARENA_MAX, kAllocatorArenas);
         GError* error = nullptr;
         const bool initialized = gst_init_check(nullptr, nullptr, &error);
+        LogGError("starting GStreamer", error);
         g_clear_error(&error);
         return initialized;
     }();
