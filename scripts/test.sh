@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/compile_cache.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANIX_SANITIZE=ON -DTOLVANIX_BUILD_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANIX_SANITIZE=ON -DTOLVANIX_BUILD_TESTS=ON -DTOLVANIX_WERROR=ON "${LAUNCHER[@]}" >/dev/null
 cmake --build build/test
 
 export QT_QPA_PLATFORM=offscreen

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 
@@ -78,6 +77,15 @@ class DvdMedia : public ::testing::Test {
         rForm->zqMenu_Click();
         return rForm->PopupItems();
     }
+    // The disc's picture shows a menu button's yellow highlight at a point.
+    static bool MenuHighlightAt(QPoint onDisc) {
+        auto renderer = mForm->zqDVD().VideoRendererActive();
+        if (!renderer || !*renderer) return false;
+        const auto picture = (*renderer)->Capture();
+        if (!picture || !picture->rect().contains(onDisc)) return false;
+        const QColor c = picture->pixelColor(onDisc);
+        return c.red() > 200 && c.green() > 200 && c.blue() < 60;
+    }
     // A left click on the DVD picture at a point of the disc's 720 x 576
     // picture, which the window stretches over itself.
     static void ClickPicture(QPointF onDisc) {
@@ -142,9 +150,9 @@ TEST_F(DvdMedia, TheMenuDiscShowsItsMenuAndItsButtonsStartTheTitles) {
     OpenMediaFile(DvdFixture("menu"));
     ASSERT_EQ(Info(), "正在播放 DVDFile");
     EXPECT_EQ(gOpenMode, OpenStandalone);
-    // Once the menu's picture is there, its second button starts title 2.
-    ASSERT_TRUE(test::WaitFor([] { return !mForm->zqDVD().Window()->grab().isNull(); }, kGenerousMs));
-    QThread::msleep(200);
+    // Once the menu shows with its first button highlighted, its second
+    // button starts title 2.
+    ASSERT_TRUE(test::WaitFor([] { return MenuHighlightAt({220, 290}); }, kGenerousMs));
     ClickPicture({500, 290});
     EXPECT_TRUE(TickUntil([] { return gOpenMode == OpenSeekable; }));
     EXPECT_EQ(gMediaName, "Title-2");
