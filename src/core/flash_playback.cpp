@@ -101,7 +101,7 @@ bool OpenMovie(const QString& path) {
 
     if (gFlashSelfMode != 0 || frames <= kStandaloneMaxFrames) {
         // The file may have gone while the movie loaded.
-        if (gFlashSelfMode != 0 && ExistingFile(path).isEmpty()) return false;
+        if (ExistingFile(path).isEmpty()) return false;
         // The movie runs as the control started it: no frame is chosen.
         PlayStandalone(gFlashSelfMode != 0 ? frames : 0);
         return true;

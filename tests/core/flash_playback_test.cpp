@@ -107,6 +107,16 @@ TEST_F(FlashPlayback, TheOpenChoosesItsModeByTheMovie) {
         {"16 frames", {.totalFrames = 16}, 0, OpenSeekable, PlayPlaying, 13, "正在播放 ", "||", goAndKeep},
         {"15 frames", {.totalFrames = 15}, 0, OpenStandalone, PlayPlaying, 0, "独立播放 ", "||", {}},
         {"1 frame", {.totalFrames = 1}, 0, OpenStandalone, PlayPlaying, 0, "独立播放 ", "||", {}},
+        // The file gone while the movie loaded: the short movie and the one
+        // stand-alone by the setting fail, as does one that must be started;
+        // one that plays by itself is not asked.
+        {"15 frames, file gone", {.totalFrames = 15, .fileGoesOnLoad = true}, 0, OpenNone, PlayStopped, 0,
+         "无法播放 ", ">", {}},
+        {"self, file gone", {.fileGoesOnLoad = true}, 1, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
+        {"halted, file gone", {.stopAtFrame = 0, .fileGoesOnLoad = true}, 0, OpenNone, PlayStopped, 0,
+         "无法播放 ", ">", {}},
+        {"plays, file gone", {.fileGoesOnLoad = true}, 0, OpenSeekable, PlayPlaying, 97, "正在播放 ", "||",
+         goAndKeep},
         {"0 frames", {.totalFrames = 0}, 0, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
         {"720000 frames", {.totalFrames = 720000}, 0, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
         {"719999 frames",
