@@ -15,8 +15,8 @@
 #include "dialogs/about_box.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/window_procs.h"
-#include "platform/forms/common_dialog.h"
 #include "platform/devices/devices.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/win/win.h"
 #include "support/test_files.h"
 

@@ -116,7 +116,7 @@ TEST(DiscFiles, TheSearchKeepsTheFolderOrderAndItsLimit) {
 // the runtime folder lies) the file system lists the newest file first.
 TEST(DiscFiles, AnAudioCdsTracksComeInTheDiscsOrder) {
     QTemporaryDir base(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/tolvanix-cd-XXXXXX")
-                                                : QDir::tempPath() + "/tolvanix-cd-XXXXXX");
+                                                 : QDir::tempPath() + "/tolvanix-cd-XXXXXX");
     ASSERT_TRUE(base.isValid());
     SetAudioCdBase(base.path());
     CdToc toc;
@@ -141,7 +141,8 @@ TEST(DiscFiles, AnAudioCdsTracksComeInTheDiscsOrder) {
     }
     // A track file that is gone is not listed.
     ASSERT_TRUE(QFile::remove(root + "Track03.cda"));
-    EXPECT_EQ(FindFilesIgnoringCase(root, "*", 3), QStringList({"Track01.cda", "Track02.cda", "Track04.cda"}));
+    EXPECT_EQ(FindFilesIgnoringCase(root, "*", 3),
+              QStringList({"Track01.cda", "Track02.cda", "Track04.cda"}));
     DropAudioCd(device);
     SetAudioCdBase(QString());
     EXPECT_TRUE(FindFilesIgnoringCase(root, "*", 10).isEmpty());
