@@ -10,7 +10,6 @@
 #include "platform/dvd/vid_control.h"
 #include "platform/flash/shockwave_flash.h"
 #include "platform/shell/component_registration.h"
-#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -68,13 +67,10 @@ void RegistCoreComponents() {
 // window's load, which must not run before it has seen the command line
 // (it hands the file over to a running player).
 bool CheckFlashControl() {
-    try {
+    return GuardedOr<bool>(false, [&]() -> bool {
         if (!platform::FlashEngineReady()) return false;
         return platform::CreateShockwaveFlash(nullptr) != nullptr;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return false;
-    }
+    });
 }
 
 // The DVD engine is there and works (GStreamer's DVD elements and the

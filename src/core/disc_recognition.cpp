@@ -327,12 +327,9 @@ void OpenCompactDisc(const QString& drive) {
 }
 
 bool DiscFileExists(const QString& drive, const QString& folder, const QString& mask) {
-    try {
+    return GuardedOr<bool>(false, [&]() -> bool {
         return !drive.isEmpty() && PatternFinds(AddBackslash(drive), Join(folder, mask));
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return false;
-    }
+    });
 }
 
 void LoadMyDiscFile(const QString& drive, const QString& pattern) {

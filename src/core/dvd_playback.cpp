@@ -382,13 +382,10 @@ std::int16_t GetDvdControlState() {
 }
 
 std::int16_t GetDvdTitleCount() {
-    try {
+    return GuardedOr<std::int16_t>(0, [&]() -> std::int16_t {
         const std::int32_t count = Need(ReReadWebDvd().TitlesAvailable());
         return count > 0 ? To16(count) : 0;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return 0;
-    }
+    });
 }
 
 std::int16_t GetDvdCurrentTitle() {
@@ -404,23 +401,16 @@ std::int16_t GetDvdCurrentTitle() {
 }
 
 std::int32_t GetDvdTitleLength() {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         const double x = platform::Val(ParseTimeCode(Need(ReReadWebDvd().TotalTitleTime())));
         const std::int32_t seconds = TruncToLong(x);
         return seconds - kTitleTailSeconds > 0 ? seconds - kTitleTailSeconds : 0;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return 0;
-    }
+    });
 }
 
 std::int32_t GetDvdPosition() {
-    try {
-        return Need(ReReadWebDvd().CurrentPosition()) / 100;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return 0;
-    }
+    return GuardedOr<std::int32_t>(
+        0, [&]() -> std::int32_t { return Need(ReReadWebDvd().CurrentPosition()) / 100; });
 }
 
 // --- titles and menus -------------------------------------------------------------

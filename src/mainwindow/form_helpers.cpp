@@ -19,7 +19,6 @@
 #include "platform/forms/picture.h"
 #include "platform/shell/process.h"
 #include "platform/win/desktop_windows.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
@@ -35,24 +34,18 @@ void SetFormTopmost(platform::forms::Form& form, std::int16_t flag) {
 }
 
 std::int32_t LoadIcon16(const QString& path) {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         if (!platform::forms::LoadIconFile(path, 16, 16)) return 0;
         const std::optional<platform::forms::Picture> picture = platform::forms::TryLoadPicture(path);
         return picture ? picture->Handle() : 0;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return 0;
-    }
+    });
 }
 
 std::int32_t LoadPictureHandle(const QString& path) {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         const std::optional<platform::forms::Picture> picture = platform::forms::TryLoadPicture(path);
         return picture ? picture->Handle() : 0;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return 0;
-    }
+    });
 }
 
 void SetCustomPicture(CustomPicture which, const QString& path) {
@@ -62,12 +55,7 @@ void SetCustomPicture(CustomPicture which, const QString& path) {
 }
 
 bool IsCursorOverForm(platform::forms::Form& form) {
-    try {
-        return platform::IsCursorOverWindow(form.hWnd());
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return false;
-    }
+    return GuardedOr<bool>(false, [&]() -> bool { return platform::IsCursorOverWindow(form.hWnd()); });
 }
 
 namespace {

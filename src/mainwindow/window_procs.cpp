@@ -9,6 +9,7 @@
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "dialogs/regist_form.h"
 #include "mainwindow/form_helpers.h"
@@ -294,7 +295,7 @@ LResult TextBoxWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
 }
 
 QString DescribeDeviceChange(WParam event, LParam record) {
-    try {
+    return GuardedOr<QString>({}, [&]() -> QString {
         QString d;
         if (event == DBT_DEVICEARRIVAL)
             d = QStringLiteral("+");
@@ -313,10 +314,7 @@ QString DescribeDeviceChange(WParam event, LParam record) {
             return {};  // a network volume, for one
         if (!v->root.startsWith(u'/')) return {};
         return d + AddBackslash(v->root);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return {};
-    }
+    });
 }
 
 void OpenDialogHook(Hwnd dialog) {

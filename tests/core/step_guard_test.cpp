@@ -23,6 +23,11 @@ void ThreeSteps() {
     Guarded("the last one", [] { ++gStepsRun; });
 }
 
+// Its own place, so that its failure is written whatever ran before.
+void UnexpectedStepFails() {
+    Guarded([] { throw std::runtime_error("nobody expected this"); });
+}
+
 void NamedStepFails() {
     Guarded("the picture", [] { throw std::runtime_error("no picture"); });
 }
@@ -57,7 +62,7 @@ TEST(StepGuard, ARoutineWhoseFailureIsAValueAnswersIt) {
 }
 
 TEST(StepGuard, AnUnexpectedFailedStepFailsTheTest) {
-    EXPECT_NONFATAL_FAILURE(ThreeSteps(), "ThreeSteps (step_guard_test.cpp:");
+    EXPECT_NONFATAL_FAILURE(UnexpectedStepFails(), "UnexpectedStepFails (step_guard_test.cpp:");
 }
 
 }  // namespace

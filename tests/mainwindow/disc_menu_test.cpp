@@ -175,7 +175,8 @@ TEST_F(DiscMenu, AnOpenDiscShowsItsListsAndMarksItsEntry) {
 }
 
 TEST_F(DiscMenu, AnOpenDvdListsItsTitles) {
-    // In menu play the control has no current title, and says so in the log.
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
     test::ExpectedFailures failures;
     platform::ScopedDriveTable table;
     const QString root = table.Mount(disc_.path(), DRIVE_CDROM);

@@ -109,7 +109,8 @@ TEST_F(PopupMenu, DesignedItemsInMenuOrder) {
 }
 
 TEST_F(PopupMenu, TheRecentFilesSubmenu) {
-    // In menu play the control has no current title, and says so in the log.
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
     test::ExpectedFailures failures;
     ZqMenu& m = Items();
     Prepare();
@@ -151,7 +152,8 @@ TEST_F(PopupMenu, TheRecentFilesSubmenu) {
 }
 
 TEST_F(PopupMenu, EachPreparationShowsTheState) {
-    // In menu play the control has no current title, and says so in the log.
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
     test::ExpectedFailures failures;
     QTemporaryDir dir;
     const QString existing = test::MakeFile(dir.path(), "clip.avi");
