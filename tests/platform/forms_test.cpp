@@ -24,6 +24,7 @@
 #include "move_clamp.h"
 #include "platform/forms/forms.h"
 #include "platform/win/win.h"
+#include "platform/win/window_keeper.h"
 #include "support/failure_reports.h"
 #include "widget_events.h"
 
@@ -84,6 +85,41 @@ class FormsTest : public ::testing::Test {
         Drain();
     }
 };
+
+// Qt's record of a top-level window follows the window manager's reports,
+// which lag behind a request or miss one the manager dropped. The state the
+// program asked for stands until the program takes it back: going back to
+// normal takes back a full screen that Qt's record no longer shows, and a
+// frame change remakes the window in the state asked for, not in the one
+// Qt's record shows.
+TEST_F(FormsTest, WindowStatesGoByWhatWasAskedNotByQtsRecord) {
+    Form f("held");
+    f.Show();
+    QWidget* w = f.widget();
+    const Hwnd h = f.hWnd();
+    constexpr Qt::WindowStates kZoomed = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const auto refreshFrame = [&](std::int32_t set, std::int32_t clear) {
+        SetWindowLong(h, GWL_STYLE, (GetWindowLong(h, GWL_STYLE) | set) & ~clear);
+        SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    };
+
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowFullScreen);
+    w->setWindowState(Qt::WindowNoState);  // as a report of the dropped request sets it
+    refreshFrame(0, WS_CAPTION);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowFullScreen) << "still asked for";
+    f.SetWindowState(vbNormal);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowStates()) << "taken back";
+    EXPECT_EQ(w->windowState() & kZoomed, Qt::WindowStates());
+
+    // Taken back while Qt's record still shows it: a frame change does not
+    // ask for it again.
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowFullScreen);
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowNoState);
+    w->setWindowState(Qt::WindowFullScreen);  // the manager's report of the first request
+    refreshFrame(WS_CAPTION, 0);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowStates());
+    f.Unload();
+}
 
 TEST_F(FormsTest, FirstReferenceLoadsWithoutShowingAndUnloadFreesForANewLoad) {
     EXPECT_FALSE(probeForm().IsLoaded());

@@ -97,7 +97,10 @@ void ApplyFrameStyle(QWidget* w, std::int32_t style) {
     const QPoint at = w->frameGeometry().topLeft();
     const QSize size = w->size();
     const bool shown = w->isVisible();
-    const Qt::WindowStates states = w->windowState();
+    // The state the program holds it in, not the manager's last report: a
+    // state asked for and not shown yet (or one taken back and still shown)
+    // is the one the window is made again in.
+    const Qt::WindowStates states = detail::HeldWindowState(w);
     // A maximized or full-screen window keeps the place it goes back to,
     // not the screen it covers now.
     const bool zoomed = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -197,7 +200,8 @@ bool ShowWindow(Hwnd h, int command) {
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
-            if (w->isWindow() && (w->isMinimized() || w->isMaximized() || w->isFullScreen()))
+            if (w->isWindow() && (w->isMinimized() || (detail::HeldWindowState(w) &
+                                                        (Qt::WindowMaximized | Qt::WindowFullScreen))))
                 detail::ShowInState(w, Qt::WindowNoState);
             else
                 w->show();
