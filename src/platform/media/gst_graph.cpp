@@ -47,7 +47,82 @@ double ToSeconds(gint64 time) {
     return static_cast<double>(time) / static_cast<double>(GST_SECOND);
 }
 
+// --- errors kept from the bus -------------------------------------------------
+
+GQuark InnerErrorsQuark() {
+    static const GQuark quark = g_quark_from_static_string("tolvanix-inner-errors");
+    return quark;
+}
+
+// The engine's hook on every message an element posts, before any bin sees
+// it. Runs on the posting thread.
+void OnPostMessage(GObject*, GstClockTime, GstElement* element, GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || element == nullptr) return;
+    GstObject* object = GST_OBJECT(gst_object_ref(element));
+    while (object != nullptr) {
+        if (auto* watch = static_cast<std::shared_ptr<InnerErrors>*>(
+                g_object_get_qdata(G_OBJECT(object), InnerErrorsQuark()))) {
+            std::lock_guard lock((*watch)->mutex);
+            (*watch)->posters.push_back(ElementRef::Borrow(element));
+            gst_object_unref(object);
+            return;
+        }
+        GstObject* parent = gst_object_get_parent(object);
+        gst_object_unref(object);
+        object = parent;
+    }
+}
+
+// A tracer of our own that only carries the hook.
+struct ErrorWatcher {
+    GstTracer parent;
+};
+struct ErrorWatcherClass {
+    GstTracerClass parentClass;
+};
+
+GType ErrorWatcherType() {
+    static const GType type =
+        g_type_register_static_simple(GST_TYPE_TRACER, "TolvanixErrorWatcher", sizeof(ErrorWatcherClass),
+                                      nullptr, sizeof(ErrorWatcher), nullptr, GTypeFlags(0));
+    return type;
+}
+
+// Once, before the first pipeline: the hooks are not meant to change while
+// elements post.
+void InstallErrorWatcher() {
+    auto* watcher = GST_TRACER(g_object_new(ErrorWatcherType(), nullptr));
+    gst_object_ref_sink(watcher);
+    gst_tracing_register_hook(watcher, "element-post-message-pre", G_CALLBACK(OnPostMessage));
+    gst_object_unref(watcher);  // the hook holds its own reference
+}
+
 }  // namespace
+
+void WatchInnerErrors(GstElement* bin, const std::shared_ptr<InnerErrors>& errors) {
+    g_object_set_qdata_full(G_OBJECT(bin), InnerErrorsQuark(), new std::shared_ptr<InnerErrors>(errors),
+                            [](gpointer data) { delete static_cast<std::shared_ptr<InnerErrors>*>(data); });
+}
+
+bool InnerErrorStands(GstElement* bin, InnerErrors& errors) {
+    std::vector<ElementRef> posters;
+    {
+        std::lock_guard lock(errors.mutex);
+        posters = errors.posters;
+    }
+    for (const ElementRef& poster : posters) {
+        // Kept and brought up: it runs with what it found. An element that
+        // failed to come up is stopped and taken out for the next one.
+        GstState state = GST_STATE_VOID_PENDING;
+        GST_OBJECT_LOCK(poster.get());
+        state = GST_STATE(poster.get());
+        GST_OBJECT_UNLOCK(poster.get());
+        if (gst_object_has_as_ancestor(GST_OBJECT(poster.get()), GST_OBJECT(bin)) &&
+            state >= GST_STATE_PAUSED)
+            return true;
+    }
+    return false;
+}
 
 bool InitializeEngine() {
     static const bool ready = [] {
@@ -61,6 +136,7 @@ bool InitializeEngine() {
         GError* error = nullptr;
         const bool initialized = gst_init_check(nullptr, nullptr, &error);
         g_clear_error(&error);
+        if (initialized) InstallErrorWatcher();
         return initialized;
     }();
     return ready;
@@ -117,10 +193,17 @@ void GraphCore::ReleaseSources() {
     }
 }
 
+bool GraphCore::SourceFailedInside() const {
+    for (const auto& rec : filters_) {
+        if (rec.source && InnerErrorStands(rec.element.get(), *rec.source->innerErrors)) return true;
+    }
+    return false;
+}
+
 HResult GraphCore::WaitSettled(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (failed.load()) return HResult::Fail;
+        if (failed.load() || SourceFailedInside()) return HResult::Fail;
         const GstStateChangeReturn ret =
             gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return HResult::Ok;
