@@ -269,6 +269,7 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
         if (!seekable_) {
             rate_ = 1.0;
             lastPosition_ = 0.0;
+            heldPosition_.reset();
         }
         pendingPosition_.reset();
     }
@@ -307,10 +308,48 @@ GstEvent* GraphCore::MakeSeek(double rate, double start) const {
         toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
 }
 
+double GraphCore::FrameInterval() const {
+    constexpr double kCommonInterval = 0.04;  // 25 frames a second
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        std::vector<PadRef> pins;
+        {
+            std::lock_guard lock(rec.source->mutex);
+            pins = rec.source->pins;
+        }
+        for (const PadRef& pin : pins) {
+            if (!gst_pad_is_linked(pin.get())) continue;
+            CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
+            if (!caps || gst_caps_is_empty(caps.get())) continue;
+            const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+            gint num = 0;
+            gint den = 0;
+            if (g_str_has_prefix(gst_structure_get_name(structure), "video/") &&
+                gst_structure_get_fraction(structure, "framerate", &num, &den) && num > 0 && den > 0)
+                return static_cast<double>(den) / static_cast<double>(num);
+        }
+    }
+    return kCommonInterval;
+}
+
+double GraphCore::SeekTarget(double start) {
+    if (!duration_) duration_ = HeaderDuration();
+    if (!duration_) return start;
+    // An accurate seek shows the frame that covers its start: one frame's
+    // time before the end is the last frame.
+    const double last = std::max(0.0, *duration_ - FrameInterval());
+    return start > last ? last : start;
+}
+
 HResult GraphCore::DoSeek(double rate, double start) {
-    if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, start))) return HResult::NotSeekable;
+    const double target = SeekTarget(start);
+    if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, target))) return HResult::NotSeekable;
     eos = false;
     lastPosition_ = start;
+    if (target != start)
+        heldPosition_ = start;
+    else
+        heldPosition_.reset();
     return HResult::Ok;
 }
 
@@ -364,7 +403,8 @@ void GraphCore::StartSourcesAtPending() {
     // pins: a seek sent up one of its rendered pins moves all its streams,
     // and the data that waits is the data from there on.
     bool moved = true;
-    GstEvent* seek = MakeSeek(rate_, wanted.start);
+    const double target = SeekTarget(wanted.start);
+    GstEvent* seek = MakeSeek(rate_, target);
     for (const auto& rec : filters_) {
         if (!rec.source) continue;
         PadRef pin;
@@ -385,6 +425,10 @@ void GraphCore::StartSourcesAtPending() {
     sourceStart_ = wanted;
     eos = false;
     lastPosition_ = wanted.start;
+    if (target != wanted.start)
+        heldPosition_ = wanted.start;
+    else
+        heldPosition_.reset();
 }
 
 HResult GraphCore::Run() {
@@ -442,6 +486,7 @@ Result<double> GraphCore::Position() {
     // The end, and a stream that failed while playing, read as the end, so
     // that the player moves on instead of waiting on a frozen position.
     if ((eos.load() || failed.load()) && duration_) return lastPosition_ = *duration_;
+    if (heldPosition_) return lastPosition_ = *heldPosition_;
     gint64 position = 0;
     if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0) {
         double seconds = ToSeconds(position);

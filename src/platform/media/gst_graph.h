@@ -196,6 +196,13 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult WaitSettled(int timeoutMs);
     // A flushing, accurate seek from start with the stop position set.
     GstEvent* MakeSeek(double rate, double start) const;
+    // Where a seek to start goes: the very end has no frame after it, so a
+    // seek there goes to the last frame's time instead (the position still
+    // reads as the place asked for).
+    double SeekTarget(double start);
+    // The time between two frames of the rendered picture; a common one
+    // when the graph has no picture or its rate is not known.
+    double FrameInterval() const;
     HResult DoSeek(double rate, double start);
     void ApplyRunState();
     // Before the first preroll: the duration as the streams' demuxers
@@ -237,6 +244,9 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     double rate_ = 1.0;
     bool seekable_ = false;
     double lastPosition_ = 0.0;
+    // Sought to the very end: the position reads as the place sought until
+    // the next seek, not as the last frame's time it went to.
+    std::optional<double> heldPosition_;
     std::optional<double> duration_;
 
     // Picture.
