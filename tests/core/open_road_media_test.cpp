@@ -89,8 +89,8 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
 }
 
 TEST_F(OpenRoadMedia, BadFilesShowCannotPlay) {
-    const char* const names[] = {"empty.mp4", "text.mp4", "truncated.mp4",
-                                 "dir.mp4",   "fifo.mp3", "missing.mp4"};
+    const char* const names[] = {"empty.mp4", "text.mp4",    "truncated.mp4",     "dir.mp4",
+                                 "fifo.mp3",  "missing.mp4", "cut_index_end.mp4", "noise.mp4"};
     OpenMediaFile(test::FixturePath("clip.mp4"));
     ASSERT_EQ(gOpenMode, OpenSeekable);
     for (const char* name : names) {

@@ -438,6 +438,48 @@ TEST(MediaGraph, AGraphThatDoesNotGetReadyInTenSecondsFailsAndStaysFailed) {
     EXPECT_EQ(graph->GetState(0).status(), HResult::Timeout);
 }
 
+// Files cut short or not media at all, opened as the player opens a file,
+// with the desktop's own sound output (no sound server and no sound card
+// here: it settles on a silent sink after trying the others). Whatever the
+// engine decides about a file, it decides on what it finds in it: no step of
+// the open waits out the engine's bound. Several rounds each, as the wait
+// came only in the opens where the demuxer found the file unplayable while
+// it was still being brought up.
+TEST(MediaGraph, BrokenFilesEndOnTheEnginesErrorNotOnTheTimeOut) {
+    struct Case {
+        const char* name;
+        bool plays;  // what is there plays, up to the cut
+    };
+    const Case cases[] = {{"cut_index_end.mp4", false},
+                          {"noise.mp4", false},
+                          {"cut_index_front.mp4", true},
+                          {"cut.mkv", true},
+                          {"cut.avi", true},
+                          {"truncated.mp4", true}};
+    platform::gst::SetAudioSinkMaker([] { return gst_element_factory_make("autoaudiosink", nullptr); });
+    constexpr int kRounds = 12;
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << " round " << round);
+            const QString path = FixturePath(c.name);
+            auto graph = platform::CreateGstFilgraph();
+            std::vector<HResult> steps{BuildFileGraph(*graph, path)};
+            if (platform::Failed(steps.back())) steps.push_back(graph->RenderFile(path));
+            const auto duration = graph->Duration();
+            steps.push_back(duration.status());
+            if (duration.ok()) {
+                steps.push_back(graph->CanSeekForward().status());
+                steps.push_back(graph->Run());
+                steps.push_back(graph->GetState(0).status());
+            }
+            EXPECT_EQ(duration.ok(), c.plays);
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                EXPECT_NE(steps[i], HResult::Timeout) << "step " << i;
+        }
+    }
+    platform::gst::SetAudioSinkMaker({});
+}
+
 // --- inputs that must be refused or survived --------------------------------
 
 struct BadInput {

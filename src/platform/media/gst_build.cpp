@@ -233,9 +233,11 @@ void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
     static_cast<std::atomic<int>*>(data)->fetch_add(1);
 }
 
-bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks) {
+bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks,
+             InnerErrors& innerErrors) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        if (InnerErrorStands(pipeline, innerErrors)) return false;
         // The parser's outputs, and so the sinks, come after the pipeline
         // itself has paused; only prerolled sinks tell anything.
         if (sinks.load() == 0) {
@@ -274,6 +276,7 @@ SeekTrial::SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMedi
     gst_bin_add_many(GST_BIN(pipeline_.get()), src, parse, nullptr);
     gst_element_link(src, parse);
     g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks_);
+    WatchInnerErrors(pipeline_.get(), innerErrors_);
     bus_ = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
     started_ = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
@@ -292,10 +295,10 @@ bool SeekTrial::Finish(int timeoutMs) {
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
     };
     bool takes =
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_) &&
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_) &&
         gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_);
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_);
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     started_ = false;
     return takes;
@@ -366,6 +369,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.source = std::make_shared<SourceStreams>();
     rec.trial = std::make_unique<SeekTrial>(*uri, index);
     GstElement* bin = rec.element.get();
+    WatchInnerErrors(bin, rec.source->innerErrors);
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);
     auto* hook = new SourceHook{rec.source, bin};
@@ -383,10 +387,16 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     if (gst_element_set_state(bin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
         std::unique_lock lock(streams->mutex);
+        bool inside = false;
         while (!failed.load() && !(known = AllPinsKnown(*streams)) &&
                std::chrono::steady_clock::now() < deadline) {
             streams->changed.wait_for(lock, std::chrono::milliseconds(20));
+            lock.unlock();
+            inside = InnerErrorStands(bin, *streams->innerErrors);
+            lock.lock();
+            if (inside) break;
         }
+        if (inside) failed = true;
     }
     if (!known || failed.load() || streams->pins.empty()) {
         const HResult hr = known || failed.load() ? HResult::CannotRender : HResult::Timeout;

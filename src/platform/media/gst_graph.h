@@ -39,6 +39,23 @@ inline constexpr int kReadyTimeoutMs = 10000;
 
 enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer, NullRenderer };
 
+// Errors that never reach the pipeline. parsebin keeps back what an element
+// reports while it brings the element up, in case it has to try another;
+// a demuxer that reads the file on a thread of its own can find it
+// unplayable in that very instant, and nothing else would ever be said.
+// The elements that reported an error inside a watched bin are noted here
+// (on the thread that reported it).
+struct InnerErrors {
+    std::mutex mutex;
+    std::vector<ElementRef> posters;
+};
+
+// Notes the errors reported inside bin from now on.
+void WatchInnerErrors(GstElement* bin, const std::shared_ptr<InnerErrors>& errors);
+// Whether an element that reported an error still runs inside bin: one that
+// parsebin put aside for another is no failure of the file.
+bool InnerErrorStands(GstElement* bin, InnerErrors& errors);
+
 // The streams of a source filter, filled by its streaming thread while the
 // source looks into the file.
 struct SourceStreams {
@@ -51,6 +68,7 @@ struct SourceStreams {
     std::atomic<bool> dataArrived{false};
     bool released = false;  // pads found later are dropped, not exposed
     int counter = 0;
+    std::shared_ptr<InnerErrors> innerErrors = std::make_shared<InnerErrors>();
 };
 
 // Whether a file really takes a seek: some streams claim seeking and then
@@ -70,6 +88,7 @@ class SeekTrial {
     ElementRef pipeline_;
     BusRef bus_;
     std::atomic<int> sinks_{0};
+    std::shared_ptr<InnerErrors> innerErrors_ = std::make_shared<InnerErrors>();
     bool started_ = false;
 };
 
@@ -172,9 +191,18 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult EnsureReady(bool waitForSeek = true);
     // A graph that did not get ready stays failed.
     HResult GiveUp(HResult hr);
+    // An error the engine reported inside a source that kept it from the bus.
+    bool SourceFailedInside() const;
     HResult WaitSettled(int timeoutMs);
     // A flushing, accurate seek from start with the stop position set.
     GstEvent* MakeSeek(double rate, double start) const;
+    // Where a seek to start goes: the very end has no frame after it, so a
+    // seek there goes to the last frame's time instead (the position still
+    // reads as the place asked for).
+    double SeekTarget(double start);
+    // The time between two frames of the rendered picture; a common one
+    // when the graph has no picture or its rate is not known.
+    double FrameInterval() const;
     HResult DoSeek(double rate, double start);
     void ApplyRunState();
     // Before the first preroll: the duration as the streams' demuxers
@@ -216,6 +244,9 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     double rate_ = 1.0;
     bool seekable_ = false;
     double lastPosition_ = 0.0;
+    // Sought to the very end: the position reads as the place sought until
+    // the next seek, not as the last frame's time it went to.
+    std::optional<double> heldPosition_;
     std::optional<double> duration_;
 
     // Picture.
