@@ -330,8 +330,32 @@ TEST(SwfButton, ThePlayButtonStartsItsMovie) {
     swf.Advance(12);
     EXPECT_EQ(swf.stage->CurrentFrame(), 9);
     ExpectPixels(swf.Draw(), {{{80, 60}, kBlue}});
-    swf.stage->PointerMove(At(80, 61), false);
-    EXPECT_FALSE(swf.stage->PointerOnButton()) << "the button is gone";
+    EXPECT_FALSE(swf.stage->PointerOnButton()) << "the button went from under the pointer";
+}
+
+TEST(SwfButton, AButtonThatComesUnderAPointerStandingStillRollsOver) {
+    // Frame 0 empty; from frame 1 a button whose roll over stops the movie.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(40, 30, 80, 60, kRed));
+    m.DefineShape(2, Square(40, 30, 80, 60, kGreen));
+    m.Tag(34, DefineButton2(3, {{0x01 | 0x08, 1, 1}, {0x02, 2, 1}},
+                            {{button::kRollOver, 0, actions::Stop() + actions::End()}}));
+    m.ShowFrame();
+    m.PlaceObject2(Tags::Place(1).Id(3));
+    for (int f = 1; f < 5; ++f) m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    EXPECT_FALSE(swf.stage->PointerMove(At(80, 60), false));
+    EXPECT_FALSE(swf.stage->PointerOnButton());
+    swf.Advance();
+    EXPECT_TRUE(swf.stage->PointerOnButton());
+    EXPECT_FALSE(swf.stage->Playing());
+    EXPECT_EQ(swf.stage->CurrentFrame(), 1);
+    ExpectPixels(swf.Draw(), {{{80, 60}, kGreen}});
+    // Gone from the window, the pointer leaves the button.
+    EXPECT_TRUE(swf.stage->PointerLeft());
+    EXPECT_FALSE(swf.stage->PointerOnButton());
+    ExpectPixels(swf.Draw(), {{{80, 60}, kRed}});
 }
 
 }  // namespace

@@ -248,8 +248,7 @@ TEST(SwfControl, TheMoviesButtonsReactInThePlayerWindow) {
     EXPECT_TRUE(host.control->Playing().value_or(false));
     EXPECT_TRUE(Eventually([&] { return host.control->FrameNum().value_or(0) == 9; }));
     EXPECT_TRUE(Near(shown(), swf::kBlue));
-    Mouse(window, QEvent::MouseMove, QPoint(160, 121), Qt::NoButton);
-    EXPECT_NE(window->cursor().shape(), Qt::PointingHandCursor) << "the button has gone";
+    EXPECT_NE(window->cursor().shape(), Qt::PointingHandCursor) << "the button went from under the pointer";
 }
 
 TEST(SwfControl, KeysReachButtonsByTheirButtonCodes) {

@@ -186,6 +186,7 @@ void Stage::ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPh
 }
 
 void Stage::Track(QPointF at) {
+    pointer_ = at;
     const ButtonRef hit = HitButton(at);
     onButton_ = !hit.button.expired();
     if (!leftDown_) {
@@ -301,6 +302,18 @@ void Stage::KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<
             }
         }
     }
+}
+
+bool Stage::PointerLeft() {
+    NewStep();
+    pointer_.reset();
+    onButton_ = false;
+    // Held down, the press goes on outside; else the button rolls out.
+    if (!leftDown_) {
+        ChangeButton(over_, kOverUpToIdle, ButtonPhase::Idle, 0);
+        over_ = {};
+    }
+    return FinishInput();
 }
 
 bool Stage::KeyDown(int key) {

@@ -77,6 +77,10 @@ void PlayerWindow::mouseMoveEvent(QMouseEvent* event) {
     control_.PointerMoved(event->position(), event->buttons().testFlag(Qt::LeftButton));
     event->accept();
 }
+void PlayerWindow::leaveEvent(QEvent* event) {
+    control_.PointerLeft();
+    QWidget::leaveEvent(event);
+}
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
     control_.KeyDown(ButtonKeyOf(*event));
     event->accept();
@@ -239,6 +243,7 @@ void SwfControl::Tick() {
         stage_->Advance();
     }
     Changed();
+    AfterInput(false);  // a button may have come or gone under the pointer
 }
 
 void SwfControl::ScheduleNext() {
@@ -286,6 +291,10 @@ void SwfControl::LeftUp(QPointF at) {
 
 void SwfControl::KeyDown(int key) {
     if (stage_ && key != 0) AfterInput(stage_->KeyDown(key));
+}
+
+void SwfControl::PointerLeft() {
+    if (stage_) AfterInput(stage_->PointerLeft());
 }
 
 void SwfControl::Changed() {

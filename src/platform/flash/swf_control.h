@@ -41,6 +41,7 @@ class PlayerWindow : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -72,6 +73,7 @@ class SwfControl final : public IShockwaveFlash {
     void LeftDown(QPointF at);
     void LeftUp(QPointF at);
     void KeyDown(int key);
+    void PointerLeft();
 
     // One frame period, as the timer runs it.
     void Tick();

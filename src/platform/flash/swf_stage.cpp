@@ -230,6 +230,12 @@ void Stage::Advance() {
     }
     AdvanceChildren(*root_);
     RunPendingActions();
+    if (pointer_) {
+        NewStep();
+        Track(*pointer_);
+        RunPendingActions();
+        inputChanged_ = false;  // the frame is drawn anew anyway
+    }
     SyncClipSounds();
 }
 

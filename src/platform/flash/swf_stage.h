@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -108,7 +109,8 @@ class Stage {
     void GotoFrame(int frame);
     // One frame period: the main timeline moves on when it runs (or stops at
     // its last frame), every sprite that was there already moves on, and the
-    // actions reached run.
+    // actions reached run. Buttons that came or went under a pointer that
+    // stands still roll over and out.
     void Advance();
 
     // The pointer as the player window passes it on, in stage twips: a
@@ -125,6 +127,8 @@ class Stage {
     bool PointerDown(QPointF at);
     bool PointerUp(QPointF at);
     bool KeyDown(int key);
+    // The pointer left the window: the button it was on is rolled out.
+    bool PointerLeft();
     // Whether the pointer was on a button at the last pointer event.
     bool PointerOnButton() const { return onButton_; }
 
@@ -214,6 +218,7 @@ class Stage {
     // is held down.
     ButtonRef over_, pressed_, menu_;
     bool leftDown_ = false;
+    std::optional<QPointF> pointer_;  // where it was last, while it is on the window
     bool onButton_ = false;
     bool inputChanged_ = false;
     std::shared_ptr<Clip> root_;
