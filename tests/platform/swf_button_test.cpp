@@ -121,6 +121,29 @@ TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
     EXPECT_FALSE(swf.stage->PointerOnButton());
 }
 
+TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
+    // A line 6 px wide from (20,60) to (140,60), only in the hit state.
+    MovieWriter m(QSize(160, 120), 12);
+    ShapeBuilder line(3);
+    line.Styles(0, 0, line.AddLine(Line{6 * T, kWhite}));
+    line.MoveTo(20 * T, 60 * T);
+    line.LineTo(140 * T, 60 * T);
+    m.DefineShape(1, line);
+    m.Tag(34, DefineButton2(2, {{0x08, 1, 1}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{80, 60, true}, {22, 62, true}, {139, 58, true}, {80, 64, false}, {80, 40, false}, {10, 60, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
 // Stopped on frame 0. Each condition moves the timeline on by frames of its
 // own, a power of two, so that the frames moved tell which ran: button A,
 // (40,30)-(120,90), 1 on roll over, 2 press, 4 drag out, 8 drag over, 16

@@ -5,6 +5,8 @@
 // whose hit-state shapes hold the point; shapes that are not buttons do not
 // hide a button under them, and a mask hides what it does not cover. The
 // work of one look is bounded by SwfLimits::maxFrameWork, as a drawn frame.
+#include <QPainterPathStroker>
+
 #include <algorithm>
 
 #include "platform/flash/swf_stage.h"
@@ -29,11 +31,25 @@ std::uint8_t StateOf(const Clip& clip) {
     }
 }
 
+// Whether the fills or the lines (at their width, a hairline as one pixel)
+// of the outline hold the point, in the outline's twips.
 bool OutlineHolds(const ShapeOutline& outline, QPointF local) {
-    if (!outline.bounds.contains(local)) return false;
+    if (!outline.bounds.adjusted(-kTwipsPerPixel, -kTwipsPerPixel, kTwipsPerPixel, kTwipsPerPixel)
+             .contains(local))
+        return false;
     for (const StyleGroup& g : outline.groups) {
         for (const QPainterPath& path : g.fillPaths) {
             if (path.contains(local)) return true;
+        }
+    }
+    for (const StyleGroup& g : outline.groups) {
+        for (std::size_t i = 0; i < g.linePaths.size() && i < g.lines.size(); ++i) {
+            if (g.linePaths[i].isEmpty()) continue;
+            QPainterPathStroker stroker;
+            stroker.setWidth(std::max<double>(g.lines[i].width, kTwipsPerPixel));
+            stroker.setCapStyle(g.lines[i].cap);
+            stroker.setJoinStyle(g.lines[i].join);
+            if (stroker.createStroke(g.linePaths[i]).contains(local)) return true;
         }
     }
     return false;
