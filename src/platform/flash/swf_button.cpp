@@ -4,7 +4,7 @@
 // The button the pointer is on is the topmost one, in drawing order,
 // whose hit-state shapes hold the point; shapes that are not buttons do not
 // hide a button under them, and a mask hides what it does not cover. The
-// work of one look is bounded by SwfLimits::maxFrameWork, as a drawn frame.
+// work of one look is bounded by SwfLimits::maxPointerWork.
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -140,7 +140,7 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
                     QPointF at, std::int64_t& work, ButtonRef* hit) {
     const auto& list = clip->displayList;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (work <= 0) return false;
+        if (--work < 0) return false;
         const PlacedObject& o = it->second;
         if (o.clipDepth != 0 || !o.clip) continue;
         const QTransform ot = o.matrix * t;
@@ -167,7 +167,7 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
 }
 
 Stage::ButtonRef Stage::HitButton(QPointF at) {
-    std::int64_t work = movie_->Limits().maxFrameWork;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     ButtonRef hit;
     HitList(root_, root_, QTransform(), at, work, &hit);
     return hit;
@@ -335,7 +335,7 @@ bool Stage::PointerLeft() {
 bool Stage::KeyDown(int key) {
     if (key <= 0 || key > 127) return false;
     NewStep();
-    std::int64_t work = movie_->Limits().maxFrameWork;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     KeyButtons(root_, root_, key, work);
     return FinishInput();
 }
