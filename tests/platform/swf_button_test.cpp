@@ -144,6 +144,25 @@ TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
     }
 }
 
+TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
+    // A text bounded by (0,0)-(40,20) px, moved to (20,40), only in the hit state.
+    MovieWriter m(QSize(160, 120), 12);
+    m.Tag(11, DefineText(1, QTransform(), {}, false, {0, 40 * T, 0, 20 * T}));
+    m.Tag(34, DefineButton2(2, {{0x08, 1, 1, QTransform::fromTranslate(20 * T, 40 * T)}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{40, 50, true}, {21, 41, true}, {59, 59, true}, {61, 50, false}, {40, 62, false}, {40, 38, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
 // Stopped on frame 0. Each condition moves the timeline on by frames of its
 // own, a power of two, so that the frames moved tell which ran: button A,
 // (40,30)-(120,90), 1 on roll over, 2 press, 4 drag out, 8 drag over, 16

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -247,8 +248,9 @@ struct TextRecord {
     int height = 0;
     std::vector<std::pair<int, int>> glyphs;  // index, advance
 };
+// Bounds: xMin, xMax, yMin, yMax in twips.
 QByteArray DefineText(std::uint16_t id, const QTransform& matrix, const std::vector<TextRecord>& records,
-                      bool text2);
+                      bool text2, std::array<int, 4> bounds = {});
 
 // DefineButton2 with one record per (states, character, depth, matrix).
 struct ButtonRecord {

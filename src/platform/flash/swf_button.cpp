@@ -103,6 +103,17 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
             work -= outline.edges;
             return OutlineHolds(outline, local);
         }
+        case CharacterKind::Text:
+        case CharacterKind::EditText: {
+            // A text is hit within its bounds.
+            bool invertible = false;
+            const QPointF local = t.inverted(&invertible).map(at);
+            const TwipsRect& b = character->Kind() == CharacterKind::Text
+                                     ? static_cast<const TextCharacter&>(*character).bounds
+                                     : static_cast<const EditTextCharacter&>(*character).bounds;
+            return invertible && local.x() >= b.xMin && local.x() <= b.xMax && local.y() >= b.yMin &&
+                   local.y() <= b.yMax;
+        }
         case CharacterKind::Sprite:
         case CharacterKind::Button:
             if (clip == nullptr || nesting > movie_->Limits().maxNesting) return false;
