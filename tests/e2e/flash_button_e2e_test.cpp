@@ -1,7 +1,8 @@
-// A Flash movie's "play" button clicked in the player's video window on a
-// real X server: the pointer moved and the left button clicked by xdotool
-// as a user would, the events coming through the toolkit and the Flash
-// window procedure to the movie, which lights its button and plays.
+// Flash movies' buttons in the player's video window on a real X server:
+// the pointer moved and the left button clicked by xdotool as a user would,
+// the events coming through the toolkit and the Flash window procedure to
+// the movie. A "play" button lights up and plays its movie; a press in the
+// top band of a window without a caption drags the window first.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -134,7 +135,7 @@ TEST_F(FlashButtonOnX11, APressThatDragsTheWindowEndsAtTheNextMove) {
     EXPECT_EQ(GetFlashFrame(), 3) << "no release was seen: the movie does not play";
 }
 
-TEST(FlashButtonE2e, ThePlayButtonStartsTheMovieWhenClickedOnX11) {
+TEST(FlashButtonE2e, ButtonsReactInTheVideoWindowOnX11) {
     test::RunX11Child(kChild, QStringLiteral("FlashButtonOnX11.*"), 2);
 }
 
