@@ -129,7 +129,8 @@ TEST_F(FlashButtonOnX11, APressThatDragsTheWindowEndsAtTheNextMove) {
     // The press came after the drag; its release never will.
     EXPECT_TRUE(test::WaitFor([] { return GetFlashFrame() == 3; })) << GetFlashFrame();
     EXPECT_TRUE(Near(Middle(), test::swf::kOrange)) << Text(Middle());
-    ASSERT_TRUE(XdoTool({"mousemove", "--sync", QString::number(top.x() + 41), QString::number(top.y() + 60)}));
+    ASSERT_TRUE(
+        XdoTool({"mousemove", "--sync", QString::number(top.x() + 41), QString::number(top.y() + 60)}));
     EXPECT_TRUE(test::WaitFor([] { return Near(Middle(), test::swf::kYellow); })) << Text(Middle());
     test::RunEventsFor(500);
     EXPECT_EQ(GetFlashFrame(), 3) << "no release was seen: the movie does not play";

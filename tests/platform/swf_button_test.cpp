@@ -137,7 +137,8 @@ TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
     const struct {
         int x, y;
         bool on;
-    } rows[] = {{80, 60, true}, {22, 62, true}, {139, 58, true}, {80, 64, false}, {80, 40, false}, {10, 60, false}};
+    } rows[] = {{80, 60, true},  {22, 62, true},  {139, 58, true},
+                {80, 64, false}, {80, 40, false}, {10, 60, false}};
     for (const auto& row : rows) {
         swf.stage->PointerMove(At(row.x, row.y), false);
         EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
@@ -156,7 +157,8 @@ TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
     const struct {
         int x, y;
         bool on;
-    } rows[] = {{40, 50, true}, {21, 41, true}, {59, 59, true}, {61, 50, false}, {40, 62, false}, {40, 38, false}};
+    } rows[] = {{40, 50, true},  {21, 41, true},  {59, 59, true},
+                {61, 50, false}, {40, 62, false}, {40, 38, false}};
     for (const auto& row : rows) {
         swf.stage->PointerMove(At(row.x, row.y), false);
         EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
@@ -231,7 +233,8 @@ TEST(SwfButton, ActionsRunOnTheirConditions) {
           {{"off it", Op::Drag, ox, oy}, 128},
           {{"onto it again", Op::Drag, bx, by}, 256},
           {{"released on it, outside A", Op::Up, bx, by}, 512 + 64}}},
-        {"keys", {{{"a", Op::Key, 'a'}, 1}, {{"enter", Op::Key, 13}, 2 + 4}, {{"b, of no button", Op::Key, 'b'}, 0}}},
+        {"keys",
+         {{{"a", Op::Key, 'a'}, 1}, {{"enter", Op::Key, 13}, 2 + 4}, {{"b, of no button", Op::Key, 'b'}, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,7 +303,8 @@ TEST(SwfButton, SoundsPlayOnTheChangesTheyBelongTo) {
     MovieWriter m(QSize(160, 120), 12);
     m.DefineShape(1, Square(40, 30, 80, 60, kRed));
     const SoundFormat pcm{SoundCode::PcmLittle, 11025, true, false};
-    for (std::uint16_t id = 30; id < 34; ++id) m.Tag(14, DefineSound(id, pcm, 100, Pcm(Tone(440, 11025, 100, false), pcm)));
+    for (std::uint16_t id = 30; id < 34; ++id)
+        m.Tag(14, DefineSound(id, pcm, 100, Pcm(Tone(440, 11025, 100, false), pcm)));
     m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
     // Out, over, press, release.
     m.Tag(17, DefineButtonSound(2, {30, 31, 32, 33}));
@@ -315,9 +319,11 @@ TEST(SwfButton, SoundsPlayOnTheChangesTheyBelongTo) {
         {"over, a click and out",
          {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Up, 80, 60}, {"", Op::Move, 10, 10}},
          {31, 32, 33, 30}},
-        {"released outside", {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Drag, 10, 10}, {"", Op::Up, 10, 10}},
+        {"released outside",
+         {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Drag, 10, 10}, {"", Op::Up, 10, 10}},
          {31, 32, 30}},
-        {"moves on the button play nothing more", {{"", Op::Move, 80, 60}, {"", Op::Move, 81, 60}, {"", Op::Move, 82, 61}},
+        {"moves on the button play nothing more",
+         {{"", Op::Move, 80, 60}, {"", Op::Move, 81, 60}, {"", Op::Move, 82, 61}},
          {31}},
     };
     for (const auto& c : cases) {

@@ -936,7 +936,8 @@ QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& reco
     return w.Data();
 }
 
-QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions) {
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                        const QByteArray& actions) {
     BitWriter w;
     w.U16(id);
     for (const ButtonRecord& r : records) {

@@ -281,7 +281,8 @@ struct ButtonCondAction {
 QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records,
                          const std::vector<ButtonCondAction>& actions, bool trackAsMenu = false);
 // DefineButton (tag 7): its records, then one action block that runs on release.
-QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions);
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                        const QByteArray& actions);
 // DefineButtonCxform (tag 23): multiply terms in 1/256 (RGB), add terms in colour units.
 QByteArray DefineButtonCxform(std::uint16_t id, const std::vector<int>& mult, const std::vector<int>& add);
 // DefineButtonSound (tag 17): the sound of each change (over up to idle,

@@ -141,14 +141,13 @@ bool Stage::HitArea(const Clip& button, const QTransform& t, QPointF at, std::in
         if (const auto shown = button.displayList.find(record.depth);
             shown != button.displayList.end() && shown->second.character == character)
             clip = shown->second.clip.get();
-        if (CoversCharacter(character, clip, -1, record.matrix * t, at, work, button.nesting))
-            return true;
+        if (CoversCharacter(character, clip, -1, record.matrix * t, at, work, button.nesting)) return true;
     }
     return false;
 }
 
-bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, const QTransform& t,
-                    QPointF at, std::int64_t& work, ButtonRef* hit) {
+bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner,
+                    const QTransform& t, QPointF at, std::int64_t& work, ButtonRef* hit) {
     const auto& list = clip->displayList;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (--work < 0) return false;
@@ -303,7 +302,8 @@ bool Stage::PointerUp(QPointF at) {
             else if (pressed->phase == ButtonPhase::OutDown)
                 ChangeButton(pressed_, kOutDownToIdle, ButtonPhase::Idle, 0);
         }
-        if (const std::shared_ptr<Clip> menu = menu_.button.lock(); menu && menu->phase == ButtonPhase::OverDown)
+        if (const std::shared_ptr<Clip> menu = menu_.button.lock();
+            menu && menu->phase == ButtonPhase::OverDown)
             ChangeButton(menu_, kOverDownToOverUp, ButtonPhase::OverUp, 3);
         pressed_ = menu_ = {};
         // The button the pointer is on now, untouched by the press, is rolled over.

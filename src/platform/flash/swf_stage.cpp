@@ -413,8 +413,8 @@ std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& ch
     // A sprite that places itself, or nests too deep, ends here; so does a
     // button that holds itself many times over, which would make and drop
     // instances without end.
-    if (nesting > limits.maxNesting || buttons > limits.maxButtonNesting || liveClips_ >= limits.maxInstances ||
-        clipBudget_ <= 0)
+    if (nesting > limits.maxNesting || buttons > limits.maxButtonNesting ||
+        liveClips_ >= limits.maxInstances || clipBudget_ <= 0)
         return nullptr;
     --clipBudget_;
     auto clip = std::make_shared<Clip>();
