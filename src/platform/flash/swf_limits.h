@@ -24,11 +24,18 @@ struct SwfLimits {
     std::int64_t maxLiveEdges = 4ll << 20;
     // Sprites inside sprites.
     int maxNesting = 32;
+    // Buttons inside the states of other buttons: one deeper than this is
+    // not made. Each change of a button's state makes its objects anew.
+    int maxButtonNesting = 4;
     // Sprite and button instances alive at once.
     int maxInstances = 20000;
     // Drawing work of one frame: edges, glyphs and objects drawn. What is
     // left when it runs out is not drawn.
     std::int64_t maxFrameWork = 4ll << 20;
+    // Work of one look for the button under the pointer, or for the
+    // buttons a key runs: objects and edges looked at. What is left when it
+    // runs out is not looked at.
+    std::int64_t maxPointerWork = 1ll << 18;
     // Pixel work of one frame's filters and blend modes: each pixel of a
     // layer counts once for its making and its blending, and once more for
     // every pass of a blur, every tap of a convolution and every colour
