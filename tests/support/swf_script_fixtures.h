@@ -73,6 +73,9 @@ QByteArray ClipEventMovie();
 // unbound, showing those texts, and no script.
 QByteArray BoundFieldMovie(std::optional<std::pair<QByteArray, QByteArray>> still = {});
 
+// Action blocks of every kind the machine runs, named, for the fuzz seeds.
+std::vector<std::pair<QString, QByteArray>> ScriptSeeds();
+
 // Every movie above, named, for the fuzz seeds.
 std::vector<std::pair<QString, QByteArray>> ScriptFixtureMovies();
 
