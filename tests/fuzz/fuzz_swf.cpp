@@ -1,7 +1,7 @@
 // The Flash movie reader with one frame drawn: any bytes either fail to read
 // or read into a movie of at least one frame, within the caps, whose first
-// frame draws, whose timeline moves on and jumps, and whose frame numbers
-// stay inside the movie.
+// frame draws, whose timeline moves on and jumps, whose buttons take the
+// pointer and the keys, and whose frame numbers stay inside the movie.
 #include <QGuiApplication>
 #include <QImage>
 
@@ -64,6 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stage.GotoFrame(frame);
         FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
     }
+    FUZZ_CHECK(stage.LiveClips() <= limits.maxInstances);
+    // The pointer over the middle and the quarters of the stage: moved,
+    // pressed, dragged, released, pressed again with its release lost; keys.
+    const TwipsRect& area = (*movie)->Stage();
+    const double w = static_cast<double>(area.Width()), h = static_cast<double>(area.Height());
+    const QPointF points[] = {{area.xMin + w / 2, area.yMin + h / 2},
+                              {area.xMin + w / 4, area.yMin + h / 4},
+                              {area.xMin + w * 3 / 4, area.yMin + h * 3 / 4}};
+    for (const QPointF& at : points) {
+        stage.PointerMove(at, false);
+        stage.PointerDown(at);
+        stage.PointerMove(at + QPointF(w / 4, 0), true);
+        stage.PointerMove(at, true);
+        stage.PointerUp(at);
+        stage.PointerDown(at);
+        stage.PointerMove(at, false);
+        FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
+    }
+    for (const int key : {13, int{'a'}, 1}) stage.KeyDown(key);
+    stage.Advance();
+    stage.PointerLeft();
+    Renderer(stage).Draw(picture);
+    FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
     FUZZ_CHECK(stage.LiveClips() <= limits.maxInstances);
     return 0;
 }

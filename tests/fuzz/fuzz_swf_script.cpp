@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stage.Advance();
         check();
     }
-    stage.MouseMove(QPointF(400, 300));
-    stage.MouseDown();
-    stage.MouseUp();
-    stage.KeyDown();
+    stage.PointerMove(QPointF(400, 300), false);
+    stage.PointerDown(QPointF(400, 300));
+    stage.PointerUp(QPointF(420, 310));
+    stage.KeyDown('a');
     stage.KeyUp();
     check();
     stage.GotoFrame(0);

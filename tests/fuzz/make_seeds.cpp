@@ -25,6 +25,7 @@
 #include "support/swf_fixtures.h"
 #include "support/swf_script_fixtures.h"
 #include "support/swf_sound_fixtures.h"
+#include "support/swf_sound_writer.h"
 
 using namespace tolvanix;
 using platform::RegHive;
@@ -210,8 +211,35 @@ void SwfSeeds(const QStringList& files) {
         Put("swf", QFileInfo(file).fileName(), head);
         Put("swf_av", QFileInfo(file).fileName(), head);
     }
-    // Movies of sound of every kind the engine plays, and one of video.
     using namespace test::swf;
+    // Buttons of both kinds with their actions, colour transform and sounds,
+    // one in a sprite, over the middle of the stage.
+    {
+        MovieWriter m(QSize(160, 120), 12);
+        m.DefineShape(1, Square(40, 30, 80, 60, kRed));
+        m.DefineShape(2, Square(40, 30, 80, 60, kGreen));
+        const SoundFormat pcm{SoundCode::PcmLittle, 11025, true, false};
+        m.Tag(14, DefineSound(9, pcm, 64, Pcm(Tone(440, 11025, 64, false), pcm)));
+        m.Tag(7, DefineButton(3, {{0x01 | 0x08, 1, 1}, {0x02 | 0x04, 2, 1}}, actions::Play() + actions::End()));
+        m.Tag(23, DefineButtonCxform(3, {0, 256, 256}, {10, 0, 0}));
+        m.Tag(17, DefineButtonSound(3, {9, 9, 0, 9}));
+        m.Tag(34, DefineButton2(4, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04 | 0x08, 1, 1, QTransform(2, 0, 0, 2, 0, 0)}},
+                                {{button::kPress | button::kDragOut, 0, actions::Stop() + actions::End()},
+                                 {button::kRelease | button::kReleaseOutside, 13, actions::GotoFrame(1) + actions::End()},
+                                 {button::kMenuDragOver, 'a', actions::NextFrame() + actions::End()}},
+                                true));
+        Tags sprite;
+        sprite.PlaceObject2(Tags::Place(1).Id(4).Matrix(QTransform::fromTranslate(-400, -300)));
+        sprite.ShowFrame();
+        m.DefineSprite(5, sprite);
+        m.PlaceObject2(Tags::Place(1).Id(3));
+        m.PlaceObject2(Tags::Place(2).Id(5).Matrix(QTransform::fromTranslate(200, 100)));
+        m.DoAction(actions::Stop() + actions::End());
+        m.ShowFrame();
+        m.ShowFrame();
+        Put("swf", "buttons.swf", m.Finish());
+    }
+    // Movies of sound of every kind the engine plays, and one of video.
     Put("swf_av", "adpcm-mono.swf", StreamSoundMovie({SoundCode::Adpcm, 11025, true, false}, 25, {440}, 10));
     Put("swf_av", "adpcm-stereo.swf", StreamSoundMovie({SoundCode::Adpcm, 22050, true, true}, 25, {440}, 25));
     Put("swf_av", "pcm8.swf", StreamSoundMovie({SoundCode::PcmNative, 5512, false, false}, 25, {440}, 25));

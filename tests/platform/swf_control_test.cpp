@@ -215,6 +215,69 @@ TEST(SwfControl, InputReachesTheWindowProceduresAndStopsAtTheWindow) {
     EXPECT_EQ(host_input.input, 0);
 }
 
+// The movie stops behind its "play" button at (60,40)-(100,80) of 160x120,
+// here twice the size: (120,80)-(200,160) of the window.
+TEST(SwfControl, TheMoviesButtonsReactInThePlayerWindow) {
+    Host host;
+    ASSERT_EQ(host.control->SetMovie(host.Write("play.swf", swf::PlayButtonMovie())), HResult::Ok);
+    QWidget* window = host.control->PlayerWindow();
+    const auto shown = [&] { return host.control->RenderFrame(window->size()).pixelColor(160, 120); };
+    ASSERT_TRUE(Eventually([&] { return Near(shown(), swf::kGreen); }));
+    EXPECT_NE(window->cursor().shape(), Qt::PointingHandCursor);
+
+    Mouse(window, QEvent::MouseMove, QPoint(160, 120), Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(Near(shown(), swf::kYellow));
+    // The right button is not the movie's.
+    Mouse(window, QEvent::MouseButtonPress, QPoint(160, 120), Qt::RightButton);
+    EXPECT_TRUE(Near(shown(), swf::kYellow));
+    Mouse(window, QEvent::MouseButtonRelease, QPoint(160, 120), Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.control->Playing().value_or(true));
+    Mouse(window, QEvent::MouseMove, QPoint(110, 120), Qt::NoButton);
+    EXPECT_NE(window->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(Near(shown(), swf::kGreen));
+
+    // The second press of a double click, with the first click taken
+    // elsewhere, presses; its release plays the movie.
+    Mouse(window, QEvent::MouseMove, QPoint(125, 85), Qt::NoButton);
+    Mouse(window, QEvent::MouseButtonDblClick, QPoint(125, 85));
+    EXPECT_TRUE(Near(shown(), swf::kOrange));
+    EXPECT_FALSE(host.control->Playing().value_or(true));
+    Mouse(window, QEvent::MouseButtonRelease, QPoint(125, 85));
+    EXPECT_TRUE(host.control->Playing().value_or(false));
+    EXPECT_TRUE(Eventually([&] { return host.control->FrameNum().value_or(0) == 9; }));
+    EXPECT_TRUE(Near(shown(), swf::kBlue));
+    EXPECT_NE(window->cursor().shape(), Qt::PointingHandCursor) << "the button went from under the pointer";
+}
+
+TEST(SwfControl, KeysReachButtonsByTheirButtonCodes) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        int code;
+    } rows[] = {
+        {Qt::Key_Left, Qt::NoModifier, {}, 1},       {Qt::Key_Right, Qt::NoModifier, {}, 2},
+        {Qt::Key_Home, Qt::NoModifier, {}, 3},       {Qt::Key_End, Qt::NoModifier, {}, 4},
+        {Qt::Key_Insert, Qt::NoModifier, {}, 5},     {Qt::Key_Delete, Qt::NoModifier, {}, 6},
+        {Qt::Key_Backspace, Qt::NoModifier, {}, 8},  {Qt::Key_Return, Qt::NoModifier, "\r", 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13}, {Qt::Key_Up, Qt::NoModifier, {}, 14},
+        {Qt::Key_Down, Qt::NoModifier, {}, 15},      {Qt::Key_PageUp, Qt::NoModifier, {}, 16},
+        {Qt::Key_PageDown, Qt::NoModifier, {}, 17},  {Qt::Key_Tab, Qt::NoModifier, "\t", 18},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 19}, {Qt::Key_A, Qt::NoModifier, "a", 'a'},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},    {Qt::Key_Space, Qt::NoModifier, " ", ' '},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", '~'},
+        // Ctrl+P types no character; F5 and a character beyond ASCII are no button keys.
+        {Qt::Key_P, Qt::ControlModifier, "\x10", 0}, {Qt::Key_F5, Qt::NoModifier, {}, 0},
+        {Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), 0},
+    };
+    for (const auto& row : rows) {
+        const QKeyEvent e(QEvent::KeyPress, row.key, row.mods, row.text);
+        EXPECT_EQ(platform::swf::ButtonKeyOf(e), row.code) << row.key;
+    }
+}
+
 TEST(SwfControl, TheRateOfTheMovieSetsThePace) {
     // 40 frames at 60 fps reach the stop at frame 20 in a third of a second;
     // at 5 fps they would need four. Only the order is checked, never a bound.

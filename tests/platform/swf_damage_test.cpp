@@ -89,6 +89,80 @@ TEST(SwfDamage, AButtonThatHoldsItselfManyTimesEnds) {
     EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
 }
 
+TEST(SwfDamage, AButtonThatHoldsItselfInEveryStateStopsAtTheButtonNestingCap) {
+    // Eight records of the button itself at eight depths, in its up and its
+    // over state: each change of state would make 8 to the power of the
+    // nesting instances anew.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare());
+    std::vector<ButtonRecord> records{{0x01 | 0x08, 1, 1}};
+    for (std::uint16_t d = 2; d < 10; ++d) records.push_back({0x01 | 0x02, 2, d});
+    m.Tag(34, DefineButton2(2, records));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    const SwfLimits limits;  // as a player runs
+    RunningSwf swf(m.Finish(), limits);
+    ASSERT_TRUE(swf.ok());
+    // The top button and the levels of buttons in it up to the cap.
+    int most = 0;
+    for (int level = 0, n = 1; level < limits.maxButtonNesting; ++level, n *= 8) most += n;
+    EXPECT_LE(swf.stage->LiveClips(), most);
+    for (int i = 0; i < 10; ++i) {
+        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
+        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
+        swf.stage->PointerMove(QPointF(100 * T, 100 * T), false);
+        EXPECT_LE(swf.stage->LiveClips(), most);
+    }
+    EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
+}
+
+TEST(SwfDamage, DamagedButtonActionsRunWhatIsSound) {
+    // DefineButton2 with one action record (a press that plays), its bytes
+    // then damaged.
+    MovieWriter base(QSize(160, 120), 12);
+    base.DefineShape(1, RedSquare());
+    const QByteArray button =
+        DefineButton2(2, {{0x01 | 0x08, 1, 1}}, {{button::kPress, 0, actions::Play() + actions::End()}});
+    // Id, flags, the offset field, then the records: the offset counts from
+    // where it stands.
+    const int offsetAt = 3;
+    const int actionsAt = offsetAt + static_cast<std::uint8_t>(button[offsetAt]);
+    const auto with = [&](int at, std::uint8_t value) {
+        QByteArray b = button;
+        b[at] = static_cast<char>(value);
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray tag;
+        bool plays;
+    } cases[] = {
+        {"sound", button, true},
+        {"the offset past the tag", with(offsetAt, 0xF0), false},
+        {"the offset into the records", with(offsetAt, 1), false},
+        {"a next record that does not move on", with(actionsAt, 2), false},
+        {"a next record past the tag", with(actionsAt, 0x7F), true},
+        {"cut inside the conditions", button.left(actionsAt + 3), false},
+        {"cut inside the records", button.left(offsetAt + 6), false},
+        {"actions without their end", button.left(button.size() - 1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieWriter m = base;
+        m.Tag(34, c.tag);
+        m.PlaceObject2(Tags::Place(1).Id(2));
+        m.DoAction(actions::Stop() + actions::End());
+        m.ShowFrame();
+        m.ShowFrame();
+        RunningSwf swf(m.Finish());
+        ASSERT_TRUE(swf.ok());
+        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
+        EXPECT_EQ(swf.stage->Playing(), c.plays);
+    }
+}
+
 TEST(SwfDamage, StyleIdsOutOfRangeDrawNothingAndTheRestStands) {
     MovieWriter m(QSize(160, 120), 12);
     ShapeBuilder s(3);

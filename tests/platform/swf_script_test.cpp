@@ -320,7 +320,7 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
-    swf.stage->MouseDown();
+    swf.stage->PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
     swf.stage->KeyUp();
     EXPECT_TRUE(Near(swf.Draw().pixelColor(35, 45), kRed));

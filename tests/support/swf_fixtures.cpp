@@ -222,6 +222,25 @@ QByteArray ButtonMovie() {
     return m.Finish();
 }
 
+QByteArray PlayButtonMovie() {
+    MovieWriter m(kSmall, 12);
+    m.DefineShape(1, Square(0, 0, 160, 120, kNavy));
+    m.DefineShape(2, Square(60, 40, 40, 40, kGreen));
+    m.DefineShape(3, Square(60, 40, 40, 40, kYellow));
+    m.DefineShape(4, Square(60, 40, 40, 40, kOrange));
+    m.DefineShape(5, Square(0, 0, 160, 120, kBlue));
+    m.Tag(34, DefineButton2(6, {{0x01, 2, 1}, {0x02, 3, 1}, {0x04, 4, 1}, {0x08, 2, 2}},
+                            {{button::kRelease, 0, actions::Play() + actions::End()}}));
+    m.PlaceObject2(Tags::Place(1).Id(1));
+    m.PlaceObject2(Tags::Place(2).Id(6));
+    m.DoAction(actions::Stop() + actions::End());
+    m.ShowFrame();
+    m.RemoveObject2(2);
+    m.PlaceObject2(Tags::Place(1).Id(5).Move());
+    for (int f = 1; f < 10; ++f) m.ShowFrame();
+    return m.Finish();
+}
+
 QByteArray MaskMovie() {
     MovieWriter m(kSmall, 12);
     m.DefineShape(1, Square(0, 0, 80, 120, kWhite));
@@ -263,6 +282,7 @@ std::vector<std::pair<QString, QByteArray>> FixtureMovies() {
                                                        {"sprite.swf", SpriteMovie()},
                                                        {"text.swf", TextMovie()},
                                                        {"button.swf", ButtonMovie()},
+                                                       {"play-button.swf", PlayButtonMovie()},
                                                        {"mask.swf", MaskMovie()},
                                                        {"jpeg.swf", JpegMovie()}};
     for (auto& movie : DrawFixtureMovies()) movies.push_back(std::move(movie));

@@ -53,6 +53,11 @@ QByteArray SpriteMovie();
 QByteArray TextMovie();
 // 160x120: a button, red square in its up state, green in its over state.
 QByteArray ButtonMovie();
+// 160x120 at 12 fps, 10 frames: frame 0 stops the movie on navy behind a
+// "play" button at (60,40)-(100,80), green (yellow with the pointer on
+// it, orange pressed); its release plays the movie, whose frames 1 to 9
+// are blue without the button.
+QByteArray PlayButtonMovie();
 // 160x120: a green full-stage square under a mask of the left half.
 QByteArray MaskMovie();
 // 160x120: JPEG bitmaps: a red one (DefineBitsJPEG2 with an empty pair

@@ -998,18 +998,66 @@ QByteArray DefineText(std::uint16_t id, const QTransform& matrix, const std::vec
 }
 
 QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records) {
+    return DefineButton2(id, records, {});
+}
+
+QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                         const std::vector<ButtonCondAction>& actions, bool trackAsMenu) {
+    BitWriter body;
+    for (const ButtonRecord& r : records) {
+        body.U8(r.states);
+        body.U16(r.id);
+        body.U16(r.depth);
+        body.Matrix(r.matrix);
+        body.ColorTransform({}, {}, true);
+    }
+    body.U8(0);
+    const QByteArray recordBytes = body.Data();
     BitWriter w;
     w.U16(id);
-    w.U8(0);
-    w.U16(0);  // no actions
+    w.U8(trackAsMenu ? 1 : 0);
+    // From this field to the first condition record, 0 without any.
+    w.U16(actions.empty() ? 0 : static_cast<std::uint16_t>(2 + recordBytes.size()));
+    w.Bytes(recordBytes);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const ButtonCondAction& a = actions[i];
+        const bool last = i + 1 == actions.size();
+        w.U16(last ? 0 : static_cast<std::uint16_t>(4 + a.actions.size()));
+        w.U16(static_cast<std::uint16_t>((a.conditions & 0x1FF) | (a.key << 9)));
+        w.Bytes(a.actions);
+    }
+    return w.Data();
+}
+
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions) {
+    BitWriter w;
+    w.U16(id);
     for (const ButtonRecord& r : records) {
         w.U8(r.states);
         w.U16(r.id);
         w.U16(r.depth);
         w.Matrix(r.matrix);
-        w.ColorTransform({}, {}, true);
     }
     w.U8(0);
+    w.Bytes(actions);
+    return w.Data();
+}
+
+QByteArray DefineButtonCxform(std::uint16_t id, const std::vector<int>& mult, const std::vector<int>& add) {
+    BitWriter w;
+    w.U16(id);
+    w.ColorTransform(mult, add, false);
+    return w.Data();
+}
+
+QByteArray DefineButtonSound(std::uint16_t id, const std::vector<std::uint16_t>& sounds) {
+    BitWriter w;
+    w.U16(id);
+    for (int i = 0; i < 4; ++i) {
+        const std::uint16_t sound = i < static_cast<int>(sounds.size()) ? sounds[i] : 0;
+        w.U16(sound);
+        if (sound != 0) w.U8(0);  // a sound info of no options
+    }
     return w.Data();
 }
 

@@ -282,4 +282,32 @@ struct ButtonRecord {
 };
 QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records);
 
+// The conditions of DefineButton2's actions, as its bits name them.
+namespace button {
+inline constexpr std::uint16_t kRollOver = 0x001;        // idle to over up
+inline constexpr std::uint16_t kRollOut = 0x002;         // over up to idle
+inline constexpr std::uint16_t kPress = 0x004;           // over up to over down
+inline constexpr std::uint16_t kRelease = 0x008;         // over down to over up
+inline constexpr std::uint16_t kDragOut = 0x010;         // over down to out down
+inline constexpr std::uint16_t kDragOver = 0x020;        // out down to over down
+inline constexpr std::uint16_t kReleaseOutside = 0x040;  // out down to idle
+inline constexpr std::uint16_t kMenuDragOver = 0x080;    // idle to over down
+inline constexpr std::uint16_t kMenuDragOut = 0x100;     // over down to idle
+}  // namespace button
+struct ButtonCondAction {
+    std::uint16_t conditions = 0;
+    int key = 0;         // 1..127, the key that runs it
+    QByteArray actions;  // ending with actions::End()
+};
+QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                         const std::vector<ButtonCondAction>& actions, bool trackAsMenu = false);
+// DefineButton (tag 7): its records, then one action block that runs on release.
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions);
+// DefineButtonCxform (tag 23): multiply terms in 1/256 (RGB), add terms in colour units.
+QByteArray DefineButtonCxform(std::uint16_t id, const std::vector<int>& mult, const std::vector<int>& add);
+// DefineButtonSound (tag 17): the sound of each change (over up to idle,
+// idle to over up, over up to over down, over down to over up; 0 for none),
+// each played once.
+QByteArray DefineButtonSound(std::uint16_t id, const std::vector<std::uint16_t>& sounds);
+
 }  // namespace tolvanix::test::swf

@@ -43,17 +43,43 @@ std::shared_ptr<const Character> ReadShape(std::uint16_t code, QByteArrayView pa
     return std::make_shared<ShapeCharacter>(id, std::move(outline));
 }
 
+// DefineButton2's actions from the first condition record at pos: each
+// record gives the distance to the next (0 for the last one).
+void ReadButtonActions(QByteArrayView payload, std::size_t pos, ButtonCharacter& button) {
+    const auto size = static_cast<std::size_t>(payload.size());
+    while (pos + 4 <= size) {
+        BitReader r(Mid(payload, static_cast<qsizetype>(pos)));
+        const std::uint16_t next = r.U16();
+        const std::uint16_t conditions = r.U16();
+        // A record that ends past the tag takes the rest of it.
+        const std::size_t end = next == 0 || pos + next > size ? size : pos + next;
+        if (next != 0 && next < 4) return;  // it would not move on
+        ButtonAction action;
+        action.conditions = conditions & 0x01FF;
+        action.key = conditions >> 9;
+        action.code = Mid(payload, static_cast<qsizetype>(pos + 4), static_cast<qsizetype>(end - pos - 4));
+        button.actions.push_back(action);
+        if (next == 0) return;
+        pos = end;
+    }
+}
+
 std::shared_ptr<const Character> ReadButton(std::uint16_t code, QByteArrayView payload) {
     BitReader r(payload);
     auto button = std::make_shared<ButtonCharacter>(r.U16());
     const bool second = code == kTagDefineButton2;
+    std::uint16_t actionOffset = 0;
     if (second) {
-        r.U8();   // track as menu
-        r.U16();  // offset of the actions
+        button->trackAsMenu = r.U8() & 0x01;
+        actionOffset = r.U16();  // from where it stands
     }
+    bool ended = false;
     while (!r.Overrun()) {
         const std::uint8_t flags = r.U8();
-        if (flags == 0) break;
+        if (flags == 0) {
+            ended = !r.Overrun();
+            break;
+        }
         ButtonRecord record;
         record.states = flags & 0x0F;
         record.characterId = r.U16();
@@ -69,10 +95,40 @@ std::shared_ptr<const Character> ReadButton(std::uint16_t code, QByteArrayView p
         if (r.Overrun()) break;
         button->records.push_back(record);
     }
+    if (second) {
+        if (actionOffset != 0) ReadButtonActions(payload, 3 + std::size_t{actionOffset}, *button);
+    } else if (ended && !r.AtEnd()) {
+        // DefineButton: one block, run on release.
+        button->actions.push_back(ButtonAction{kOverDownToOverUp, 0, r.Rest()});
+    }
     return button;
 }
 
 }  // namespace
+
+std::shared_ptr<const Character> WithButtonCxform(const ButtonCharacter& button, QByteArrayView payload) {
+    BitReader r(payload);
+    const ColorTransform c = ReadColorTransform(r, false);
+    if (r.Overrun()) return nullptr;
+    auto changed = std::make_shared<ButtonCharacter>(button);
+    for (ButtonRecord& record : changed->records) record.colorTransform = c;
+    return changed;
+}
+
+std::shared_ptr<const Character> WithButtonSounds(const ButtonCharacter& button, QByteArrayView payload) {
+    BitReader r(payload);
+    auto changed = std::make_shared<ButtonCharacter>(button);
+    for (ButtonSound& sound : changed->sounds) {
+        sound = ButtonSound{};
+        sound.soundId = r.U16();
+        if (r.Overrun()) return nullptr;
+        if (sound.soundId == 0) continue;
+        std::optional<SoundInfo> info = ReadSoundInfo(r);
+        if (!info) return nullptr;
+        sound.info = std::move(*info);
+    }
+    return changed;
+}
 
 std::int64_t EdgesOf(const Character& character) {
     switch (character.Kind()) {

@@ -20,6 +20,7 @@
 #include "platform/flash/swf_filters.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_shape.h"
+#include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_types.h"
 
 namespace tolvanix::platform::swf {
@@ -131,10 +132,46 @@ struct ButtonRecord {
     std::shared_ptr<const DisplayEffects> effects;  // DefineButton2's filters and blend mode
 };
 
+// The changes of a button's state that its actions and sounds wait for.
+// A button is idle (the pointer away, the left button up), over up, over
+// down (pressed on it, the pointer on it) or out down (pressed on it, the
+// pointer gone away).
+enum ButtonCondition : std::uint16_t {
+    kIdleToOverUp = 1 << 0,       // roll over
+    kOverUpToIdle = 1 << 1,       // roll out
+    kOverUpToOverDown = 1 << 2,   // press
+    kOverDownToOverUp = 1 << 3,   // release
+    kOverDownToOutDown = 1 << 4,  // drag out
+    kOutDownToOverDown = 1 << 5,  // drag over
+    kOutDownToIdle = 1 << 6,      // release outside
+    kIdleToOverDown = 1 << 7,     // drag over, of a button tracked as a menu item
+    kOverDownToIdle = 1 << 8,     // drag out, of a button tracked as a menu item
+};
+
+struct ButtonAction {
+    std::uint16_t conditions = 0;  // ButtonCondition bits
+    int key = 0;                   // a key that runs it (DefineButton2), 0: none
+    QByteArrayView code;           // into the movie's bytes
+};
+
+// The sound a button plays as it changes state.
+struct ButtonSound {
+    std::uint16_t soundId = 0;  // 0: none
+    SoundInfo info;
+};
+
 struct ButtonCharacter : public Character {
     explicit ButtonCharacter(std::uint16_t id) : Character(CharacterKind::Button, id) {}
     std::vector<ButtonRecord> records;
+    std::vector<ButtonAction> actions;
+    bool trackAsMenu = false;
+    // DefineButtonSound's, by change: over up to idle, idle to over up, over
+    // up to over down, over down to over up.
+    ButtonSound sounds[4];
     static constexpr std::uint8_t kUpState = 1;
+    static constexpr std::uint8_t kOverState = 2;
+    static constexpr std::uint8_t kDownState = 4;
+    static constexpr std::uint8_t kHitState = 8;
 };
 
 struct VideoCharacter : public Character {
@@ -165,6 +202,11 @@ std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView pay
 // tag (payload after the font's id); the glyphs stay the font's.
 std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::uint16_t code,
                                               QByteArrayView payload, int version);
+// The button with DefineButtonCxform's colour transform on every record, or
+// with DefineButtonSound's sounds (payload after the button's id); null
+// when the tag is damaged.
+std::shared_ptr<const Character> WithButtonCxform(const ButtonCharacter& button, QByteArrayView payload);
+std::shared_ptr<const Character> WithButtonSounds(const ButtonCharacter& button, QByteArrayView payload);
 // The id of the font that a DefineFontInfo tag describes, or 0.
 std::uint16_t FontInfoFontId(QByteArrayView payload);
 

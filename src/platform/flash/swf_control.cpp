@@ -57,23 +57,77 @@ void PlayerWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, control_.Picture(size()));
 }
 
+// What reaches these handlers is what the window procedures passed on: the
+// right button stays the player's, and so does a double click that
+// activates the main window.
 void PlayerWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) control_.LeftDown(event->position());
     event->accept();
 }
 void PlayerWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) control_.LeftUp(event->position());
     event->accept();
 }
 void PlayerWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click presses as the first one did.
+    if (event->button() == Qt::LeftButton) control_.LeftDown(event->position());
     event->accept();
 }
 void PlayerWindow::mouseMoveEvent(QMouseEvent* event) {
+    control_.PointerMoved(event->position(), event->buttons().testFlag(Qt::LeftButton));
     event->accept();
 }
+void PlayerWindow::leaveEvent(QEvent* event) {
+    control_.PointerLeft();
+    QWidget::leaveEvent(event);
+}
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
+    control_.KeyDown(ButtonKeyOf(*event));
     event->accept();
 }
 void PlayerWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) control_.KeyUp();
     event->accept();
+}
+
+int ButtonKeyOf(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Left:
+            return 1;
+        case Qt::Key_Right:
+            return 2;
+        case Qt::Key_Home:
+            return 3;
+        case Qt::Key_End:
+            return 4;
+        case Qt::Key_Insert:
+            return 5;
+        case Qt::Key_Delete:
+            return 6;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Up:
+            return 14;
+        case Qt::Key_Down:
+            return 15;
+        case Qt::Key_PageUp:
+            return 16;
+        case Qt::Key_PageDown:
+            return 17;
+        case Qt::Key_Tab:
+            return 18;
+        case Qt::Key_Escape:
+            return 19;
+        default:
+            break;
+    }
+    // A character key by the character it types (none with Ctrl held).
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 126) return text[0].unicode();
+    return 0;
 }
 
 SwfControl::SwfControl(QWidget* host, SwfLimits limits) : limits_(limits), host_(host) {
@@ -103,6 +157,7 @@ SwfControl::~SwfControl() {
 
 void SwfControl::Unload() {
     timer_.stop();
+    if (window_) window_->unsetCursor();
     stage_.reset();
     sound_.reset();
     movie_.reset();
@@ -189,6 +244,7 @@ void SwfControl::Tick() {
         stage_->Advance();
     }
     Changed();
+    AfterInput(false);  // a button may have come or gone under the pointer
 }
 
 void SwfControl::ScheduleNext() {
@@ -201,6 +257,49 @@ void SwfControl::ScheduleNext() {
     // rushing to catch up.
     if (nextDueNs_ < now - period) nextDueNs_ = now + period;
     timer_.start(static_cast<int>(std::clamp<qint64>((nextDueNs_ - now) / 1000000, 0, INT32_MAX)));
+}
+
+QPointF SwfControl::StagePoint(QPointF at) const {
+    if (!stage_ || !window_) return {};
+    bool invertible = false;
+    const QTransform toStage = StageTransform(movie_->Stage(), window_->size()).inverted(&invertible);
+    return invertible ? toStage.map(at) : QPointF(movie_->Stage().xMin - 1.0, movie_->Stage().yMin - 1.0);
+}
+
+void SwfControl::AfterInput(bool changed) {
+    if (changed) Changed();
+    if (!window_) return;
+    const bool hand = stage_ && stage_->PointerOnButton();
+    if (hand != (window_->cursor().shape() == Qt::PointingHandCursor)) {
+        if (hand)
+            window_->setCursor(Qt::PointingHandCursor);
+        else
+            window_->unsetCursor();
+    }
+}
+
+void SwfControl::PointerMoved(QPointF at, bool leftDown) {
+    if (stage_) AfterInput(stage_->PointerMove(StagePoint(at), leftDown));
+}
+
+void SwfControl::LeftDown(QPointF at) {
+    if (stage_) AfterInput(stage_->PointerDown(StagePoint(at)));
+}
+
+void SwfControl::LeftUp(QPointF at) {
+    if (stage_) AfterInput(stage_->PointerUp(StagePoint(at)));
+}
+
+void SwfControl::KeyDown(int key) {
+    if (stage_ && key != 0) AfterInput(stage_->KeyDown(key));
+}
+
+void SwfControl::KeyUp() {
+    if (stage_) AfterInput(stage_->KeyUp());
+}
+
+void SwfControl::PointerLeft() {
+    if (stage_) AfterInput(stage_->PointerLeft());
 }
 
 void SwfControl::Changed() {

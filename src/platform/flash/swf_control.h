@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,10 @@ namespace tolvanix::platform::swf {
 
 class SwfControl;
 
+// The button key code (Stage::KeyDown) of a key going down; 0 for a key
+// buttons do not know.
+int ButtonKeyOf(const QKeyEvent& event);
+
 // The player window: paints the current frame; its mouse and key events go
 // through the window procedures like any widget's, and what reaches the
 // default procedure stays here (as a windowed control keeps its input).
@@ -36,6 +41,7 @@ class PlayerWindow : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -62,6 +68,14 @@ class SwfControl final : public IShockwaveFlash {
     QWidget* PlayerWindow() override { return window_; }
     QImage RenderFrame(QSize size) override;
 
+    // The player window's input, in its pixels (see Stage::PointerMove).
+    void PointerMoved(QPointF at, bool leftDown);
+    void LeftDown(QPointF at);
+    void LeftUp(QPointF at);
+    void KeyDown(int key);
+    void KeyUp();
+    void PointerLeft();
+
     // One frame period, as the timer runs it.
     void Tick();
     // The picture the player window paints at its size, drawn again only
@@ -73,6 +87,9 @@ class SwfControl final : public IShockwaveFlash {
     void Unload();
     void Changed();
     void ScheduleNext();
+    QPointF StagePoint(QPointF at) const;
+    // The picture and the pointer's shape after an input.
+    void AfterInput(bool changed);
 
     SwfLimits limits_;
     QPointer<QWidget> host_;

@@ -24,6 +24,9 @@ struct SwfLimits {
     std::int64_t maxLiveEdges = 4ll << 20;
     // Sprites inside sprites.
     int maxNesting = 32;
+    // Buttons inside the states of other buttons: one deeper than this is
+    // not made. Each change of a button's state makes its objects anew.
+    int maxButtonNesting = 4;
     // Sprite and button instances alive at once.
     int maxInstances = 20000;
     // Drawing work of one frame: edges, glyphs and objects drawn. What is

@@ -55,9 +55,7 @@ std::optional<EventSound> ReadEventSound(QByteArrayView tag) {
     return s;
 }
 
-std::optional<std::pair<std::uint16_t, SoundInfo>> ReadStartSound(QByteArrayView tag) {
-    BitReader r(tag);
-    const std::uint16_t id = r.U16();
+std::optional<SoundInfo> ReadSoundInfo(BitReader& r) {
     SoundInfo info;
     r.UB(2);
     info.syncStop = r.Flag();
@@ -80,7 +78,15 @@ std::optional<std::pair<std::uint16_t, SoundInfo>> ReadStartSound(QByteArrayView
         }
     }
     if (r.Overrun()) return std::nullopt;
-    return std::make_pair(id, std::move(info));
+    return info;
+}
+
+std::optional<std::pair<std::uint16_t, SoundInfo>> ReadStartSound(QByteArrayView tag) {
+    BitReader r(tag);
+    const std::uint16_t id = r.U16();
+    std::optional<SoundInfo> info = ReadSoundInfo(r);
+    if (!info) return std::nullopt;
+    return std::make_pair(id, std::move(*info));
 }
 
 }  // namespace tolvanix::platform::swf

@@ -29,6 +29,7 @@
 
 namespace tolvanix::platform::swf {
 
+class BitReader;
 class SwfMovie;
 struct Timeline;
 
@@ -125,6 +126,8 @@ std::unique_ptr<ISwfSoundPlayer> MakeSoundPlayer(std::shared_ptr<const SwfMovie>
 SoundStreamHead ReadSoundStreamHead(QByteArrayView tag);
 // DefineSound; nullopt when the tag is too short.
 std::optional<EventSound> ReadEventSound(QByteArrayView tag);
+// A SOUNDINFO record; nullopt when it is cut short.
+std::optional<SoundInfo> ReadSoundInfo(BitReader& r);
 // StartSound: the sound's id and its sound info.
 std::optional<std::pair<std::uint16_t, SoundInfo>> ReadStartSound(QByteArrayView tag);
 

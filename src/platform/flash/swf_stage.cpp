@@ -236,6 +236,12 @@ void Stage::Advance() {
     AdvanceChildren(*root_);
     Broadcast(kEventEnterFrame);
     RunPendingActions();
+    if (pointer_) {
+        NewStep();
+        Track(*pointer_);
+        RunPendingActions();
+        inputChanged_ = false;  // the frame is drawn anew anyway
+    }
     SyncClipSounds();
 }
 
@@ -374,6 +380,10 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
         case kTagDefineFontInfo2:
             if (&clip == root_.get()) DescribeFont(tag);
             return;
+        case kTagDefineButtonCxform:
+        case kTagDefineButtonSound:
+            if (&clip == root_.get()) DescribeButton(tag);
+            return;
         default:
             // Definitions belong to the main timeline only.
             if (&clip == root_.get() && IsDefinition(tag.code)) Define(index);
@@ -417,44 +427,48 @@ void Stage::DescribeFont(const TagRef& tag) {
         dictionary_[id] = std::move(described);
 }
 
-std::shared_ptr<Clip> Stage::MakeClip(const Character* character, int nesting) {
+void Stage::DescribeButton(const TagRef& tag) {
+    const QByteArrayView payload = movie_->Payload(tag);
+    BitReader r(payload);
+    const std::uint16_t id = r.U16();
+    const auto button = Find(id);
+    if (r.Overrun() || !button || button->Kind() != CharacterKind::Button) return;
+    const auto& b = static_cast<const ButtonCharacter&>(*button);
+    auto described = tag.code == kTagDefineButtonCxform ? WithButtonCxform(b, Mid(payload, 2))
+                                                        : WithButtonSounds(b, Mid(payload, 2));
+    if (described) dictionary_[id] = std::move(described);
+}
+
+std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& character, const Clip& parent) {
     if (character == nullptr) return nullptr;
     const bool sprite = character->Kind() == CharacterKind::Sprite;
     if (!sprite && character->Kind() != CharacterKind::Button) return nullptr;
     const SwfLimits& limits = movie_->Limits();
+    const int nesting = parent.nesting + 1;
+    const int buttons = parent.buttonNesting + (sprite ? 0 : 1);
     // A sprite that places itself, or nests too deep, ends here; so does a
     // button that holds itself many times over, which would make and drop
     // instances without end.
-    if (nesting > limits.maxNesting || liveClips_ >= limits.maxInstances || clipBudget_ <= 0) return nullptr;
+    if (nesting > limits.maxNesting || buttons > limits.maxButtonNesting || liveClips_ >= limits.maxInstances ||
+        clipBudget_ <= 0)
+        return nullptr;
     --clipBudget_;
     auto clip = std::make_shared<Clip>();
     clip->nesting = nesting;
+    clip->buttonNesting = buttons;
     clip->born = tick_;
     clip->liveCount = &liveClips_;
     ++liveClips_;
     if (sprite) {
-        clip->timeline = static_cast<const SpriteCharacter*>(character)->timeline;
+        clip->timeline = static_cast<const SpriteCharacter&>(*character).timeline;
         const auto& stream = clip->timeline->streamSound;
         if (sound_ && stream && IsPlayable(stream->head.stream.format))
             clipSounds_.push_back(ClipSound{clip, ++clipSoundKeys_});
         Enter(*clip, clip, 0, true);
         return clip;
     }
-    // A button shows the objects of its up state.
-    for (const ButtonRecord& record : static_cast<const ButtonCharacter*>(character)->records) {
-        if (--tagBudget_ < 0) break;
-        if (!(record.states & ButtonCharacter::kUpState)) continue;
-        PlacedObject child;
-        child.depth = record.depth;
-        child.characterId = record.characterId;
-        child.character = Find(record.characterId);
-        child.matrix = record.matrix;
-        child.colorTransform = record.colorTransform;
-        child.effects = record.effects;
-        child.clip = MakeClip(child.character.get(), nesting + 1);
-        child.field = MakeTextField(child.character, movie_->Limits().maxFieldChars);
-        clip->displayList[record.depth] = std::move(child);
-    }
+    clip->button = std::static_pointer_cast<const ButtonCharacter>(character);
+    ShowButtonState(*clip);
     return clip;
 }
 
@@ -511,7 +525,7 @@ void Stage::Place(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& t
     change(obj);
     if (exists) clip.displayList.erase(p->depth);
     const bool made = !obj.clip;
-    if (made) obj.clip = MakeClip(obj.character.get(), clip.nesting + 1);
+    if (made) obj.clip = MakeClip(obj.character, clip);
     if (!obj.field) obj.field = MakeTextField(obj.character, movie_->Limits().maxFieldChars);
     const std::shared_ptr<Clip> child = obj.clip;
     clip.displayList[p->depth] = std::move(obj);
@@ -543,8 +557,10 @@ void Stage::QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event) 
     }
 }
 
-void Stage::Broadcast(std::uint32_t event) {
+bool Stage::Broadcast(std::uint32_t event) {
+    const int before = clipEvents_;
     BroadcastIn(root_, event, 0);
+    return clipEvents_ != before;
 }
 
 void Stage::BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, int nesting) {
@@ -556,32 +572,16 @@ void Stage::BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, 
     }
 }
 
-void Stage::MouseMove(QPointF at) {
-    pointer_ = at;
-    Input(kEventMouseMove);
+void Stage::ClipInput(std::uint32_t event, std::optional<QPointF> at) {
+    if (at) lastPointer_ = *at;
+    // What a handler changes is drawn at once.
+    if (Broadcast(event)) inputChanged_ = true;
 }
 
-void Stage::MouseDown() {
-    Input(kEventMouseDown);
-}
-
-void Stage::MouseUp() {
-    Input(kEventMouseUp);
-}
-
-void Stage::KeyDown() {
-    Input(kEventKeyDown);
-}
-
-void Stage::KeyUp() {
-    Input(kEventKeyUp);
-}
-
-void Stage::Input(std::uint32_t event) {
+bool Stage::KeyUp() {
     NewStep();
-    Broadcast(event);
-    RunPendingActions();
-    SyncClipSounds();
+    ClipInput(kEventKeyUp, std::nullopt);
+    return FinishInput();
 }
 
 void Stage::AdvanceChildren(Clip& clip) {

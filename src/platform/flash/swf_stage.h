@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -70,12 +71,20 @@ struct ClipEventHandler {
 };
 using ClipEventHandlers = std::vector<ClipEventHandler>;
 
+// Where a button stands with the pointer and the left button (see
+// ButtonCondition): it shows its up state while idle, its over state over
+// up and out down, its down state over down.
+enum class ButtonPhase : std::uint8_t { Idle, OverUp, OverDown, OutDown };
+
 // A timeline instance (the movie, a placed sprite) or a button's objects.
 struct Clip {
     std::shared_ptr<const Timeline> timeline;  // null for a button
+    std::shared_ptr<const ButtonCharacter> button;  // a button's
+    ButtonPhase phase = ButtonPhase::Idle;
     int frame = -1;
     bool playing = true;
     int nesting = 0;
+    int buttonNesting = 0;  // buttons it is (in), itself counted
     std::uint64_t born = 0;  // the tick that made it
     std::map<std::uint16_t, PlacedObject> displayList;
     int* liveCount = nullptr;
@@ -129,8 +138,30 @@ class Stage {
     void GotoFrame(int frame);
     // One frame period: the main timeline moves on when it runs (or stops at
     // its last frame), every sprite that was there already moves on, and the
-    // actions reached run.
+    // actions reached run. Buttons that came or went under a pointer that
+    // stands still roll over and out.
     void Advance();
+
+    // The pointer as the player window passes it on, in stage twips: a
+    // move (leftDown: whether the left button is held now), the left button
+    // going down (a double click counts as a press too) and up, and a key
+    // going down (a button key code: 1 left, 2 right, 3 home, 4 end, 5
+    // insert, 6 delete, 8 backspace, 13 enter, 14 up, 15 down, 16 page up,
+    // 17 page down, 18 tab, 19 escape, 32 to 126 the character). Buttons
+    // change state, play their sounds and run their actions; the answer
+    // tells whether anything may look different. A press whose release
+    // never came ends at the next move that finds the button up: the
+    // pressed button goes back up without running its release actions.
+    bool PointerMove(QPointF at, bool leftDown);
+    bool PointerDown(QPointF at);
+    bool PointerUp(QPointF at);
+    bool KeyDown(int key);
+    // A key going up: only clip events (keyUp) see it.
+    bool KeyUp();
+    // The pointer left the window: the button it was on is rolled out.
+    bool PointerLeft();
+    // Whether the pointer was on a button at the last pointer event.
+    bool PointerOnButton() const { return onButton_; }
 
     const Clip& Root() const { return *root_; }
     // The character defined under id by the frames reached, or null.
@@ -141,22 +172,29 @@ class Stage {
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
 
-    // Input for clip events, the pointer in stage twips.
-    void MouseMove(QPointF at);
-    void MouseDown();
-    void MouseUp();
-    void KeyDown();
-    void KeyUp();
-    QPointF Pointer() const { return pointer_; }
 
   private:
     class Host;
     friend class Host;
     struct PendingActions {
+        PendingActions() = default;
+        PendingActions(std::weak_ptr<Clip> c, QByteArrayView actions, std::shared_ptr<Clip> kept = nullptr,
+                       bool event = false)
+            : clip(std::move(c)), code(actions), keep(std::move(kept)), clipEvent(event) {}
         std::weak_ptr<Clip> clip;
         QByteArrayView code;
         std::shared_ptr<Clip> keep;  // an unload event's clip, already off its list
         bool clipEvent = false;
+    };
+
+    // A button and the timeline its actions act on.
+    struct ButtonRef {
+        std::weak_ptr<Clip> button;
+        std::weak_ptr<Clip> owner;
+        bool operator==(const ButtonRef& other) const { return Same(button, other.button); }
+        static bool Same(const std::weak_ptr<Clip>& a, const std::weak_ptr<Clip>& b) {
+            return !a.owner_before(b) && !b.owner_before(a);
+        }
     };
 
     void Enter(Clip& clip, const std::shared_ptr<Clip>& self, int frame, bool actions);
@@ -167,15 +205,18 @@ class Stage {
     // The object leaves its display list: its clip events' unload runs.
     void Dropped(const PlacedObject& obj);
     void QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event);
-    void Broadcast(std::uint32_t event);
-    void Input(std::uint32_t event);
+    // Queues the event's handlers of every clip; false when none has one.
+    bool Broadcast(std::uint32_t event);
+    // The clip events of an input; the pointer in stage twips.
+    void ClipInput(std::uint32_t event, std::optional<QPointF> at);
     std::unique_ptr<ScriptHost> MakeHost();
     void BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, int nesting);
     // Text fields bound to variables show their values.
     void SyncFields(const std::shared_ptr<Clip>& clip, int nesting);
     void Define(std::uint32_t index);
     void DescribeFont(const TagRef& tag);
-    std::shared_ptr<Clip> MakeClip(const Character* character, int nesting);
+    void DescribeButton(const TagRef& tag);
+    std::shared_ptr<Clip> MakeClip(const std::shared_ptr<const Character>& character, const Clip& parent);
     void AdvanceChildren(Clip& clip);
     void RunPendingActions();
     void ResetDictionary();
@@ -183,6 +224,21 @@ class Stage {
     void NewStep();
     // Tells the sound player where each sprite with a stream sound is.
     void SyncClipSounds();
+    // Buttons (swf_button.cpp).
+    void ShowButtonState(Clip& clip);
+    ButtonRef HitButton(QPointF at);
+    bool HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, const QTransform& t,
+                 QPointF at, std::int64_t& work, ButtonRef* hit);
+    bool HitArea(const Clip& button, const QTransform& t, QPointF at, std::int64_t& work);
+    bool Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work, int nesting);
+    bool CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip, int ratio,
+                         const QTransform& t, QPointF at, std::int64_t& work, int nesting);
+    void Track(QPointF at);
+    void EndLostPress();
+    void ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound);
+    void KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, int key,
+                    std::int64_t& work);
+    bool FinishInput();
 
     std::shared_ptr<const SwfMovie> movie_;
     ISwfSoundPlayer* sound_;
@@ -204,7 +260,7 @@ class Stage {
     std::int64_t scriptActions_ = 0;  // actions this step may still run
     std::uint64_t instances_ = 0;   // names given to unnamed instances
     std::unique_ptr<ScriptHost> host_;
-    QPointF pointer_;
+    QPointF lastPointer_;  // where scripts see the pointer, in stage twips
     std::uint64_t random_ = 0;
     std::unordered_map<std::uint16_t, int> latestVideoFrame_;
     std::unordered_map<const VideoCharacter*, std::unique_ptr<ISwfVideoDecoder>> decoders_;
@@ -218,6 +274,14 @@ class Stage {
     };
     std::vector<ClipSound> clipSounds_;
     std::uint64_t clipSoundKeys_ = 0;
+    // The pointer: the button under it, the one pressed, and a button
+    // tracked as a menu item that the pointer is on while the left button
+    // is held down.
+    ButtonRef over_, pressed_, menu_;
+    bool leftDown_ = false;
+    std::optional<QPointF> pointer_;  // where it was last, while it is on the window
+    bool onButton_ = false;
+    bool inputChanged_ = false;
     std::shared_ptr<Clip> root_;
 };
 

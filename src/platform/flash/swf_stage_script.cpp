@@ -102,7 +102,7 @@ class Stage::Host : public ScriptHost {
                 return Str("HIGH");
             case kPropXMouse:
             case kPropYMouse: {
-                const QPointF at = Inside(clip).inverted().map(stage_.pointer_);
+                const QPointF at = Inside(clip).inverted().map(stage_.lastPointer_);
                 return number(std::round((property == kPropXMouse ? at.x() : at.y()) / kTwipsPerPixel));
             }
             default:
@@ -193,7 +193,7 @@ class Stage::Host : public ScriptHost {
         copy.effects = source->effects;
         copy.visible = source->visible;
         copy.duplicate = true;
-        copy.clip = stage_.MakeClip(copy.character.get(), parent->nesting + 1);
+        copy.clip = stage_.MakeClip(copy.character, *parent);
         if (!copy.clip) return;
         copy.clip->parent = parent;
         copy.clip->depth = where;
