@@ -157,6 +157,10 @@ TEST(SwfScript, PathsReachVariablesOnEveryTimeline) {
          SetTarget("clip/inner") + SetVar("../:v", PushInt(6)) + SetVar("_root.r", PushVariable("_parent.v")) +
              SetTarget(""),
          "6", "<none>", "6"},
+        {"the parent alone",
+         SetVar("/clip:v", PushInt(3)) + SetTarget("clip/inner") + SetVar("_root.r", PushVariable("..:v")) +
+             SetTarget(""),
+         "3", "<none>", "3"},
         {"the root from a told target",
          SetTarget("/clip") + SetVar("v", PushInt(7)) + SetVar("_root.r", PushString("x")) + SetTarget(""),
          "7", "<none>", "x"},

@@ -288,7 +288,7 @@ class Machine {
             at = host_.Root();
             rest = rest.mid(1);
         }
-        const char separator = rest.contains('/') || path.startsWith('/') ? '/' : '.';
+        const char separator = rest.contains('/') || path.startsWith('/') || rest == ".." ? '/' : '.';
         bool first = true;
         for (const QByteArray& part : rest.split(separator)) {
             if (!at) return nullptr;
