@@ -23,6 +23,7 @@
 #include "platform/text/ansi.h"
 #include "support/swf_draw_fixtures.h"
 #include "support/swf_fixtures.h"
+#include "support/swf_script_fixtures.h"
 #include "support/swf_sound_fixtures.h"
 #include "support/swf_sound_writer.h"
 
@@ -195,6 +196,12 @@ void TimeSeeds() {
 void SwfSeeds(const QStringList& files) {
     for (const auto& [name, bytes] : test::swf::FixtureMovies()) Put("swf", name, bytes);
     for (const auto& [name, bytes] : test::swf::DrawTagSeeds()) Put("swf_draw", name, bytes);
+    for (const auto& [name, bytes] : test::swf::ScriptFixtureMovies()) Put("swf", name, bytes);
+    // The script target's first byte picks where the actions run.
+    for (const auto& [name, bytes] : test::swf::ScriptSeeds()) {
+        for (char where = 0; where < 4; ++where)
+            Put("swf_script", QString("%1-%2").arg(name).arg(int(where)), QByteArray(1, where) + bytes);
+    }
     // ffmpeg's movies are larger; their first frames are enough.
     for (const QString& file : files) {
         if (!file.endsWith(".swf", Qt::CaseInsensitive)) continue;
@@ -260,7 +267,7 @@ int main(int argc, char** argv) {
     g_out = QDir(args[2]).absolutePath();
     // Seeds of an older version of this tool go.
     for (const char* target :
-         {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf", "swf_av"})
+         {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf", "swf_av", "swf_script"})
         QDir(g_out + "/" + target).removeRecursively();
     QStringList files;
     for (const QFileInfo& info :

@@ -101,7 +101,7 @@ QByteArray WithActions(const QByteArray& code) {
 
 TEST(SwfTimeline, FrameActions) {
     using namespace actions;
-    const QByteArray x = PushVariable("x");  // a value the engine cannot know
+    const QByteArray x = PushVariable("x");  // a variable never set: undefined
     // DefineFunction "f"() { stop(); }: the body is not run where it stands.
     const QByteArray function = QByteArray(
                                     "\x9b\x06\x00"
@@ -128,11 +128,11 @@ TEST(SwfTimeline, FrameActions) {
         {"computed frame and stop", PushInt(8) + GotoFrame2(false), 7, false},
         {"computed label", PushString("six") + GotoFrame2(false), 6, false},
         {"computed frame of another timeline", PushString("/clip:3") + GotoFrame2(false), 3, true},
-        {"unknown computed frame", x + GotoFrame2(false), 3, true},
+        {"computed frame of an unset variable", x + GotoFrame2(false), 3, true},
         {"address skipped, stop still runs", url + Stop(), 2, false},
         {"false branch falls through", PushBool(false) + If(1) + Stop(), 2, false},
         {"true branch jumps", PushBool(true) + If(1) + Stop(), 3, true},
-        {"unknown branch ends the block", x + If(1) + Stop(), 3, true},
+        {"an unset variable is false: the branch falls through", x + If(1) + Stop(), 2, false},
         {"jump over", Jump(1) + Stop() + Play(), 3, true},
         {"endless jump ends", Jump(-5), 3, true},
         {"other target", QByteArray("\x8b\x06\x00/clip\0", 9) + Stop() + QByteArray("\x8b\x01\x00\0", 4), 3,

@@ -463,6 +463,28 @@ void Tags::ShowFrame() {
     ++frames_;
 }
 
+namespace {
+void WriteClipActions(BitWriter& w, const Tags::Place& p) {
+    if (p.events.empty()) return;
+    const auto flags = [&](std::uint32_t bits) {
+        if (p.wideEvents)
+            w.U32(bits);
+        else
+            w.U16(static_cast<std::uint16_t>(bits));
+    };
+    std::uint32_t all = 0;
+    for (const auto& [bits, code] : p.events) all |= bits;
+    w.U16(0);
+    flags(all);
+    for (const auto& [bits, code] : p.events) {
+        flags(bits);
+        w.U32(static_cast<std::uint32_t>(code.size()));
+        w.Bytes(code);
+    }
+    flags(0);
+}
+}  // namespace
+
 void Tags::PlaceObject2(const Place& p) {
     BitWriter w;
     std::uint8_t flags = 0;
@@ -471,14 +493,18 @@ void Tags::PlaceObject2(const Place& p) {
     if (p.matrix) flags |= 0x04;
     if (p.color) flags |= 0x08;
     if (p.ratio) flags |= 0x10;
+    if (p.name) flags |= 0x20;
     if (p.clipDepth) flags |= 0x40;
+    if (!p.events.empty()) flags |= 0x80;
     w.U8(flags);
     w.U16(p.depth);
     if (p.id) w.U16(*p.id);
     if (p.matrix) w.Matrix(*p.matrix);
     if (p.color) w.ColorTransform(p.color->first, p.color->second, true);
     if (p.ratio) w.U16(*p.ratio);
+    if (p.name) w.String(*p.name);
     if (p.clipDepth) w.U16(*p.clipDepth);
+    WriteClipActions(w, p);
     Tag(26, w.Data());
 }
 
@@ -490,7 +516,9 @@ void Tags::PlaceObject3(const Place& p) {
     if (p.matrix) flags |= 0x04;
     if (p.color) flags |= 0x08;
     if (p.ratio) flags |= 0x10;
+    if (p.name) flags |= 0x20;
     if (p.clipDepth) flags |= 0x40;
+    if (!p.events.empty()) flags |= 0x80;
     w.U8(flags);
     w.U8((p.filters ? 0x01 : 0) | (p.blend ? 0x02 : 0));
     w.U16(p.depth);
@@ -498,9 +526,11 @@ void Tags::PlaceObject3(const Place& p) {
     if (p.matrix) w.Matrix(*p.matrix);
     if (p.color) w.ColorTransform(p.color->first, p.color->second, true);
     if (p.ratio) w.U16(*p.ratio);
+    if (p.name) w.String(*p.name);
     if (p.clipDepth) w.U16(*p.clipDepth);
     if (p.filters) w.Bytes(*p.filters);
     if (p.blend) w.U8(*p.blend);
+    WriteClipActions(w, p);
     Tag(70, w.Data());
 }
 
@@ -527,6 +557,13 @@ void Tags::RemoveObject(std::uint16_t id, std::uint16_t depth) {
 
 void Tags::DoAction(const QByteArray& code) {
     Tag(12, code);
+}
+
+void Tags::DoInitAction(std::uint16_t sprite, const QByteArray& code) {
+    BitWriter w;
+    w.U16(sprite);
+    w.Bytes(code);
+    Tag(59, w.Data());
 }
 
 void Tags::FrameLabel(const QByteArray& name) {
@@ -714,6 +751,62 @@ QByteArray If(std::int16_t offset) {
     BitWriter w;
     w.U16(static_cast<std::uint16_t>(offset));
     return Record(0x9D, w.Data());
+}
+
+QByteArray Op(std::uint8_t code, const QByteArray& data) {
+    return code < 0x80 ? QByteArray(1, static_cast<char>(code)) : Record(code, data);
+}
+
+QByteArray PushNumber(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    BitWriter w;
+    w.U8(6);
+    w.U32(static_cast<std::uint32_t>(bits >> 32));
+    w.U32(static_cast<std::uint32_t>(bits));
+    return Record(0x96, w.Data());
+}
+
+QByteArray PushUndefined() {
+    return Record(0x96, QByteArray(1, 3));
+}
+
+QByteArray PushRegister(std::uint8_t r) {
+    return Record(0x96, QByteArray("\x04", 1) + QByteArray(1, static_cast<char>(r)));
+}
+
+QByteArray SetTarget(const QByteArray& path) {
+    BitWriter w;
+    w.String(path);
+    return Record(0x8B, w.Data());
+}
+
+QByteArray ConstantPool(const std::vector<QByteArray>& constants) {
+    BitWriter w;
+    w.U16(static_cast<std::uint16_t>(constants.size()));
+    for (const QByteArray& c : constants) w.String(c);
+    return Record(0x88, w.Data());
+}
+
+QByteArray PushConstant(std::uint8_t index) {
+    return Record(0x96, QByteArray("\x08", 1) + QByteArray(1, static_cast<char>(index)));
+}
+
+QByteArray DefineFunction(const QByteArray& name, const std::vector<QByteArray>& params, const QByteArray& body,
+                          bool second) {
+    BitWriter w;
+    w.String(name);
+    w.U16(static_cast<std::uint16_t>(params.size()));
+    if (second) {
+        w.U8(4);   // registers
+        w.U16(0);  // no preloads
+    }
+    for (const QByteArray& p : params) {
+        if (second) w.U8(0);
+        w.String(p);
+    }
+    w.U16(static_cast<std::uint16_t>(body.size()));
+    return Record(second ? 0x8E : 0x9B, w.Data()) + body;
 }
 
 }  // namespace actions

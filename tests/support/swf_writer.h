@@ -153,6 +153,13 @@ class Tags {
         // PlaceObject3: a filter list (swf_draw_writer.h) and a blend mode.
         Place& Filters(const QByteArray& list) { return filters = list, *this; }
         Place& Blend(std::uint8_t mode) { return blend = mode, *this; }
+        // The instance name scripts address it by.
+        Place& Name(const QByteArray& v) { return name = v, *this; }
+        // Clip events (onClipEvent): each handler's event bits and actions;
+        // the bits 32 wide (movies from version 6) or 16.
+        Place& Events(std::vector<std::pair<std::uint32_t, QByteArray>> v, bool wide = true) {
+            return events = std::move(v), wideEvents = wide, *this;
+        }
 
         std::uint16_t depth;
         std::optional<std::uint16_t> id;
@@ -162,6 +169,9 @@ class Tags {
         std::optional<std::uint16_t> clipDepth;
         std::optional<QByteArray> filters;
         std::optional<std::uint8_t> blend;
+        std::optional<QByteArray> name;
+        std::vector<std::pair<std::uint32_t, QByteArray>> events;
+        bool wideEvents = true;
         bool move = false;
     };
     void PlaceObject2(const Place& p);
@@ -170,6 +180,7 @@ class Tags {
     void RemoveObject2(std::uint16_t depth);
     void RemoveObject(std::uint16_t id, std::uint16_t depth);
     void DoAction(const QByteArray& actions);
+    void DoInitAction(std::uint16_t sprite, const QByteArray& actions);
     void FrameLabel(const QByteArray& name);
     QByteArray Bytes() const { return bytes_; }
 
@@ -223,6 +234,18 @@ QByteArray GetUrl(const QByteArray& url, const QByteArray& target);
 QByteArray Jump(std::int16_t offset);
 QByteArray If(std::int16_t offset);
 QByteArray End();
+// Any action: a one-byte one (below 0x80) or a record with its data.
+QByteArray Op(std::uint8_t code, const QByteArray& data = {});
+QByteArray PushNumber(double v);  // as a double
+QByteArray PushUndefined();
+QByteArray PushRegister(std::uint8_t r);
+QByteArray SetTarget(const QByteArray& path);
+QByteArray ConstantPool(const std::vector<QByteArray>& constants);
+QByteArray PushConstant(std::uint8_t index);
+// DefineFunction (or DefineFunction2 with every parameter in a local
+// variable and no preloads) around the body.
+QByteArray DefineFunction(const QByteArray& name, const std::vector<QByteArray>& params,
+                          const QByteArray& body, bool second = false);
 }  // namespace actions
 
 // Bitmap tags' payloads.

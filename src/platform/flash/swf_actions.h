@@ -1,35 +1,109 @@
-// Frame actions (DoAction, the older action bytecode). Only what moves a
-// timeline is run: Play, Stop, GotoFrame, GotoFrame2, GotoLabel, NextFrame
-// and PreviousFrame, with the pushes, jumps and branches that lead to them.
-// Everything else is skipped without effect; in particular nothing loads a
-// movie, opens an address or runs a command.
+// Scripts: the older action bytecode (ActionScript 1 and 2) that frames,
+// buttons, clip events and init actions carry, run on a stack machine.
 //
-// Where a skipped action leaves the value stack unknown (a variable read, a
-// sum), a GotoFrame2 that would need it is skipped, and a branch that would
-// need it ends the block: the engine never guesses which way a script goes.
-// Actions aimed at another timeline (SetTarget, With) are skipped too.
+// What animated movies use is run: constants, registers, variables on
+// timelines (with paths such as "_root.a", "/clip:var" and "../:b"),
+// arithmetic, comparisons, logic and strings, the timeline actions on any
+// named sprite instance (tellTarget, paths in GotoFrame2), sprite
+// properties, CallFrame, duplicating and removing sprites, functions, and
+// sprite instances as objects with their properties and their play, stop,
+// gotoAndPlay, gotoAndStop, nextFrame, prevFrame, getBytesLoaded and
+// getBytesTotal. There is no other object library: making an object or an
+// array gives undefined. Nothing reaches the network or another program:
+// GetURL, GetURL2 (and the loading and commands made of it) do nothing.
+//
+// A movie is fully loaded when it plays: every frame counts as loaded, so
+// WaitForFrame never skips and a preloader moves on at once.
+//
+// Work is bounded by the movie's SwfLimits: actions a block and a frame,
+// the stack's depth, nested calls, and the bytes of all strings.
 #pragma once
 
 #include <QByteArrayView>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/flash/swf_limits.h"
+#include "platform/flash/swf_script.h"
+
 namespace tolvanix::platform::swf {
 
-// What actions may do to the timeline that runs them. Frames count from 0.
-class TimelineControl {
-  public:
-    virtual ~TimelineControl() = default;
-    virtual void Play() = 0;
-    virtual void Stop() = 0;
-    virtual int CurrentFrame() const = 0;
-    virtual int FrameCount() const = 0;
-    // Goes to the frame (ignored when out of range); play is left alone.
-    virtual void GotoFrame(int frame) = 0;
-    // The frame of the label (ASCII case ignored), -1 when there is none.
-    virtual int LabelFrame(QByteArrayView label) const = 0;
+struct Clip;
+
+// Sprite properties by the index GetProperty and SetProperty use.
+enum ClipProperty : int {
+    kPropX = 0,
+    kPropY,
+    kPropXScale,
+    kPropYScale,
+    kPropCurrentFrame,
+    kPropTotalFrames,
+    kPropAlpha,
+    kPropVisible,
+    kPropWidth,
+    kPropHeight,
+    kPropRotation,
+    kPropTarget,
+    kPropFramesLoaded,
+    kPropName,
+    kPropDropTarget,
+    kPropUrl,
+    kPropHighQuality,
+    kPropFocusRect,
+    kPropSoundBufTime,
+    kPropQuality,
+    kPropXMouse,
+    kPropYMouse,
+    kPropCount
 };
 
-// Runs one action block. At most maxActions actions are run, so a block that
-// jumps back on itself ends.
-void RunActions(QByteArrayView code, TimelineControl& timeline, int maxActions);
+// What scripts may do to the movie that runs them.
+class ScriptHost {
+  public:
+    virtual ~ScriptHost() = default;
+    virtual int Version() const = 0;
+    virtual const SwfLimits& Limits() const = 0;
+    virtual const std::shared_ptr<ScriptBudget>& Budget() = 0;
+    virtual std::shared_ptr<Clip> Root() = 0;
+    virtual std::shared_ptr<Clip> Parent(const Clip& clip) = 0;
+    // The sprite instance of that name on the clip's display list.
+    virtual std::shared_ptr<Clip> Child(const Clip& clip, const QByteArray& name) = 0;
+    virtual void SetPlaying(const std::shared_ptr<Clip>& clip, bool playing) = 0;
+    // Frames count from 0; one out of range is ignored.
+    virtual void Goto(const std::shared_ptr<Clip>& clip, int frame) = 0;
+    virtual ScriptValue Property(const std::shared_ptr<Clip>& clip, int property) = 0;
+    virtual void SetProperty(const std::shared_ptr<Clip>& clip, int property, const ScriptValue& value) = 0;
+    // A copy of the sprite instance beside it, under the name at the depth.
+    virtual void Duplicate(const std::shared_ptr<Clip>& clip, const QByteArray& name, int depth) = 0;
+    // Removes an instance that Duplicate made (others stay).
+    virtual void Remove(const std::shared_ptr<Clip>& clip) = 0;
+    virtual void StopSounds() = 0;
+    // The action blocks of the clip's frame.
+    virtual std::vector<QByteArrayView> FrameActions(const Clip& clip, int frame) = 0;
+    virtual double BytesTotal() = 0;
+    virtual double Milliseconds() = 0;
+    // Uniform in [0, 1).
+    virtual double Random() = 0;
+};
+
+// The actions one block, clip event or frame still may run.
+struct ScriptWork {
+    int actions = 0;
+};
+
+// Runs one block of actions on the clip's timeline ("this" is the clip).
+void RunActions(QByteArrayView code, ScriptHost& host, const std::shared_ptr<Clip>& clip, ScriptWork& work);
+
+// The variable the path names from the clip (as a text field bound to it
+// names it), undefined when there is none; and its setting.
+ScriptValue ReadVariable(ScriptHost& host, const std::shared_ptr<Clip>& clip, const QByteArray& path);
+void WriteVariable(ScriptHost& host, const std::shared_ptr<Clip>& clip, const QByteArray& path,
+                   const ScriptValue& value);
+// A value as a script's string (movies before version 7 write undefined as "").
+QByteArray ScriptString(const ScriptValue& value, int version);
+// The slash path of a sprite instance ("/" for the main timeline).
+QByteArray TargetPath(ScriptHost& host, const std::shared_ptr<Clip>& clip);
 
 }  // namespace tolvanix::platform::swf

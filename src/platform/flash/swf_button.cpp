@@ -276,6 +276,7 @@ bool Stage::PointerMove(QPointF at, bool leftDown) {
     NewStep();
     if (leftDown_ && !leftDown) EndLostPress();
     Track(at);
+    ClipInput(kEventMouseMove, at);
     return FinishInput();
 }
 
@@ -288,6 +289,7 @@ bool Stage::PointerDown(QPointF at) {
         ChangeButton(over_, kOverUpToOverDown, ButtonPhase::OverDown, 2);
         pressed_ = over_;
     }
+    ClipInput(kEventMouseDown, at);
     return FinishInput();
 }
 
@@ -310,6 +312,7 @@ bool Stage::PointerUp(QPointF at) {
         if (const std::shared_ptr<Clip> over = over_.button.lock(); over && over->phase == ButtonPhase::Idle)
             ChangeButton(over_, kIdleToOverUp, ButtonPhase::OverUp, 1);
     }
+    ClipInput(kEventMouseUp, at);
     return FinishInput();
 }
 
@@ -348,6 +351,7 @@ bool Stage::KeyDown(int key) {
     NewStep();
     std::int64_t work = movie_->Limits().maxPointerWork;
     KeyButtons(root_, root_, key, work);
+    ClipInput(kEventKeyDown, std::nullopt);
     return FinishInput();
 }
 

@@ -86,6 +86,7 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 void PlayerWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) control_.KeyUp();
     event->accept();
 }
 
@@ -291,6 +292,10 @@ void SwfControl::LeftUp(QPointF at) {
 
 void SwfControl::KeyDown(int key) {
     if (stage_ && key != 0) AfterInput(stage_->KeyDown(key));
+}
+
+void SwfControl::KeyUp() {
+    if (stage_) AfterInput(stage_->KeyUp());
 }
 
 void SwfControl::PointerLeft() {

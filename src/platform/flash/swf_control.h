@@ -73,6 +73,7 @@ class SwfControl final : public IShockwaveFlash {
     void LeftDown(QPointF at);
     void LeftUp(QPointF at);
     void KeyDown(int key);
+    void KeyUp();
     void PointerLeft();
 
     // One frame period, as the timer runs it.

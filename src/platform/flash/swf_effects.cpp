@@ -22,6 +22,11 @@ QMargins Total(const FilterList& filters, double scale) {
 
 }  // namespace
 
+QRectF Renderer::ObjectBounds(const PlacedObject& o, const QTransform& t) {
+    work_ = stage_.Movie().Limits().maxFrameWork;
+    return Bounds(o, t, 0);
+}
+
 QRectF Renderer::Bounds(const PlacedObject& o, const QTransform& t, int depth) {
     if (!o.character || depth > stage_.Movie().Limits().maxNesting || --work_ < 0) return {};
     QRectF r;

@@ -51,6 +51,16 @@ struct SwfLimits {
     // Actions run by one action block, and action blocks run in one frame.
     int maxActionsPerBlock = 100000;
     int maxBlocksPerFrame = 256;
+    // Scripts: actions run in one frame (or one input event) altogether,
+    // values on the stack, nested calls of functions and frames, clip
+    // events run in one frame, and the bytes of all the strings and
+    // variables scripts hold at once (a string beyond it is made empty, a
+    // variable beyond it is not made).
+    std::int64_t maxActionsPerFrame = 1000000;
+    int maxStackDepth = 4096;
+    int maxCallDepth = 64;
+    int maxClipEventsPerFrame = 4096;
+    std::int64_t maxScriptBytes = 32ll << 20;
     // Sounds heard at once (event sounds and the stream sounds of sprites);
     // one started beyond it is not heard.
     int maxSoundVoices = 64;

@@ -117,7 +117,7 @@ void Renderer::DrawList(QPainter& p, const Clip& clip, const QTransform& t, cons
 
 void Renderer::DrawObject(QPainter& p, const PlacedObject& o, const QTransform& parent,
                           const ColorTransform& pc, bool mask) {
-    if (--work_ < 0 || !o.character) return;
+    if (--work_ < 0 || !o.character || !o.visible) return;
     const QTransform t = o.matrix * parent;
     const ColorTransform c = o.colorTransform.Then(pc);
     // A mask is its shapes only; effects do not change it.

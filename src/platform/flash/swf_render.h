@@ -33,6 +33,9 @@ class Renderer {
     // Work left when the last Draw ended (below 0: it ran out).
     std::int64_t WorkLeft() const { return work_; }
 
+    // The object's extent under t (its own matrix and those above it).
+    QRectF ObjectBounds(const PlacedObject& o, const QTransform& t);
+
     // Filter and layer work left when the last Draw ended.
     std::int64_t FilterWorkLeft() const { return filterWork_; }
 

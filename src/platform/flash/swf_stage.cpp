@@ -54,7 +54,33 @@ struct Placement {
     int ratio = -1;
     std::optional<FilterList> filters;
     std::optional<BlendMode> blend;
+    std::optional<QByteArray> name;
+    std::shared_ptr<const ClipEventHandlers> events;
 };
+
+// The clip actions at the end of a PlaceObject2 or PlaceObject3: their
+// events 16 bits wide before version 6, 32 from it. A damaged list keeps
+// the handlers read before the damage.
+std::shared_ptr<const ClipEventHandlers> ReadClipActions(BitReader& r, int version) {
+    const auto flags = [&] { return version >= 6 ? r.U32() : std::uint32_t{r.U16()}; };
+    r.U16();  // reserved
+    flags();  // all the events together
+    auto handlers = std::make_shared<ClipEventHandlers>();
+    while (!r.Overrun() && !r.AtEnd()) {
+        const std::uint32_t events = flags();
+        if (events == 0 || r.Overrun()) break;
+        std::uint32_t size = r.U32();
+        if (events & (1u << 17)) {  // a key press carries its key
+            r.U8();
+            if (size > 0) --size;
+        }
+        const QByteArrayView code = r.Bytes(size);
+        if (r.Overrun()) break;
+        handlers->push_back(ClipEventHandler{events, code});
+    }
+    if (handlers->empty()) return nullptr;
+    return handlers;
+}
 
 // The effects of an object after a placement that may change them.
 std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const DisplayEffects>& old,
@@ -67,7 +93,7 @@ std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const Displa
     return std::make_shared<const DisplayEffects>(std::move(effects));
 }
 
-std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload) {
+std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload, int version) {
     BitReader r(payload);
     Placement p;
     if (code == kTagPlaceObject) {
@@ -99,7 +125,7 @@ std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payloa
     if (p.hasMatrix) p.matrix = ReadMatrix(r);
     if (p.hasColor) p.color = ReadColorTransform(r, true);
     if (p.hasRatio) p.ratio = r.U16();
-    if (hasName) r.String();
+    if (hasName) p.name = r.String();
     if (p.hasClipDepth) p.clipDepth = r.U16();
     if (r.Overrun()) return std::nullopt;
     // PlaceObject3's effects; a damaged list leaves the placement standing.
@@ -114,7 +140,7 @@ std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payloa
     if (flags3 & 0x04) r.U8();   // cache as bitmap
     if (flags3 & 0x20) r.U8();   // visible
     if (flags3 & 0x40) r.U32();  // background colour
-    // Clip actions (flags bit 7) follow here.
+    if ((flags & 0x80) && !r.Overrun()) p.events = ReadClipActions(r, version);
     return p;
 }
 
@@ -140,35 +166,12 @@ const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bit
     return entries_.front().image;
 }
 
-// The timeline that a block of actions belongs to.
-class Stage::ClipControl : public TimelineControl {
-  public:
-    ClipControl(Stage& stage, std::shared_ptr<Clip> clip) : stage_(stage), clip_(std::move(clip)) {}
-    void Play() override { Set(true); }
-    void Stop() override { Set(false); }
-    int CurrentFrame() const override { return clip_->frame; }
-    int FrameCount() const override { return clip_->timeline ? clip_->timeline->FrameCount() : 0; }
-    void GotoFrame(int frame) override {
-        if (frame < 0 || frame >= FrameCount()) return;
-        stage_.GotoClip(clip_, frame);
-    }
-    int LabelFrame(QByteArrayView label) const override {
-        return clip_->timeline ? clip_->timeline->FindLabel(label) : -1;
-    }
-
-  private:
-    void Set(bool playing) {
-        if (clip_ == stage_.root_)
-            stage_.SetPlaying(playing);
-        else
-            clip_->playing = playing;
-    }
-    Stage& stage_;
-    std::shared_ptr<Clip> clip_;
-};
-
 Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
-    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
+    : movie_(std::move(movie)),
+      sound_(sound),
+      bitmaps_(movie_->Limits()) {
+    scriptBytes_ = std::make_shared<ScriptBudget>(movie_->Limits().maxScriptBytes);
+    host_ = MakeHost();
     root_ = std::make_shared<Clip>();
     // The main timeline lives as long as the movie it belongs to.
     root_->timeline = std::shared_ptr<const Timeline>(movie_, &movie_->Main());
@@ -190,6 +193,8 @@ Stage::~Stage() {
 void Stage::NewStep() {
     tagBudget_ = movie_->Limits().maxTagsPerStep;
     clipBudget_ = movie_->Limits().maxClipsPerStep;
+    clipEvents_ = 0;
+    scriptActions_ = movie_->Limits().maxActionsPerFrame;
 }
 
 void Stage::SetPlaying(bool playing) {
@@ -229,6 +234,7 @@ void Stage::Advance() {
             SetPlaying(false);  // the movie does not loop
     }
     AdvanceChildren(*root_);
+    Broadcast(kEventEnterFrame);
     RunPendingActions();
     if (pointer_) {
         NewStep();
@@ -279,13 +285,30 @@ void Stage::ResetDictionary() {
 void Stage::GotoClip(const std::shared_ptr<Clip>& clip, int frame) {
     if (!clip->timeline || frame == clip->frame) return;
     int from = clip->frame + 1;
-    if (frame < clip->frame) {
-        clip->displayList.clear();
-        if (clip == root_) ResetDictionary();
-        clip->frame = -1;
-        from = 0;
+    if (frame >= clip->frame) {
+        for (int f = from; f <= frame; ++f) Enter(*clip, clip, f, f == frame);
+        return;
     }
-    for (int f = from; f <= frame; ++f) Enter(*clip, clip, f, f == frame);
+    // The list is built again from frame 0; what stood there since a
+    // placement that is run again stays as it was (a sprite keeps its own
+    // frame and its variables), and what scripts duplicated stays.
+    std::map<std::uint16_t, PlacedObject> old = std::move(clip->displayList);
+    clip->displayList.clear();
+    if (clip == root_) ResetDictionary();
+    clip->frame = -1;
+    auto* const outerStash = stash_;
+    Clip* const outerOwner = stashOwner_;
+    stash_ = &old;
+    stashOwner_ = clip.get();
+    for (int f = 0; f <= frame; ++f) Enter(*clip, clip, f, f == frame);
+    stash_ = outerStash;
+    stashOwner_ = outerOwner;
+    for (auto& [depth, obj] : old) {
+        if (obj.duplicate && clip->displayList.find(depth) == clip->displayList.end())
+            clip->displayList.emplace(depth, std::move(obj));
+        else
+            Dropped(obj);
+    }
 }
 
 void Stage::Enter(Clip& clip, const std::shared_ptr<Clip>& self, int frame, bool actions) {
@@ -306,18 +329,31 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
         case kTagPlaceObject:
         case kTagPlaceObject2:
         case kTagPlaceObject3:
-            Place(clip, tag);
+            Place(clip, self, tag, index);
             return;
         case kTagRemoveObject:
         case kTagRemoveObject2: {
             BitReader r(payload);
             if (tag.code == kTagRemoveObject) r.U16();
             const std::uint16_t depth = r.U16();
-            if (!r.Overrun()) clip.displayList.erase(depth);
+            if (r.Overrun()) return;
+            const auto it = clip.displayList.find(depth);
+            if (it == clip.displayList.end()) return;
+            Dropped(it->second);
+            clip.displayList.erase(it);
+            return;
+        }
+        case kTagDoInitAction: {
+            BitReader r(payload);
+            const std::uint16_t sprite = r.U16();
+            if (!actions || r.Overrun() || clip.timeline != root_->timeline) return;
+            if (std::find(initDone_.begin(), initDone_.end(), sprite) != initDone_.end()) return;
+            initDone_.push_back(sprite);
+            pendingInit_.push_back(PendingActions{root_, r.Rest(), nullptr, false});
             return;
         }
         case kTagDoAction:
-            if (actions) pending_.push_back(PendingActions{self, payload});
+            if (actions) pending_.push_back(PendingActions{self, payload, nullptr, false});
             return;
         case kTagStartSound:
             if (actions && sound_) {
@@ -436,47 +472,116 @@ std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& ch
     return clip;
 }
 
-void Stage::Place(Clip& clip, const TagRef& tag) {
-    const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag));
+void Stage::Place(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index) {
+    const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag), movie_->Version());
     if (!p) return;
     auto it = clip.displayList.find(p->depth);
-    const bool exists = it != clip.displayList.end();
-    if (p->move && !p->hasCharacter) {
-        if (!exists) return;
-        PlacedObject& obj = it->second;
-        if (p->hasMatrix) obj.matrix = p->matrix;
-        if (p->hasColor) obj.colorTransform = p->color;
+    bool exists = it != clip.displayList.end();
+    const auto change = [&p](PlacedObject& obj) {
+        if (!obj.scripted) {
+            if (p->hasMatrix) obj.matrix = p->matrix;
+            if (p->hasColor) obj.colorTransform = p->color;
+        }
         if (p->hasRatio) obj.ratio = p->ratio;
         if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
         obj.effects = Effects(obj.effects, *p);
+    };
+    if (p->move && !p->hasCharacter) {
+        if (exists) change(it->second);
         return;
     }
     if (!p->hasCharacter) return;
     PlacedObject obj;
+    if (!exists && stash_ != nullptr && stashOwner_ == &clip) {
+        // Built again: the object this tag placed before is the same one.
+        const auto old = stash_->find(p->depth);
+        if (old != stash_->end() && old->second.placedBy == index + 1 &&
+            old->second.characterId == p->characterId && old->second.character == Find(p->characterId)) {
+            obj = std::move(old->second);
+            stash_->erase(old);
+            change(obj);
+            clip.displayList[p->depth] = std::move(obj);
+            return;
+        }
+    }
     if (p->move && exists) {
         // The character changes; what the tag does not give is kept.
         obj = std::move(it->second);
         const bool same = obj.characterId == p->characterId && obj.character == Find(p->characterId);
         if (!same) {
+            Dropped(obj);
             obj.clip.reset();
             obj.field.reset();
             obj.characterId = p->characterId;
             obj.character = Find(p->characterId);
         }
     } else {
+        if (exists) Dropped(it->second);
         obj.characterId = p->characterId;
         obj.character = Find(p->characterId);
+        obj.placedBy = index + 1;
     }
     obj.depth = p->depth;
-    if (p->hasMatrix) obj.matrix = p->matrix;
-    if (p->hasColor) obj.colorTransform = p->color;
-    if (p->hasRatio) obj.ratio = p->ratio;
-    if (p->hasClipDepth) obj.clipDepth = p->clipDepth;
-    obj.effects = Effects(obj.effects, *p);
+    change(obj);
     if (exists) clip.displayList.erase(p->depth);
-    if (!obj.clip) obj.clip = MakeClip(obj.character, clip);
+    const bool made = !obj.clip;
+    if (made) obj.clip = MakeClip(obj.character, clip);
     if (!obj.field) obj.field = MakeTextField(obj.character, movie_->Limits().maxFieldChars);
+    const std::shared_ptr<Clip> child = obj.clip;
     clip.displayList[p->depth] = std::move(obj);
+    if (!child) return;
+    child->parent = self;
+    child->depth = p->depth;
+    if (p->name) child->name = *p->name;
+    if (child->name.isEmpty()) child->name = "instance" + QByteArray::number(++instances_);
+    if (p->events) child->events = p->events;
+    if (made) QueueEvents(child, kEventLoad);
+}
+
+void Stage::Dropped(const PlacedObject& obj) {
+    if (!obj.clip) return;
+    QueueEvents(obj.clip, kEventUnload);
+    // The objects it holds leave with it.
+    if (obj.clip->nesting > movie_->Limits().maxNesting) return;
+    for (const auto& [depth, child] : obj.clip->displayList) Dropped(child);
+}
+
+void Stage::QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event) {
+    if (!clip || !clip->events) return;
+    for (const ClipEventHandler& handler : *clip->events) {
+        if (!(handler.events & event)) continue;
+        if (clipEvents_ >= movie_->Limits().maxClipEventsPerFrame) return;  // a storm ends here
+        ++clipEvents_;
+        pending_.push_back(
+            PendingActions{clip, handler.code, event == kEventUnload ? clip : nullptr, true});
+    }
+}
+
+bool Stage::Broadcast(std::uint32_t event) {
+    const int before = clipEvents_;
+    BroadcastIn(root_, event, 0);
+    return clipEvents_ != before;
+}
+
+void Stage::BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, int nesting) {
+    if (nesting > movie_->Limits().maxNesting) return;
+    for (const auto& [depth, obj] : clip->displayList) {
+        if (!obj.clip) continue;
+        QueueEvents(obj.clip, event);
+        BroadcastIn(obj.clip, event, nesting + 1);
+    }
+}
+
+void Stage::ClipInput(std::uint32_t event, std::optional<QPointF> at) {
+    if (at) lastPointer_ = *at;
+    // What a handler changes is drawn at once.
+    if (Broadcast(event)) inputChanged_ = true;
+}
+
+bool Stage::KeyUp() {
+    NewStep();
+    ClipInput(kEventKeyUp, std::nullopt);
+    return FinishInput();
 }
 
 void Stage::AdvanceChildren(Clip& clip) {
@@ -493,16 +598,32 @@ void Stage::AdvanceChildren(Clip& clip) {
 
 void Stage::RunPendingActions() {
     const SwfLimits& limits = movie_->Limits();
-    // Blocks run in the order they were reached; a jump adds its frame's.
-    for (std::size_t i = 0; i < pending_.size() && i < static_cast<std::size_t>(limits.maxBlocksPerFrame);
-         ++i) {
-        const PendingActions block = pending_[i];
-        std::shared_ptr<Clip> clip = block.clip.lock();
+    // Init actions first, then blocks in the order they were reached (a
+    // jump adds its frame's, a clip event its handler's).
+    int blocks = 0;
+    std::size_t next = 0;
+    for (;;) {
+        PendingActions block;
+        if (!pendingInit_.empty()) {
+            block = std::move(pendingInit_.front());
+            pendingInit_.erase(pendingInit_.begin());
+        } else if (next < pending_.size()) {
+            block = pending_[next++];
+        } else {
+            break;
+        }
+        if (!block.clipEvent && ++blocks > limits.maxBlocksPerFrame) continue;
+        std::shared_ptr<Clip> clip = block.keep ? block.keep : block.clip.lock();
         if (!clip) continue;  // its sprite was removed meanwhile
-        ClipControl control(*this, std::move(clip));
-        RunActions(block.code, control, limits.maxActionsPerBlock);
+        if (scriptActions_ <= 0) break;
+        ScriptWork work{static_cast<int>(std::min<std::int64_t>(limits.maxActionsPerBlock, scriptActions_))};
+        const int given = work.actions;
+        RunActions(block.code, *host_, clip, work);
+        scriptActions_ -= given - work.actions;
     }
     pending_.clear();
+    pendingInit_.clear();
+    SyncFields(root_, 0);
 }
 
 }  // namespace tolvanix::platform::swf

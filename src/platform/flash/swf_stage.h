@@ -22,11 +22,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/flash/swf_actions.h"
 #include "platform/flash/swf_character.h"
 #include "platform/flash/swf_edit_text.h"
 #include "platform/flash/swf_filters.h"
 #include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_movie.h"
+#include "platform/flash/swf_script.h"
 #include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_video.h"
 
@@ -46,7 +48,28 @@ struct PlacedObject {
     std::shared_ptr<Clip> clip;                     // the sprite's or button's own objects
     std::shared_ptr<TextField> field;               // a text field's text
     std::shared_ptr<const DisplayEffects> effects;  // filters and blend mode; null: none
+    bool visible = true;
+    bool scripted = false;  // a script set its place or colour: the timeline no longer moves it
+    bool duplicate = false; // made by a script: kept when its timeline goes back
+    std::uint32_t placedBy = 0;  // 1 + the index of the tag that placed it on its timeline
 };
+
+// The clip events of PlaceObject2 and PlaceObject3 (onClipEvent).
+enum ClipEvent : std::uint32_t {
+    kEventLoad = 1u << 0,
+    kEventEnterFrame = 1u << 1,
+    kEventUnload = 1u << 2,
+    kEventMouseMove = 1u << 3,
+    kEventMouseDown = 1u << 4,
+    kEventMouseUp = 1u << 5,
+    kEventKeyDown = 1u << 6,
+    kEventKeyUp = 1u << 7,
+};
+struct ClipEventHandler {
+    std::uint32_t events = 0;
+    QByteArrayView code;  // within the movie's bytes
+};
+using ClipEventHandlers = std::vector<ClipEventHandler>;
 
 // Where a button stands with the pointer and the left button (see
 // ButtonCondition): it shows its up state while idle, its over state over
@@ -65,6 +88,12 @@ struct Clip {
     std::uint64_t born = 0;  // the tick that made it
     std::map<std::uint16_t, PlacedObject> displayList;
     int* liveCount = nullptr;
+    // What scripts see of a sprite instance.
+    std::weak_ptr<Clip> parent;
+    QByteArray name;  // its instance name
+    std::uint16_t depth = 0;
+    std::unique_ptr<ScriptVariables> variables;
+    std::shared_ptr<const ClipEventHandlers> events;
 
     ~Clip() {
         if (liveCount != nullptr) --*liveCount;
@@ -127,6 +156,8 @@ class Stage {
     bool PointerDown(QPointF at);
     bool PointerUp(QPointF at);
     bool KeyDown(int key);
+    // A key going up: only clip events (keyUp) see it.
+    bool KeyUp();
     // The pointer left the window: the button it was on is rolled out.
     bool PointerLeft();
     // Whether the pointer was on a button at the last pointer event.
@@ -141,11 +172,19 @@ class Stage {
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
 
+
   private:
-    class ClipControl;
+    class Host;
+    friend class Host;
     struct PendingActions {
+        PendingActions() = default;
+        PendingActions(std::weak_ptr<Clip> c, QByteArrayView actions, std::shared_ptr<Clip> kept = nullptr,
+                       bool event = false)
+            : clip(std::move(c)), code(actions), keep(std::move(kept)), clipEvent(event) {}
         std::weak_ptr<Clip> clip;
         QByteArrayView code;
+        std::shared_ptr<Clip> keep;  // an unload event's clip, already off its list
+        bool clipEvent = false;
     };
 
     // A button and the timeline its actions act on.
@@ -162,7 +201,18 @@ class Stage {
     void GotoClip(const std::shared_ptr<Clip>& clip, int frame);
     void RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index,
                 bool actions);
-    void Place(Clip& clip, const TagRef& tag);
+    void Place(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index);
+    // The object leaves its display list: its clip events' unload runs.
+    void Dropped(const PlacedObject& obj);
+    void QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event);
+    // Queues the event's handlers of every clip; false when none has one.
+    bool Broadcast(std::uint32_t event);
+    // The clip events of an input; the pointer in stage twips.
+    void ClipInput(std::uint32_t event, std::optional<QPointF> at);
+    std::unique_ptr<ScriptHost> MakeHost();
+    void BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, int nesting);
+    // Text fields bound to variables show their values.
+    void SyncFields(const std::shared_ptr<Clip>& clip, int nesting);
     void Define(std::uint32_t index);
     void DescribeFont(const TagRef& tag);
     void DescribeButton(const TagRef& tag);
@@ -201,6 +251,17 @@ class Stage {
     std::unordered_map<std::uint32_t, std::shared_ptr<const Character>> parsed_;  // by tag index
     std::int64_t parsedEdges_ = 0;
     std::vector<PendingActions> pending_;
+    std::vector<PendingActions> pendingInit_;  // DoInitAction, ahead of the frame's actions
+    std::vector<std::uint16_t> initDone_;     // sprites whose init actions ran
+    std::map<std::uint16_t, PlacedObject>* stash_ = nullptr;  // the old list of one being built again
+    Clip* stashOwner_ = nullptr;
+    std::shared_ptr<ScriptBudget> scriptBytes_;
+    int clipEvents_ = 0;            // clip events queued in this step
+    std::int64_t scriptActions_ = 0;  // actions this step may still run
+    std::uint64_t instances_ = 0;   // names given to unnamed instances
+    std::unique_ptr<ScriptHost> host_;
+    QPointF lastPointer_;  // where scripts see the pointer, in stage twips
+    std::uint64_t random_ = 0;
     std::unordered_map<std::uint16_t, int> latestVideoFrame_;
     std::unordered_map<const VideoCharacter*, std::unique_ptr<ISwfVideoDecoder>> decoders_;
     BitmapCache bitmaps_;

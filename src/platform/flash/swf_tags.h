@@ -42,6 +42,7 @@ enum TagCode : std::uint16_t {
     kTagSoundStreamHead2 = 45,
     kTagDefineMorphShape = 46,
     kTagDefineFont2 = 48,
+    kTagDoInitAction = 59,
     kTagDefineVideoStream = 60,
     kTagVideoFrame = 61,
     kTagDefineFontInfo2 = 62,

@@ -1,0 +1,101 @@
+// The values scripts work with and the variables they keep on timelines.
+//
+// Every string a script holds counts its bytes against one budget per
+// movie (SwfLimits::maxScriptBytes), as does every variable; a string
+// that would pass the budget is made empty and a variable that would pass
+// it is not made, so a script that doubles a string each time it runs
+// stops growing.
+//
+// UI thread only.
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tolvanix::platform::swf {
+
+struct Clip;
+struct ScriptFunction;
+
+// Bytes that scripts may still hold.
+class ScriptBudget {
+  public:
+    explicit ScriptBudget(std::int64_t bytes) : left_(bytes) {}
+    bool Take(std::int64_t bytes) {
+        if (bytes > left_) return false;
+        left_ -= bytes;
+        return true;
+    }
+    void Give(std::int64_t bytes) { left_ += bytes; }
+    std::int64_t Left() const { return left_; }
+
+  private:
+    std::int64_t left_;
+};
+
+struct ScriptValue {
+    enum class Kind : std::uint8_t { Undefined, Null, Bool, Number, String, Clip, Function };
+    Kind kind = Kind::Undefined;
+    double number = 0;                             // a number; 0 or 1 for a bool
+    std::shared_ptr<const QByteArray> string;      // counted against the budget
+    std::weak_ptr<Clip> clip;                      // a sprite instance (gone: undefined)
+    std::shared_ptr<const ScriptFunction> function;
+
+    static ScriptValue Make(Kind kind, double number = 0) {
+        ScriptValue v;
+        v.kind = kind;
+        v.number = number;
+        return v;
+    }
+    static ScriptValue Null() { return Make(Kind::Null); }
+    static ScriptValue Bool(bool b) { return Make(Kind::Bool, b ? 1.0 : 0.0); }
+    static ScriptValue Number(double n) { return Make(Kind::Number, n); }
+    static ScriptValue Of(const std::shared_ptr<Clip>& clip) {
+        ScriptValue v = Make(Kind::Clip);
+        v.clip = clip;
+        return v;
+    }
+    // The string, counted against the budget; empty when it would pass it.
+    static ScriptValue String(const QByteArray& bytes, const std::shared_ptr<ScriptBudget>& budget);
+    const QByteArray& Text() const;  // a string's bytes (empty for other kinds)
+};
+
+// A function a script defined (DefineFunction or DefineFunction2).
+struct ScriptFunction {
+    QByteArrayView code;  // its body, within the movie's bytes
+    bool second = false;  // DefineFunction2: registers and preloads
+    std::vector<QByteArray> params;
+    std::vector<std::uint8_t> paramRegisters;  // DefineFunction2; 0: a local variable
+    int registerCount = 0;
+    std::uint16_t flags = 0;
+    std::weak_ptr<Clip> scope;  // the timeline it was defined on
+    std::shared_ptr<const std::vector<QByteArray>> constants;
+};
+
+// The variables of one timeline (or a function call's locals), by name as
+// scripts spell it (in lower case for movies before version 7, whose names
+// ignore case).
+class ScriptVariables {
+  public:
+    explicit ScriptVariables(std::shared_ptr<ScriptBudget> budget) : budget_(std::move(budget)) {}
+    ~ScriptVariables();
+    ScriptVariables(const ScriptVariables&) = delete;
+    ScriptVariables& operator=(const ScriptVariables&) = delete;
+
+    const ScriptValue* Find(const QByteArray& name) const;
+    // False when a new variable would pass the budget (it is not made).
+    bool Set(const QByteArray& name, ScriptValue value);
+    bool Erase(const QByteArray& name);
+    const std::map<QByteArray, ScriptValue>& All() const { return values_; }
+
+  private:
+    static std::int64_t Cost(const QByteArray& name);
+    std::shared_ptr<ScriptBudget> budget_;
+    std::map<QByteArray, ScriptValue> values_;
+};
+
+}  // namespace tolvanix::platform::swf
