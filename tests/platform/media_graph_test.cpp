@@ -123,8 +123,8 @@ TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
     const auto elements = graph->ElementCollection().value_or({});
     QStringList names;
     for (const auto& e : elements) names << NameOf(e);
-    for (const char* name :
-         {"File Source", "QuickTime demuxer", "AppSink", "Fake Sink", "Video colorspace converter"})
+    for (const char* name : {"File Source", "QuickTime demuxer", "AppSink", "Fake Sink",
+                             "Video colorspace converter and scaler"})
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(", ").toStdString();
     EXPECT_FALSE(names.contains("Video Renderer")) << "bins are looked into, not listed";
     EXPECT_EQ(names.indexOf("File Source"), 0) << "in the order they joined";
@@ -156,7 +156,7 @@ TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
     // The decoders' pictures reach the renderer's converter inside its bin,
     // the raw frames' format beside their subtype.
     const auto into = [&](const QString& to) { return links.filter(" -> " + to + " : ").join("\n"); };
-    EXPECT_TRUE(into("Video colorspace converter").contains(" : video | x-raw (I420)"))
+    EXPECT_TRUE(into("Video colorspace converter and scaler").contains(" : video | x-raw (I420)"))
         << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains("QuickTime demuxer -> ")) << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains(" : video | x-h264")) << links.join("\n").toStdString();

@@ -291,6 +291,8 @@ void DvdPipeline::Stop() {
     if (slot_) {
         std::lock_guard lock(slot_->mutex);
         slot_->latest.reset();
+        slot_->decoded.reset();
+        slot_->arriving.reset();
     }
     std::lock_guard lock(mutex_);
     snapshot_ = DvdSnapshot{};
