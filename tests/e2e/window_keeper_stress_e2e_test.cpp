@@ -101,7 +101,7 @@ class KeeperStress : public ::testing::TestWithParam<const char*> {
         if (!dialog.viewable) return false;
         desk.ClickIn(dialog, 2090, 240);  // the tab "视频窗口"
         const int x = mode == QLatin1String("N") ? 1530 : mode == QLatin1String("Y") ? 2490 : 3450;
-        desk.ClickIn(dialog, x, 810);     // "普通", "简单", "最小"
+        desk.ClickIn(dialog, x, 810);      // "普通", "简单", "最小"
         desk.ClickIn(dialog, 1200, 4117);  // "应用"
         if (desk.Named(test::kSettingsCaption).viewable) desk.ClickIn(dialog, 2970, 4117);  // "取消"
         return WaitFor([&] { return !desk.Named(test::kSettingsCaption).viewable; });
@@ -119,8 +119,7 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
 
     Desktop desk(QString::fromLatin1(GetParam()));
     const QString player = qEnvironmentVariable("TOLVANIX_STRESS_PLAYER");
-    ASSERT_TRUE(player.isEmpty() ? desk.Start("N")
-                                 : desk.Start("N", test::FixturePath("long.mp4"), player));
+    ASSERT_TRUE(player.isEmpty() ? desk.Start("N") : desk.Start("N", test::FixturePath("long.mp4"), player));
     Flags f;
     ASSERT_TRUE(Settled(desk, f));
     int checks = 0;

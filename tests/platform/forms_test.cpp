@@ -106,7 +106,8 @@ TEST_F(FormsTest, WindowStatesGoByWhatWasAskedNotByQtsRecord) {
     tolvanix::platform::detail::AskWindowState(w, Qt::WindowFullScreen);
     w->setWindowState(Qt::WindowNoState);  // as a report of the dropped request sets it
     refreshFrame(0, WS_CAPTION);
-    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowFullScreen) << "still asked for";
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowFullScreen)
+        << "still asked for";
     f.SetWindowState(vbNormal);
     EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowStates()) << "taken back";
     EXPECT_EQ(w->windowState() & kZoomed, Qt::WindowStates());

@@ -40,9 +40,9 @@ class ScriptBudget {
 struct ScriptValue {
     enum class Kind : std::uint8_t { Undefined, Null, Bool, Number, String, Clip, Function };
     Kind kind = Kind::Undefined;
-    double number = 0;                             // a number; 0 or 1 for a bool
-    std::shared_ptr<const QByteArray> string;      // counted against the budget
-    std::weak_ptr<Clip> clip;                      // a sprite instance (gone: undefined)
+    double number = 0;                         // a number; 0 or 1 for a bool
+    std::shared_ptr<const QByteArray> string;  // counted against the budget
+    std::weak_ptr<Clip> clip;                  // a sprite instance (gone: undefined)
     std::shared_ptr<const ScriptFunction> function;
 
     static ScriptValue Make(Kind kind, double number = 0) {

@@ -167,9 +167,7 @@ const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bit
 }
 
 Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
-    : movie_(std::move(movie)),
-      sound_(sound),
-      bitmaps_(movie_->Limits()) {
+    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
     scriptBytes_ = std::make_shared<ScriptBudget>(movie_->Limits().maxScriptBytes);
     host_ = MakeHost();
     root_ = std::make_shared<Clip>();
@@ -552,8 +550,7 @@ void Stage::QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event) 
         if (!(handler.events & event)) continue;
         if (clipEvents_ >= movie_->Limits().maxClipEventsPerFrame) return;  // a storm ends here
         ++clipEvents_;
-        pending_.push_back(
-            PendingActions{clip, handler.code, event == kEventUnload ? clip : nullptr, true});
+        pending_.push_back(PendingActions{clip, handler.code, event == kEventUnload ? clip : nullptr, true});
     }
 }
 

@@ -238,7 +238,9 @@ void Form::SetWindowState(std::int16_t state) {
     // stands until it is taken back.
     const Qt::WindowStates held = platform::detail::HeldWindowState(w);
     const bool heldZoomed = held & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    const std::int16_t heldState = held & Qt::WindowMinimized ? vbMinimized : heldZoomed ? vbMaximized : vbNormal;
+    const std::int16_t heldState = held & Qt::WindowMinimized ? vbMinimized
+                                   : heldZoomed               ? vbMaximized
+                                                              : vbNormal;
     if (state == WindowState() && state == heldState) return;
     switch (state) {
         case vbMinimized:

@@ -244,7 +244,7 @@ bool ShowWindow(Hwnd h, int command) {
         case SW_SHOWNORMAL:
         case SW_RESTORE:
             if (w->isWindow() && (w->isMinimized() || (detail::HeldWindowState(w) &
-                                                        (Qt::WindowMaximized | Qt::WindowFullScreen))))
+                                                       (Qt::WindowMaximized | Qt::WindowFullScreen))))
                 detail::ShowInState(w, Qt::WindowNoState);
             else
                 w->show();
