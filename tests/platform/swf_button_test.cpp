@@ -104,6 +104,25 @@ TEST(SwfButton, TheStateShownFollowsThePointerAndTheLeftButton) {
     }
 }
 
+TEST(SwfButton, NothingIsHitBeyondTheStage) {
+    // A button reaching 40 px beyond the stage's right and bottom edges.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(100, 80, 100, 80, kRed));
+    m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{150, 110, true}, {159, 119, true}, {170, 110, false}, {150, 125, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
 TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
     // The button of the movie above under a mask of the stage's top half.
     MovieWriter m(QSize(160, 120), 12);

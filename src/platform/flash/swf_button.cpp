@@ -181,8 +181,11 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
 }
 
 Stage::ButtonRef Stage::HitButton(QPointF at) {
-    std::int64_t work = movie_->Limits().maxPointerWork;
     ButtonRef hit;
+    // Beyond the stage nothing shows, and nothing is hit.
+    const TwipsRect& area = movie_->Stage();
+    if (at.x() < area.xMin || at.x() >= area.xMax || at.y() < area.yMin || at.y() >= area.yMax) return hit;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     HitList(root_, root_, QTransform(), at, work, &hit);
     return hit;
 }
