@@ -104,6 +104,25 @@ TEST(SwfButton, TheStateShownFollowsThePointerAndTheLeftButton) {
     }
 }
 
+TEST(SwfButton, NothingIsHitBeyondTheStage) {
+    // A button reaching 40 px beyond the stage's right and bottom edges.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(100, 80, 100, 80, kRed));
+    m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{150, 110, true}, {159, 119, true}, {170, 110, false}, {150, 125, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
 TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
     // The button of the movie above under a mask of the stage's top half.
     MovieWriter m(QSize(160, 120), 12);
@@ -159,6 +178,33 @@ TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
         bool on;
     } rows[] = {{40, 50, true},  {21, 41, true},  {59, 59, true},
                 {61, 50, false}, {40, 62, false}, {40, 38, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
+TEST(SwfButton, AHitSpriteIsHitByWhatItsFirstFramePlaces) {
+    // The hit state is a sprite that places a 20x20 square at (10,0), then
+    // moves it away in its second frame; the button puts it at (40,40).
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(0, 0, 20, 20, kWhite));
+    Tags sprite;
+    sprite.PlaceObject2(Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(10 * T, 0)));
+    sprite.ShowFrame();
+    sprite.PlaceObject2(Tags::Place(1).Move().Matrix(QTransform::fromTranslate(100 * T, 0)));
+    sprite.ShowFrame();
+    m.DefineSprite(2, sprite);
+    m.Tag(34, DefineButton2(3, {{0x08, 2, 1, QTransform::fromTranslate(40 * T, 40 * T)}}));
+    m.PlaceObject2(Tags::Place(1).Id(3));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{60, 50, true},  {51, 41, true},  {69, 59, true},
+                {48, 50, false}, {60, 62, false}, {150, 50, false}};
     for (const auto& row : rows) {
         swf.stage->PointerMove(At(row.x, row.y), false);
         EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;

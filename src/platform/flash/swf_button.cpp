@@ -116,6 +116,9 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
         }
         case CharacterKind::Sprite:
         case CharacterKind::Button:
+            if (clip == nullptr && character->Kind() == CharacterKind::Sprite)
+                return CoversFirstFrame(static_cast<const SpriteCharacter&>(*character), t, at, work,
+                                        nesting);
             if (clip == nullptr || nesting > movie_->Limits().maxNesting) return false;
             for (const auto& [depth, o] : clip->displayList) {
                 if (o.clipDepth == 0 && Covers(o, t, at, work, nesting + 1)) return true;
@@ -135,8 +138,9 @@ bool Stage::HitArea(const Clip& button, const QTransform& t, QPointF at, std::in
         if (!(record.states & ButtonCharacter::kHitState)) continue;
         if (work <= 0) return false;
         const auto character = Find(record.characterId);
-        // A sprite or button of the hit state counts by what it shows now,
-        // when it is shown in the present state too.
+        // A sprite or button of the hit state counts by what it shows now
+        // when it is shown in the present state too; a sprite only of the
+        // hit state by what its first frame places.
         const Clip* clip = nullptr;
         if (const auto shown = button.displayList.find(record.depth);
             shown != button.displayList.end() && shown->second.character == character)
@@ -177,8 +181,11 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
 }
 
 Stage::ButtonRef Stage::HitButton(QPointF at) {
-    std::int64_t work = movie_->Limits().maxPointerWork;
     ButtonRef hit;
+    // Beyond the stage nothing shows, and nothing is hit.
+    const TwipsRect& area = movie_->Stage();
+    if (at.x() < area.xMin || at.x() >= area.xMax || at.y() < area.yMin || at.y() >= area.yMax) return hit;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     HitList(root_, root_, QTransform(), at, work, &hit);
     return hit;
 }

@@ -232,6 +232,9 @@ class Stage {
     bool Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work, int nesting);
     bool CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip, int ratio,
                          const QTransform& t, QPointF at, std::int64_t& work, int nesting);
+    // A sprite that is not shown, by the objects its first frame places.
+    bool CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at, std::int64_t& work,
+                          int nesting);
     void Track(QPointF at);
     void EndLostPress();
     void ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound);
