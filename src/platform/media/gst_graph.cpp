@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -256,6 +257,8 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
             duration > 0)
             duration_ = ToSeconds(duration);
         seekable_ = TrialsSeekable();
+        // How long a stream whose length was only estimated really lasts.
+        if (measuredLength_ && *measuredLength_ > duration_.value_or(0.0)) duration_ = measuredLength_;
         // A position and rate asked for before come in with the first seek,
         // unless the sources already started there. The beginning at the
         // normal rate needs no seek: the graph prerolled there.
@@ -364,15 +367,22 @@ bool GraphCore::TrialsSeekable() {
     bool all = trialsSeekable_.value_or(true);
     for (auto& rec : filters_) {
         if (!rec.source || !rec.trial) continue;
-        all = all && rec.trial->Finish(kSeekTrialTimeoutMs);
+        all = all && rec.trial->Finish(kSeekTrialTimeoutMs, rec.lengthEstimated);
+        if (const auto length = rec.trial->MeasuredLength())
+            measuredLength_ = std::max(measuredLength_.value_or(0.0), *length);
         rec.trial.reset();
     }
     trialsSeekable_ = all;
     return all;
 }
 
+bool GraphCore::LengthEstimated() const {
+    return std::any_of(filters_.begin(), filters_.end(),
+                       [](const FilterRec& rec) { return rec.lengthEstimated; });
+}
+
 std::optional<double> GraphCore::HeaderDuration() {
-    if (failed.load()) return std::nullopt;
+    if (failed.load() || LengthEstimated()) return std::nullopt;
     // The longest of the streams that are rendered, as the whole graph
     // would answer once prerolled.
     std::optional<double> longest;

@@ -76,18 +76,38 @@ struct SourceStreams {
 // so a refusal costs nothing but the trial. It starts with the source filter
 // and prerolls on its own threads while the graph is built and prerolled;
 // Finish blocks the UI thread at most timeoutMs.
+//
+// For a stream whose length the demuxer only estimates, the trial also reads
+// how long it really lasts: from where its first buffer starts to where the
+// last one ends, playing the last seconds through.
 class SeekTrial {
   public:
     SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index);
     ~SeekTrial();
     SeekTrial(const SeekTrial&) = delete;
     SeekTrial& operator=(const SeekTrial&) = delete;
-    bool Finish(int timeoutMs);
+    // measureEnd: read the stream's end as well, when the seek is taken.
+    bool Finish(int timeoutMs, bool measureEnd = false);
+    // How long the stream lasts from its first buffer to the end of its
+    // last; known after a Finish that read it.
+    std::optional<double> MeasuredLength() const { return measuredLength_; }
+
+    // Streaming threads: the sinks' earliest buffer start and latest end, in
+    // the streams' own time.
+    struct Ends {
+        std::mutex mutex;
+        std::optional<double> earliest;
+        std::optional<double> latest;
+    };
 
   private:
+    std::optional<double> ReadLength(int timeoutMs);
+
     ElementRef pipeline_;
     BusRef bus_;
     std::atomic<int> sinks_{0};
+    std::shared_ptr<Ends> ends_ = std::make_shared<Ends>();
+    std::optional<double> measuredLength_;
     std::shared_ptr<InnerErrors> innerErrors_ = std::make_shared<InnerErrors>();
     bool started_ = false;
 };
@@ -114,7 +134,10 @@ struct FilterRec {
     std::shared_ptr<SourceStreams> source;   // Source
     std::shared_ptr<GrabberFrames> grabber;  // Grabber
     std::unique_ptr<SeekTrial> trial;        // Source, until the graph first gets ready
-    GstElement* graphVolume = nullptr;       // AudioRenderer: owned by the bin
+    // Source: its demuxer only estimates the length before it has played
+    // (MPEG program streams: from the first and last time stamps it finds).
+    bool lengthEstimated = false;
+    GstElement* graphVolume = nullptr;  // AudioRenderer: owned by the bin
 };
 
 class GraphCore : public std::enable_shared_from_this<GraphCore> {
@@ -207,8 +230,9 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     void ApplyRunState();
     // Before the first preroll: the duration as the streams' demuxers
     // know it from the file's header, without prerolling; nothing when
-    // they cannot tell yet.
+    // they cannot tell yet, or only estimate it.
     std::optional<double> HeaderDuration();
+    bool LengthEstimated() const;
     // The seek trials of the sources, each waited for once; whether every
     // source takes a seek.
     bool TrialsSeekable();
@@ -228,7 +252,8 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     bool cueing_ = false;     // ready, but its first seek not yet waited for
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
-    std::optional<bool> trialsSeekable_;  // known once the trials are done
+    std::optional<bool> trialsSeekable_;    // known once the trials are done
+    std::optional<double> measuredLength_;  // how long the trials found the streams last
     // Where the sources start: start, rate and stop (negative: none); the
     // beginning at the normal rate until they are moved before the preroll.
     struct SourceStart {
