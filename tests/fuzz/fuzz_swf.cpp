@@ -18,6 +18,7 @@ namespace {
 SwfLimits FuzzLimits() {
     SwfLimits l;
     l.maxMovieBytes = 8 << 20;
+    l.maxFilterPixels = 1 << 20;
     l.maxTags = 1 << 16;
     l.maxBitmapPixels = 1 << 20;
     l.maxCachedPixels = 4 << 20;

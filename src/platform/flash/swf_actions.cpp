@@ -31,6 +31,11 @@ int PropertyNamed(const QByteArray& name) {
     return -1;
 }
 
+// A property index as scripts give it, -1 when it names none.
+int PropertyIndex(double n) {
+    return std::isfinite(n) && n >= 0 && n < kPropCount ? static_cast<int>(n) : -1;
+}
+
 bool Is(const QByteArray& name, const char* word) {
     return name.compare(word, Qt::CaseInsensitive) == 0;
 }
@@ -696,7 +701,7 @@ class Machine {
                 return true;
             }
             case 0x22: {  // GetProperty
-                const int property = static_cast<int>(ToNumber(Pop()));
+                const int property = PropertyIndex(ToNumber(Pop()));
                 const QByteArray path = ToString(Pop());
                 const auto clip = Resolve(a, Current(a), path);
                 Push(clip && property >= 0 && property < kPropCount ? host_.Property(clip, property) : Value{});
@@ -704,7 +709,7 @@ class Machine {
             }
             case 0x23: {  // SetProperty
                 const Value v = Pop();
-                const int property = static_cast<int>(ToNumber(Pop()));
+                const int property = PropertyIndex(ToNumber(Pop()));
                 const auto clip = Resolve(a, Current(a), ToString(Pop()));
                 if (clip && property >= 0 && property < kPropCount) host_.SetProperty(clip, property, v);
                 return true;
