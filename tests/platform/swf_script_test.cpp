@@ -417,6 +417,21 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     EXPECT_LE(static_cast<std::int64_t>(VarOf(strings.stage->Root(), "a").size()), limits.maxScriptBytes);
     EXPECT_EQ(VarOf(strings.stage->Root(), "r"), "done");
 
+    // Sixty functions, each kept in a variable with the 20 KB constant pool
+    // it was defined under: the pools count, and once they hold the bytes
+    // there are, a new string larger than one is empty.
+    const QByteArray big(20 << 10, 'p');
+    const QByteArray body = ConstantPool({big}) + PushString("f") + PushVariable("i") + Op(kActStringAdd) +
+                            DefineFunction("", {}, PushConstant(0) + Op(kActReturn)) + Op(kActSetVariable) +
+                            SetVar("i", PushVariable("i") + Op(kActIncrement));
+    const QByteArray test = PushVariable("i") + PushInt(60) + Op(kActLess2);
+    const QByteArray loop = SetVar("i", PushInt(0)) + body + test +
+                            If(static_cast<std::int16_t>(-(body.size() + test.size() + 5)));
+    RunningSwf pools(ScriptMovie(loop + SetVar("s", PushString(QByteArray(30 << 10, 's')))), limits);
+    ASSERT_TRUE(pools.ok());
+    EXPECT_EQ(VarOf(pools.stage->Root(), "i"), "60");
+    EXPECT_TRUE(VarOf(pools.stage->Root(), "s").empty());
+
     // f() { return f(); } called once; the block goes on after it.
     const QByteArray recursion =
         DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) + Op(kActPop) +

@@ -33,7 +33,7 @@ int PropertyNamed(const QByteArray& name) {
 
 // A property index as scripts give it, -1 when it names none.
 int PropertyIndex(double n) {
-    return std::isfinite(n) && n >= 0 && n < kPropCount ? static_cast<int>(n) : -1;
+    return std::isfinite(n) && n >= 0 && n < static_cast<double>(kPropCount) ? static_cast<int>(n) : -1;
 }
 
 bool Is(const QByteArray& name, const char* word) {
@@ -534,27 +534,31 @@ class Machine {
     }
 
     void DefineFunction(Activation& a, BitReader& r, bool second, std::size_t next, std::size_t* skip) {
-        auto f = std::make_shared<ScriptFunction>();
-        f->second = second;
+        ScriptFunction f;
+        f.second = second;
         const QByteArray name = r.String();
         const int count = r.U16();
         if (second) {
-            f->registerCount = r.U8();
-            f->flags = r.U16();
+            f.registerCount = r.U8();
+            f.flags = r.U16();
         }
         for (int i = 0; i < count && !r.Overrun(); ++i) {
-            if (second) f->paramRegisters.push_back(r.U8());
-            f->params.push_back(r.String());
+            if (second) f.paramRegisters.push_back(r.U8());
+            f.params.push_back(r.String());
         }
         const std::size_t size = r.U16();
         if (r.Overrun()) return;
         *skip = size;
         const std::size_t end = std::min<std::size_t>(next + size, code_.size());
-        f->code = code_.sliced(static_cast<qsizetype>(next), static_cast<qsizetype>(end - next));
-        f->scope = Current(a);
-        f->constants = a.constants;
+        f.code = code_.sliced(static_cast<qsizetype>(next), static_cast<qsizetype>(end - next));
+        f.scope = Current(a);
+        f.constants = a.constants;
+        // Functions kept in variables hold their names: they count as bytes.
+        std::int64_t bytes = 128;
+        for (const QByteArray& p : f.params) bytes += p.size() + 32;
         Value v = Value::Make(Kind::Function);
-        v.function = std::move(f);
+        v.function = Counted(std::move(f), bytes, host_.Budget());
+        if (!v.function) v = Value{};
         if (name.isEmpty())
             Push(std::move(v));
         else
@@ -1020,10 +1024,16 @@ class Machine {
                 return true;
             }
             case 0x88: {  // ConstantPool
-                auto pool = std::make_shared<std::vector<QByteArray>>();
+                std::vector<QByteArray> pool;
                 const int count = r.U16();
-                for (int i = 0; i < count && !r.Overrun(); ++i) pool->push_back(r.String());
-                a.constants = std::move(pool);
+                std::int64_t bytes = 0;
+                for (int i = 0; i < count && !r.Overrun(); ++i) {
+                    pool.push_back(r.String());
+                    bytes += pool.back().size() + 32;
+                }
+                // Functions keep the pool they were defined with: it counts.
+                a.constants = Counted(std::move(pool), bytes, host_.Budget());
+                if (!a.constants) a.constants = std::make_shared<const std::vector<QByteArray>>();
                 return true;
             }
             case 0x8A:  // WaitForFrame: every frame is loaded
