@@ -24,8 +24,8 @@ SwfLimits FuzzLimits() {
     SwfLimits l;
     l.maxInstances = 300;
     l.maxClipsPerStep = 300;
-    l.maxActionsPerBlock = 1000;
-    l.maxActionsPerFrame = 3000;
+    l.maxActionsPerBlock = 300;
+    l.maxActionsPerFrame = 600;
     l.maxStackDepth = 512;
     l.maxCallDepth = 16;
     l.maxClipEventsPerFrame = 200;

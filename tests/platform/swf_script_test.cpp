@@ -324,6 +324,9 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
+    swf.stage->PointerMove(QPointF(45 * T, 50 * T), false);
+    EXPECT_EQ(VarOf(box, "mx"), "15");
+    EXPECT_EQ(VarOf(box, "my"), "10");
     swf.stage->PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
     swf.stage->KeyUp();
