@@ -29,6 +29,7 @@ SwfLimits FuzzLimits() {
     l.maxTagsPerStep = 1 << 18;
     l.maxClipsPerStep = 5000;
     l.maxActionsPerBlock = 10000;
+    l.maxActionsPerFrame = 20000;
     return l;
 }
 

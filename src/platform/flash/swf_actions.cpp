@@ -243,10 +243,12 @@ class Machine {
         return v;
     }
 
+    // A count of values to take: no more than the stack holds, so that a
+    // count of thousands costs only what was pushed.
     int PopCount() {
         const double n = ToNumber(Pop());
         if (!(n > 0)) return 0;
-        return static_cast<int>(std::min<double>(n, host_.Limits().maxStackDepth));
+        return static_cast<int>(std::min<double>(n, static_cast<double>(stack_.size() - floor_)));
     }
 
     // --- names ----------------------------------------------------------
@@ -268,6 +270,8 @@ class Machine {
         if (clip->variables) {
             if (const Value* v = clip->variables->Find(Key(name))) return *v;
         }
+        // Looking through a long display list costs as actions do.
+        work_.actions -= static_cast<int>(std::min<std::size_t>(clip->displayList.size() / 32, 1 << 20));
         if (const auto child = host_.Child(*clip, name)) return Value::Of(child);
         const int property = PropertyNamed(name);
         if (property >= 0) return host_.Property(clip, property);
@@ -893,7 +897,10 @@ class Machine {
                 }
                 Push(Value::Null());
                 if (clip && clip->variables) {
-                    for (const auto& [name, value] : clip->variables->All()) Push(Str(name));
+                    for (const auto& [name, value] : clip->variables->All()) {
+                        if (stack_.size() >= static_cast<std::size_t>(host_.Limits().maxStackDepth)) break;
+                        Push(Str(name));
+                    }
                 }
                 return true;
             }
