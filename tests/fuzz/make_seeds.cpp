@@ -220,14 +220,17 @@ void SwfSeeds(const QStringList& files) {
         m.DefineShape(2, Square(40, 30, 80, 60, kGreen));
         const SoundFormat pcm{SoundCode::PcmLittle, 11025, true, false};
         m.Tag(14, DefineSound(9, pcm, 64, Pcm(Tone(440, 11025, 64, false), pcm)));
-        m.Tag(7, DefineButton(3, {{0x01 | 0x08, 1, 1}, {0x02 | 0x04, 2, 1}}, actions::Play() + actions::End()));
+        m.Tag(7,
+              DefineButton(3, {{0x01 | 0x08, 1, 1}, {0x02 | 0x04, 2, 1}}, actions::Play() + actions::End()));
         m.Tag(23, DefineButtonCxform(3, {0, 256, 256}, {10, 0, 0}));
         m.Tag(17, DefineButtonSound(3, {9, 9, 0, 9}));
-        m.Tag(34, DefineButton2(4, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04 | 0x08, 1, 1, QTransform(2, 0, 0, 2, 0, 0)}},
-                                {{button::kPress | button::kDragOut, 0, actions::Stop() + actions::End()},
-                                 {button::kRelease | button::kReleaseOutside, 13, actions::GotoFrame(1) + actions::End()},
-                                 {button::kMenuDragOver, 'a', actions::NextFrame() + actions::End()}},
-                                true));
+        m.Tag(34,
+              DefineButton2(
+                  4, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04 | 0x08, 1, 1, QTransform(2, 0, 0, 2, 0, 0)}},
+                  {{button::kPress | button::kDragOut, 0, actions::Stop() + actions::End()},
+                   {button::kRelease | button::kReleaseOutside, 13, actions::GotoFrame(1) + actions::End()},
+                   {button::kMenuDragOver, 'a', actions::NextFrame() + actions::End()}},
+                  true));
         Tags sprite;
         sprite.PlaceObject2(Tags::Place(1).Id(4).Matrix(QTransform::fromTranslate(-400, -300)));
         sprite.ShowFrame();

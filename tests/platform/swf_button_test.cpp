@@ -104,6 +104,25 @@ TEST(SwfButton, TheStateShownFollowsThePointerAndTheLeftButton) {
     }
 }
 
+TEST(SwfButton, NothingIsHitBeyondTheStage) {
+    // A button reaching 40 px beyond the stage's right and bottom edges.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(100, 80, 100, 80, kRed));
+    m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{150, 110, true}, {159, 119, true}, {170, 110, false}, {150, 125, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
 TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
     // The button of the movie above under a mask of the stage's top half.
     MovieWriter m(QSize(160, 120), 12);
@@ -137,7 +156,55 @@ TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
     const struct {
         int x, y;
         bool on;
-    } rows[] = {{80, 60, true}, {22, 62, true}, {139, 58, true}, {80, 64, false}, {80, 40, false}, {10, 60, false}};
+    } rows[] = {{80, 60, true},  {22, 62, true},  {139, 58, true},
+                {80, 64, false}, {80, 40, false}, {10, 60, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
+TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
+    // A text bounded by (0,0)-(40,20) px, moved to (20,40), only in the hit state.
+    MovieWriter m(QSize(160, 120), 12);
+    m.Tag(11, DefineText(1, QTransform(), {}, false, {0, 40 * T, 0, 20 * T}));
+    m.Tag(34, DefineButton2(2, {{0x08, 1, 1, QTransform::fromTranslate(20 * T, 40 * T)}}));
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{40, 50, true},  {21, 41, true},  {59, 59, true},
+                {61, 50, false}, {40, 62, false}, {40, 38, false}};
+    for (const auto& row : rows) {
+        swf.stage->PointerMove(At(row.x, row.y), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
+    }
+}
+
+TEST(SwfButton, AHitSpriteIsHitByWhatItsFirstFramePlaces) {
+    // The hit state is a sprite that places a 20x20 square at (10,0), then
+    // moves it away in its second frame; the button puts it at (40,40).
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, Square(0, 0, 20, 20, kWhite));
+    Tags sprite;
+    sprite.PlaceObject2(Tags::Place(1).Id(1).Matrix(QTransform::fromTranslate(10 * T, 0)));
+    sprite.ShowFrame();
+    sprite.PlaceObject2(Tags::Place(1).Move().Matrix(QTransform::fromTranslate(100 * T, 0)));
+    sprite.ShowFrame();
+    m.DefineSprite(2, sprite);
+    m.Tag(34, DefineButton2(3, {{0x08, 2, 1, QTransform::fromTranslate(40 * T, 40 * T)}}));
+    m.PlaceObject2(Tags::Place(1).Id(3));
+    m.ShowFrame();
+    RunningSwf swf(m.Finish());
+    ASSERT_TRUE(swf.ok());
+    const struct {
+        int x, y;
+        bool on;
+    } rows[] = {{60, 50, true},  {51, 41, true},  {69, 59, true},
+                {48, 50, false}, {60, 62, false}, {150, 50, false}};
     for (const auto& row : rows) {
         swf.stage->PointerMove(At(row.x, row.y), false);
         EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
@@ -212,7 +279,8 @@ TEST(SwfButton, ActionsRunOnTheirConditions) {
           {{"off it", Op::Drag, ox, oy}, 128},
           {{"onto it again", Op::Drag, bx, by}, 256},
           {{"released on it, outside A", Op::Up, bx, by}, 512 + 64}}},
-        {"keys", {{{"a", Op::Key, 'a'}, 1}, {{"enter", Op::Key, 13}, 2 + 4}, {{"b, of no button", Op::Key, 'b'}, 0}}},
+        {"keys",
+         {{{"a", Op::Key, 'a'}, 1}, {{"enter", Op::Key, 13}, 2 + 4}, {{"b, of no button", Op::Key, 'b'}, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +349,8 @@ TEST(SwfButton, SoundsPlayOnTheChangesTheyBelongTo) {
     MovieWriter m(QSize(160, 120), 12);
     m.DefineShape(1, Square(40, 30, 80, 60, kRed));
     const SoundFormat pcm{SoundCode::PcmLittle, 11025, true, false};
-    for (std::uint16_t id = 30; id < 34; ++id) m.Tag(14, DefineSound(id, pcm, 100, Pcm(Tone(440, 11025, 100, false), pcm)));
+    for (std::uint16_t id = 30; id < 34; ++id)
+        m.Tag(14, DefineSound(id, pcm, 100, Pcm(Tone(440, 11025, 100, false), pcm)));
     m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
     // Out, over, press, release.
     m.Tag(17, DefineButtonSound(2, {30, 31, 32, 33}));
@@ -296,9 +365,11 @@ TEST(SwfButton, SoundsPlayOnTheChangesTheyBelongTo) {
         {"over, a click and out",
          {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Up, 80, 60}, {"", Op::Move, 10, 10}},
          {31, 32, 33, 30}},
-        {"released outside", {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Drag, 10, 10}, {"", Op::Up, 10, 10}},
+        {"released outside",
+         {{"", Op::Move, 80, 60}, {"", Op::Down, 80, 60}, {"", Op::Drag, 10, 10}, {"", Op::Up, 10, 10}},
          {31, 32, 30}},
-        {"moves on the button play nothing more", {{"", Op::Move, 80, 60}, {"", Op::Move, 81, 60}, {"", Op::Move, 82, 61}},
+        {"moves on the button play nothing more",
+         {{"", Op::Move, 80, 60}, {"", Op::Move, 81, 60}, {"", Op::Move, 82, 61}},
          {31}},
     };
     for (const auto& c : cases) {

@@ -258,18 +258,28 @@ TEST(SwfControl, KeysReachButtonsByTheirButtonCodes) {
         QString text;
         int code;
     } rows[] = {
-        {Qt::Key_Left, Qt::NoModifier, {}, 1},       {Qt::Key_Right, Qt::NoModifier, {}, 2},
-        {Qt::Key_Home, Qt::NoModifier, {}, 3},       {Qt::Key_End, Qt::NoModifier, {}, 4},
-        {Qt::Key_Insert, Qt::NoModifier, {}, 5},     {Qt::Key_Delete, Qt::NoModifier, {}, 6},
-        {Qt::Key_Backspace, Qt::NoModifier, {}, 8},  {Qt::Key_Return, Qt::NoModifier, "\r", 13},
-        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13}, {Qt::Key_Up, Qt::NoModifier, {}, 14},
-        {Qt::Key_Down, Qt::NoModifier, {}, 15},      {Qt::Key_PageUp, Qt::NoModifier, {}, 16},
-        {Qt::Key_PageDown, Qt::NoModifier, {}, 17},  {Qt::Key_Tab, Qt::NoModifier, "\t", 18},
-        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 19}, {Qt::Key_A, Qt::NoModifier, "a", 'a'},
-        {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},    {Qt::Key_Space, Qt::NoModifier, " ", ' '},
+        {Qt::Key_Left, Qt::NoModifier, {}, 1},
+        {Qt::Key_Right, Qt::NoModifier, {}, 2},
+        {Qt::Key_Home, Qt::NoModifier, {}, 3},
+        {Qt::Key_End, Qt::NoModifier, {}, 4},
+        {Qt::Key_Insert, Qt::NoModifier, {}, 5},
+        {Qt::Key_Delete, Qt::NoModifier, {}, 6},
+        {Qt::Key_Backspace, Qt::NoModifier, {}, 8},
+        {Qt::Key_Return, Qt::NoModifier, "\r", 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13},
+        {Qt::Key_Up, Qt::NoModifier, {}, 14},
+        {Qt::Key_Down, Qt::NoModifier, {}, 15},
+        {Qt::Key_PageUp, Qt::NoModifier, {}, 16},
+        {Qt::Key_PageDown, Qt::NoModifier, {}, 17},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", 18},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 19},
+        {Qt::Key_A, Qt::NoModifier, "a", 'a'},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
+        {Qt::Key_Space, Qt::NoModifier, " ", ' '},
         {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", '~'},
         // Ctrl+P types no character; F5 and a character beyond ASCII are no button keys.
-        {Qt::Key_P, Qt::ControlModifier, "\x10", 0}, {Qt::Key_F5, Qt::NoModifier, {}, 0},
+        {Qt::Key_P, Qt::ControlModifier, "\x10", 0},
+        {Qt::Key_F5, Qt::NoModifier, {}, 0},
         {Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), 0},
     };
     for (const auto& row : rows) {

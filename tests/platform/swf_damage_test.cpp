@@ -117,6 +117,30 @@ TEST(SwfDamage, AButtonThatHoldsItselfInEveryStateStopsAtTheButtonNestingCap) {
     EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
 }
 
+TEST(SwfDamage, TheLookForTheButtonUnderThePointerIsCapped) {
+    // A button under 50 sprites of a square each.
+    MovieWriter m(QSize(160, 120), 12);
+    m.DefineShape(1, RedSquare());
+    m.Tag(34, DefineButton2(2, {{0x01 | 0x08, 1, 1}}));
+    Tags sprite;
+    sprite.PlaceObject2(Tags::Place(1).Id(1));
+    sprite.ShowFrame();
+    m.DefineSprite(3, sprite);
+    m.PlaceObject2(Tags::Place(1).Id(2));
+    for (std::uint16_t d = 2; d < 52; ++d) m.PlaceObject2(Tags::Place(d).Id(3));
+    m.ShowFrame();
+    const QByteArray bytes = m.Finish();
+    for (const std::int64_t cap : {std::int64_t{1} << 18, std::int64_t{60}}) {
+        SCOPED_TRACE(cap);
+        SwfLimits limits;
+        limits.maxPointerWork = cap;
+        RunningSwf swf(bytes, limits);
+        ASSERT_TRUE(swf.ok());
+        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
+        EXPECT_EQ(swf.stage->PointerOnButton(), cap > 1000) << "the button lies beyond the work of a look";
+    }
+}
+
 TEST(SwfDamage, DamagedButtonActionsRunWhatIsSound) {
     // DefineButton2 with one action record (a press that plays), its bytes
     // then damaged.

@@ -960,7 +960,7 @@ QByteArray DefineFont2(std::uint16_t id, const std::vector<ShapeBuilder>& glyphs
 }
 
 QByteArray DefineText(std::uint16_t id, const QTransform& matrix, const std::vector<TextRecord>& records,
-                      bool text2) {
+                      bool text2, std::array<int, 4> bounds) {
     int glyphBits = 1, advanceBits = 1;
     for (const TextRecord& r : records) {
         for (const auto& [index, advance] : r.glyphs) {
@@ -970,7 +970,7 @@ QByteArray DefineText(std::uint16_t id, const QTransform& matrix, const std::vec
     }
     BitWriter w;
     w.U16(id);
-    w.Rect(0, 0, 0, 0);
+    w.Rect(bounds[0], bounds[1], bounds[2], bounds[3]);
     w.Matrix(matrix);
     w.U8(static_cast<std::uint8_t>(glyphBits));
     w.U8(static_cast<std::uint8_t>(advanceBits));
@@ -1029,7 +1029,8 @@ QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& reco
     return w.Data();
 }
 
-QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions) {
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                        const QByteArray& actions) {
     BitWriter w;
     w.U16(id);
     for (const ButtonRecord& r : records) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -270,8 +271,9 @@ struct TextRecord {
     int height = 0;
     std::vector<std::pair<int, int>> glyphs;  // index, advance
 };
+// Bounds: xMin, xMax, yMin, yMax in twips.
 QByteArray DefineText(std::uint16_t id, const QTransform& matrix, const std::vector<TextRecord>& records,
-                      bool text2);
+                      bool text2, std::array<int, 4> bounds = {});
 
 // DefineButton2 with one record per (states, character, depth, matrix).
 struct ButtonRecord {
@@ -302,7 +304,8 @@ struct ButtonCondAction {
 QByteArray DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records,
                          const std::vector<ButtonCondAction>& actions, bool trackAsMenu = false);
 // DefineButton (tag 7): its records, then one action block that runs on release.
-QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records, const QByteArray& actions);
+QByteArray DefineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                        const QByteArray& actions);
 // DefineButtonCxform (tag 23): multiply terms in 1/256 (RGB), add terms in colour units.
 QByteArray DefineButtonCxform(std::uint16_t id, const std::vector<int>& mult, const std::vector<int>& add);
 // DefineButtonSound (tag 17): the sound of each change (over up to idle,

@@ -4,7 +4,7 @@
 // The button the pointer is on is the topmost one, in drawing order,
 // whose hit-state shapes hold the point; shapes that are not buttons do not
 // hide a button under them, and a mask hides what it does not cover. The
-// work of one look is bounded by SwfLimits::maxFrameWork, as a drawn frame.
+// work of one look is bounded by SwfLimits::maxPointerWork.
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -103,8 +103,22 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
             work -= outline.edges;
             return OutlineHolds(outline, local);
         }
+        case CharacterKind::Text:
+        case CharacterKind::EditText: {
+            // A text is hit within its bounds.
+            bool invertible = false;
+            const QPointF local = t.inverted(&invertible).map(at);
+            const TwipsRect& b = character->Kind() == CharacterKind::Text
+                                     ? static_cast<const TextCharacter&>(*character).bounds
+                                     : static_cast<const EditTextCharacter&>(*character).bounds;
+            return invertible && local.x() >= b.xMin && local.x() <= b.xMax && local.y() >= b.yMin &&
+                   local.y() <= b.yMax;
+        }
         case CharacterKind::Sprite:
         case CharacterKind::Button:
+            if (clip == nullptr && character->Kind() == CharacterKind::Sprite)
+                return CoversFirstFrame(static_cast<const SpriteCharacter&>(*character), t, at, work,
+                                        nesting);
             if (clip == nullptr || nesting > movie_->Limits().maxNesting) return false;
             for (const auto& [depth, o] : clip->displayList) {
                 if (o.clipDepth == 0 && Covers(o, t, at, work, nesting + 1)) return true;
@@ -124,23 +138,23 @@ bool Stage::HitArea(const Clip& button, const QTransform& t, QPointF at, std::in
         if (!(record.states & ButtonCharacter::kHitState)) continue;
         if (work <= 0) return false;
         const auto character = Find(record.characterId);
-        // A sprite or button of the hit state counts by what it shows now,
-        // when it is shown in the present state too.
+        // A sprite or button of the hit state counts by what it shows now
+        // when it is shown in the present state too; a sprite only of the
+        // hit state by what its first frame places.
         const Clip* clip = nullptr;
         if (const auto shown = button.displayList.find(record.depth);
             shown != button.displayList.end() && shown->second.character == character)
             clip = shown->second.clip.get();
-        if (CoversCharacter(character, clip, -1, record.matrix * t, at, work, button.nesting))
-            return true;
+        if (CoversCharacter(character, clip, -1, record.matrix * t, at, work, button.nesting)) return true;
     }
     return false;
 }
 
-bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, const QTransform& t,
-                    QPointF at, std::int64_t& work, ButtonRef* hit) {
+bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner,
+                    const QTransform& t, QPointF at, std::int64_t& work, ButtonRef* hit) {
     const auto& list = clip->displayList;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (work <= 0) return false;
+        if (--work < 0) return false;
         const PlacedObject& o = it->second;
         if (o.clipDepth != 0 || !o.clip) continue;
         const QTransform ot = o.matrix * t;
@@ -167,8 +181,11 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
 }
 
 Stage::ButtonRef Stage::HitButton(QPointF at) {
-    std::int64_t work = movie_->Limits().maxFrameWork;
     ButtonRef hit;
+    // Beyond the stage nothing shows, and nothing is hit.
+    const TwipsRect& area = movie_->Stage();
+    if (at.x() < area.xMin || at.x() >= area.xMax || at.y() < area.yMin || at.y() >= area.yMax) return hit;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     HitList(root_, root_, QTransform(), at, work, &hit);
     return hit;
 }
@@ -294,7 +311,8 @@ bool Stage::PointerUp(QPointF at) {
             else if (pressed->phase == ButtonPhase::OutDown)
                 ChangeButton(pressed_, kOutDownToIdle, ButtonPhase::Idle, 0);
         }
-        if (const std::shared_ptr<Clip> menu = menu_.button.lock(); menu && menu->phase == ButtonPhase::OverDown)
+        if (const std::shared_ptr<Clip> menu = menu_.button.lock();
+            menu && menu->phase == ButtonPhase::OverDown)
             ChangeButton(menu_, kOverDownToOverUp, ButtonPhase::OverUp, 3);
         pressed_ = menu_ = {};
         // The button the pointer is on now, untouched by the press, is rolled over.
@@ -338,7 +356,7 @@ bool Stage::PointerLeft() {
 bool Stage::KeyDown(int key) {
     if (key <= 0 || key > 127) return false;
     NewStep();
-    std::int64_t work = movie_->Limits().maxFrameWork;
+    std::int64_t work = movie_->Limits().maxPointerWork;
     KeyButtons(root_, root_, key, work);
     ClipInput(kEventKeyDown, std::nullopt);
     return FinishInput();

@@ -113,6 +113,7 @@ struct TextRun {
 
 struct TextCharacter : public Character {
     explicit TextCharacter(std::uint16_t id) : Character(CharacterKind::Text, id) {}
+    TwipsRect bounds;
     QTransform matrix;
     std::vector<TextRun> runs;
 };

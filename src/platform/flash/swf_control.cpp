@@ -263,6 +263,7 @@ QPointF SwfControl::StagePoint(QPointF at) const {
     if (!stage_ || !window_) return {};
     bool invertible = false;
     const QTransform toStage = StageTransform(movie_->Stage(), window_->size()).inverted(&invertible);
+    // A window without area has no stage: the point lies off it.
     return invertible ? toStage.map(at) : QPointF(movie_->Stage().xMin - 1.0, movie_->Stage().yMin - 1.0);
 }
 

@@ -32,6 +32,10 @@ struct SwfLimits {
     // Drawing work of one frame: edges, glyphs and objects drawn. What is
     // left when it runs out is not drawn.
     std::int64_t maxFrameWork = 4ll << 20;
+    // Work of one look for the button under the pointer, or for the
+    // buttons a key runs: objects and edges looked at. What is left when it
+    // runs out is not looked at.
+    std::int64_t maxPointerWork = 1ll << 18;
     // Pixel work of one frame's filters and blend modes: each pixel of a
     // layer counts once for its making and its blending, and once more for
     // every pass of a blur, every tap of a convolution and every colour

@@ -427,6 +427,24 @@ void Stage::DescribeFont(const TagRef& tag) {
         dictionary_[id] = std::move(described);
 }
 
+bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at,
+                             std::int64_t& work, int nesting) {
+    if (nesting > movie_->Limits().maxNesting) return false;
+    const Timeline& timeline = *sprite.timeline;
+    if (timeline.FrameCount() == 0) return false;
+    for (std::uint32_t i = timeline.FrameBegin(0); i < timeline.FrameEnd(0) && work > 0; ++i) {
+        const TagRef& tag = timeline.tags[i];
+        if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
+            continue;
+        --work;
+        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag));
+        if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
+        if (CoversCharacter(Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work, nesting + 1))
+            return true;
+    }
+    return false;
+}
+
 void Stage::DescribeButton(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
     BitReader r(payload);
@@ -449,8 +467,8 @@ std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& ch
     // A sprite that places itself, or nests too deep, ends here; so does a
     // button that holds itself many times over, which would make and drop
     // instances without end.
-    if (nesting > limits.maxNesting || buttons > limits.maxButtonNesting || liveClips_ >= limits.maxInstances ||
-        clipBudget_ <= 0)
+    if (nesting > limits.maxNesting || buttons > limits.maxButtonNesting ||
+        liveClips_ >= limits.maxInstances || clipBudget_ <= 0)
         return nullptr;
     --clipBudget_;
     auto clip = std::make_shared<Clip>();

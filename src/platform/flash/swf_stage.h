@@ -86,13 +86,13 @@ enum class ButtonPhase : std::uint8_t { Idle, OverUp, OverDown, OutDown };
 
 // A timeline instance (the movie, a placed sprite) or a button's objects.
 struct Clip {
-    std::shared_ptr<const Timeline> timeline;  // null for a button
+    std::shared_ptr<const Timeline> timeline;       // null for a button
     std::shared_ptr<const ButtonCharacter> button;  // a button's
     ButtonPhase phase = ButtonPhase::Idle;
     int frame = -1;
     bool playing = true;
     int nesting = 0;
-    int buttonNesting = 0;  // buttons it is (in), itself counted
+    int buttonNesting = 0;   // buttons it is (in), itself counted
     std::uint64_t born = 0;  // the tick that made it
     std::map<std::uint16_t, PlacedObject> displayList;
     int* liveCount = nullptr;
@@ -241,6 +241,9 @@ class Stage {
     bool Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work, int nesting);
     bool CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip, int ratio,
                          const QTransform& t, QPointF at, std::int64_t& work, int nesting);
+    // A sprite that is not shown, by the objects its first frame places.
+    bool CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at, std::int64_t& work,
+                          int nesting);
     void Track(QPointF at);
     void EndLostPress();
     void ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound);

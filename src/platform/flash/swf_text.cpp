@@ -137,7 +137,7 @@ std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::ui
 std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload) {
     BitReader r(payload);
     auto text = std::make_shared<TextCharacter>(r.U16());
-    ReadRect(r);  // bounds
+    text->bounds = ReadRect(r);
     text->matrix = ReadMatrix(r);
     const int glyphBits = r.U8();
     const int advanceBits = r.U8();
