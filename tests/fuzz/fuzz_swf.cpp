@@ -18,6 +18,7 @@ namespace {
 SwfLimits FuzzLimits() {
     SwfLimits l;
     l.maxMovieBytes = 8 << 20;
+    l.maxFilterPixels = 1 << 20;
     l.maxTags = 1 << 16;
     l.maxBitmapPixels = 1 << 20;
     l.maxCachedPixels = 4 << 20;
@@ -28,6 +29,7 @@ SwfLimits FuzzLimits() {
     l.maxTagsPerStep = 1 << 18;
     l.maxClipsPerStep = 5000;
     l.maxActionsPerBlock = 10000;
+    l.maxActionsPerFrame = 20000;
     return l;
 }
 

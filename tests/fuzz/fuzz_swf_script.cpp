@@ -24,12 +24,12 @@ SwfLimits FuzzLimits() {
     SwfLimits l;
     l.maxInstances = 300;
     l.maxClipsPerStep = 300;
-    l.maxActionsPerBlock = 4000;
-    l.maxActionsPerFrame = 20000;
+    l.maxActionsPerBlock = 300;
+    l.maxActionsPerFrame = 600;
     l.maxStackDepth = 512;
     l.maxCallDepth = 16;
     l.maxClipEventsPerFrame = 200;
-    l.maxScriptBytes = 1 << 20;
+    l.maxScriptBytes = 1 << 16;
     l.maxFieldChars = 4096;
     return l;
 }

@@ -331,6 +331,9 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
+    swf.stage->PointerMove(QPointF(45 * T, 50 * T), false);
+    EXPECT_EQ(VarOf(box, "mx"), "15");
+    EXPECT_EQ(VarOf(box, "my"), "10");
     swf.stage->PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
     swf.stage->KeyUp();
@@ -425,6 +428,21 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     ASSERT_TRUE(strings.ok());
     EXPECT_LE(static_cast<std::int64_t>(VarOf(strings.stage->Root(), "a").size()), limits.maxScriptBytes);
     EXPECT_EQ(VarOf(strings.stage->Root(), "r"), "done");
+
+    // Sixty functions, each kept in a variable with the 20 KB constant pool
+    // it was defined under: the pools count, and once they hold the bytes
+    // there are, a new string larger than one is empty.
+    const QByteArray big(20 << 10, 'p');
+    const QByteArray body = ConstantPool({big}) + PushString("f") + PushVariable("i") + Op(kActStringAdd) +
+                            DefineFunction("", {}, PushConstant(0) + Op(kActReturn)) + Op(kActSetVariable) +
+                            SetVar("i", PushVariable("i") + Op(kActIncrement));
+    const QByteArray test = PushVariable("i") + PushInt(60) + Op(kActLess2);
+    const QByteArray loop = SetVar("i", PushInt(0)) + body + test +
+                            If(static_cast<std::int16_t>(-(body.size() + test.size() + 5)));
+    RunningSwf pools(ScriptMovie(loop + SetVar("s", PushString(QByteArray(30 << 10, 's')))), limits);
+    ASSERT_TRUE(pools.ok());
+    EXPECT_EQ(VarOf(pools.stage->Root(), "i"), "60");
+    EXPECT_TRUE(VarOf(pools.stage->Root(), "s").empty());
 
     // f() { return f(); } called once; the block goes on after it.
     const QByteArray recursion = DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) +

@@ -91,8 +91,10 @@ QByteArray ClipEventMovie() {
                                   Op(kActAdd2) + Op(kActSetProperty) + End();
     const QByteArray hide = ThisProperty(7) + PushBool(false) + Op(kActSetProperty) + End();
     const QByteArray show = ThisProperty(7) + PushBool(true) + Op(kActSetProperty) + End();
+    const QByteArray pointer = SetVar("mx", ThisProperty(20) + Op(kActGetProperty)) +
+                               SetVar("my", ThisProperty(21) + Op(kActGetProperty)) + End();
     m.PlaceObject2(Tags::Place(1).Id(2).Matrix(At(0, 40)).Name("box").Events(
-        {{0x01, load}, {0x02, enterFrame}, {0x10, hide}, {0x80, show}}));
+        {{0x01, load}, {0x02, enterFrame}, {0x08, pointer}, {0x10, hide}, {0x80, show}}));
     m.ShowFrame();
     return m.Finish();
 }

@@ -63,7 +63,8 @@ QByteArray PreloaderMovie(bool byBytes);
 // frame 2: tellTarget("light") { gotoAndStop(2); }.
 QByteArray TellTargetMovie();
 // A red 20-pixel square sprite "box" at (0,40) px with clip events: load
-// sets its variable "loads" to 1, enterFrame moves it 10 px right, mouseDown
+// sets its variable "loads" to 1, enterFrame moves it 10 px right,
+// mouseMove sets "mx" and "my" to the pointer in its own pixels, mouseDown
 // hides it and keyUp shows it again. The main timeline has 1 frame.
 QByteArray ClipEventMovie();
 // A text field bound to the variable "score" (device font, black) at depth

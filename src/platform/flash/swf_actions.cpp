@@ -32,6 +32,11 @@ int PropertyNamed(const QByteArray& name) {
     return -1;
 }
 
+// A property index as scripts give it, -1 when it names none.
+int PropertyIndex(double n) {
+    return std::isfinite(n) && n >= 0 && n < static_cast<double>(kPropCount) ? static_cast<int>(n) : -1;
+}
+
 bool Is(const QByteArray& name, const char* word) {
     return name.compare(word, Qt::CaseInsensitive) == 0;
 }
@@ -241,10 +246,12 @@ class Machine {
         return v;
     }
 
+    // A count of values to take: no more than the stack holds, so that a
+    // count of thousands costs only what was pushed.
     int PopCount() {
         const double n = ToNumber(Pop());
         if (!(n > 0)) return 0;
-        return static_cast<int>(std::min<double>(n, host_.Limits().maxStackDepth));
+        return static_cast<int>(std::min<double>(n, static_cast<double>(stack_.size() - floor_)));
     }
 
     // --- names ----------------------------------------------------------
@@ -266,6 +273,8 @@ class Machine {
         if (clip->variables) {
             if (const Value* v = clip->variables->Find(Key(name))) return *v;
         }
+        // Looking through a long display list costs as actions do.
+        work_.actions -= static_cast<int>(std::min<std::size_t>(clip->displayList.size() / 32, 1 << 20));
         if (const auto child = host_.Child(*clip, name)) return Value::Of(child);
         const int property = PropertyNamed(name);
         if (property >= 0) return host_.Property(clip, property);
@@ -532,27 +541,31 @@ class Machine {
     }
 
     void DefineFunction(Activation& a, BitReader& r, bool second, std::size_t next, std::size_t* skip) {
-        auto f = std::make_shared<ScriptFunction>();
-        f->second = second;
+        ScriptFunction f;
+        f.second = second;
         const QByteArray name = r.String();
         const int count = r.U16();
         if (second) {
-            f->registerCount = r.U8();
-            f->flags = r.U16();
+            f.registerCount = r.U8();
+            f.flags = r.U16();
         }
         for (int i = 0; i < count && !r.Overrun(); ++i) {
-            if (second) f->paramRegisters.push_back(r.U8());
-            f->params.push_back(r.String());
+            if (second) f.paramRegisters.push_back(r.U8());
+            f.params.push_back(r.String());
         }
         const std::size_t size = r.U16();
         if (r.Overrun()) return;
         *skip = size;
         const std::size_t end = std::min<std::size_t>(next + size, code_.size());
-        f->code = code_.sliced(static_cast<qsizetype>(next), static_cast<qsizetype>(end - next));
-        f->scope = Current(a);
-        f->constants = a.constants;
+        f.code = code_.sliced(static_cast<qsizetype>(next), static_cast<qsizetype>(end - next));
+        f.scope = Current(a);
+        f.constants = a.constants;
+        // Functions kept in variables hold their names: they count as bytes.
+        std::int64_t bytes = 128;
+        for (const QByteArray& p : f.params) bytes += p.size() + 32;
         Value v = Value::Make(Kind::Function);
-        v.function = std::move(f);
+        v.function = Counted(std::move(f), bytes, host_.Budget());
+        if (!v.function) v = Value{};
         if (name.isEmpty())
             Push(std::move(v));
         else
@@ -703,7 +716,7 @@ class Machine {
                 return true;
             }
             case 0x22: {  // GetProperty
-                const int property = static_cast<int>(ToNumber(Pop()));
+                const int property = PropertyIndex(ToNumber(Pop()));
                 const QByteArray path = ToString(Pop());
                 const auto clip = Resolve(a, Current(a), path);
                 Push(clip && property >= 0 && property < kPropCount ? host_.Property(clip, property)
@@ -712,7 +725,7 @@ class Machine {
             }
             case 0x23: {  // SetProperty
                 const Value v = Pop();
-                const int property = static_cast<int>(ToNumber(Pop()));
+                const int property = PropertyIndex(ToNumber(Pop()));
                 const auto clip = Resolve(a, Current(a), ToString(Pop()));
                 if (clip && property >= 0 && property < kPropCount) host_.SetProperty(clip, property, v);
                 return true;
@@ -897,7 +910,10 @@ class Machine {
                 }
                 Push(Value::Null());
                 if (clip && clip->variables) {
-                    for (const auto& [name, value] : clip->variables->All()) Push(Str(name));
+                    for (const auto& [name, value] : clip->variables->All()) {
+                        if (stack_.size() >= static_cast<std::size_t>(host_.Limits().maxStackDepth)) break;
+                        Push(Str(name));
+                    }
                 }
                 return true;
             }
@@ -1040,10 +1056,16 @@ class Machine {
                 return true;
             }
             case 0x88: {  // ConstantPool
-                auto pool = std::make_shared<std::vector<QByteArray>>();
+                std::vector<QByteArray> pool;
                 const int count = r.U16();
-                for (int i = 0; i < count && !r.Overrun(); ++i) pool->push_back(r.String());
-                a.constants = std::move(pool);
+                std::int64_t bytes = 0;
+                for (int i = 0; i < count && !r.Overrun(); ++i) {
+                    pool.push_back(r.String());
+                    bytes += pool.back().size() + 32;
+                }
+                // Functions keep the pool they were defined with: it counts.
+                a.constants = Counted(std::move(pool), bytes, host_.Budget());
+                if (!a.constants) a.constants = std::make_shared<const std::vector<QByteArray>>();
                 return true;
             }
             case 0x8A:  // WaitForFrame: every frame is loaded

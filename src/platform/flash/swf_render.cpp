@@ -270,6 +270,21 @@ void Renderer::Fill(QPainter& p, const QPainterPath& path, const FillStyle& f, c
     }
 }
 
+void Renderer::DeviceText(QPainter& p, QPointF at, const QString& text) {
+    // Qt keeps a picture of each glyph at the size it is drawn: one a few
+    // thousand pixels high would take gigabytes.
+    constexpr double kLargestCachedGlyph = 256;
+    const QTransform& t = p.worldTransform();
+    const double em = p.font().pixelSize() * std::sqrt(std::fabs(t.determinant()));
+    if (em <= kLargestCachedGlyph) {
+        p.drawText(at, text);
+        return;
+    }
+    QPainterPath path;
+    path.addText(at, p.font(), text);
+    p.fillPath(path, p.pen().color());
+}
+
 void Renderer::DrawText(QPainter& p, const TextCharacter& text, const QTransform& t, const ColorTransform& c,
                         bool mask) {
     const QTransform base = text.matrix * t;
@@ -289,7 +304,7 @@ void Renderer::DrawText(QPainter& p, const TextCharacter& text, const QTransform
                 if (g.index >= font.codes.size()) continue;
                 if (--work_ < 0) return;
                 const char32_t code = font.codes[g.index];
-                p.drawText(QPointF(g.x, run.y), QString::fromUcs4(&code, 1));
+                DeviceText(p, QPointF(g.x, run.y), QString::fromUcs4(&code, 1));
             }
             continue;
         }

@@ -47,6 +47,9 @@ class Renderer {
                      bool mask);
     void DrawOutline(QPainter& p, const ShapeOutline& outline, const QTransform& t, const ColorTransform& c,
                      bool mask);
+    // Text in the painter's font and pen colour; drawn as outlines where
+    // its glyphs would be too large for the glyph cache.
+    static void DeviceText(QPainter& p, QPointF at, const QString& text);
     void DrawEditText(QPainter& p, TextField& field, const QTransform& t, const ColorTransform& c, bool mask);
     // Effects (swf_effects.cpp): false when the object is to be drawn plain.
     bool DrawWithEffects(QPainter& p, const PlacedObject& o, const QTransform& t, const ColorTransform& c);

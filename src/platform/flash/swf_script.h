@@ -37,6 +37,17 @@ class ScriptBudget {
     std::int64_t left_;
 };
 
+// The object, its bytes counted against the budget while it lives; null
+// when they would pass it.
+template <typename T>
+std::shared_ptr<const T> Counted(T object, std::int64_t bytes, const std::shared_ptr<ScriptBudget>& budget) {
+    if (!budget->Take(bytes)) return nullptr;
+    return std::shared_ptr<const T>(new T(std::move(object)), [budget, bytes](const T* p) {
+        budget->Give(bytes);
+        delete p;
+    });
+}
+
 struct ScriptValue {
     enum class Kind : std::uint8_t { Undefined, Null, Bool, Number, String, Clip, Function };
     Kind kind = Kind::Undefined;

@@ -4,9 +4,17 @@
 //
 // A frame is reached by running its control tags in order (definitions,
 // placements, removals) and then the actions it carries. Going back, or
-// looping a sprite, builds the display list again from frame 0; going
-// forward runs the frames in between without their actions. The main
+// looping a sprite, builds the display list again from frame 0 (an object
+// standing since a placement that runs again stays as it was, a sprite with
+// its own frame and variables, and sprites that scripts duplicated stay);
+// going forward runs the frames in between without their actions. The main
 // timeline does not loop: it stops at its last frame. Sprites loop.
+//
+// Scripts (swf_actions.h) run after each step in the order they were
+// reached: init actions first, then frame actions, button actions and clip
+// events (load when a sprite is placed, unload when it leaves, enterFrame
+// each frame, and the pointer's and keys' events as they come). Text fields
+// bound to a variable then show its value.
 //
 // UI thread only; nothing blocks. Work is bounded by the movie's SwfLimits.
 #pragma once
