@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-
 #include <vector>
 
 #include "platform/forms/picture.h"
