@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -30,5 +31,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     tolvanix::test::FailTestsOnFailureReports();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The run ends as the program does: its event loop quits, so what the
+    // program frees on the way out (the forms unloaded last) is freed, and
+    // the leak check sees only what is really lost.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }
