@@ -81,7 +81,10 @@ class KeeperStress : public ::testing::TestWithParam<const char*> {
         if (!WaitFor([&] { return Matches(w = desk.Video(), f); }, 15000))
             return ::testing::AssertionFailure()
                    << "never settled: " << w.Describe() << "\n"
-                   << desk.Tool("xwininfo", {"-id", w.id}).section("Map State", 1, 1).section('\n', 0, 0).toStdString()
+                   << desk.Tool("xwininfo", {"-id", w.id})
+                          .section("Map State", 1, 1)
+                          .section('\n', 0, 0)
+                          .toStdString()
                    << desk.Tool("xprop", {"-id", w.id, "WM_STATE"}).simplified().toStdString();
         RunEventsFor(1200);
         if (!Matches(w = desk.Video(), f))
