@@ -435,7 +435,7 @@ bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t,
         if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
             continue;
         --work;
-        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag));
+        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag), movie_->Version());
         if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
         if (CoversCharacter(Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work, nesting + 1))
             return true;
