@@ -54,18 +54,8 @@ QSize SizeOf(const SampleRef& sample) {
     return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
 }
 
-QImage ImageOf(const SampleRef& bgrx) {
-    GstVideoInfo info;
-    GstVideoFrame frame;
-    if (!bgrx || !gst_video_info_from_caps(&info, gst_sample_get_caps(bgrx.get())) ||
-        !gst_video_frame_map(&frame, &info, gst_sample_get_buffer(bgrx.get()), GST_MAP_READ))
-        return {};
-    QImage image = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                          GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
-                       .copy();
-    gst_video_frame_unmap(&frame);
-    return image;
+QImage ImageOf(const SampleRef& sample) {
+    return platform::gst::ImageOfFrame(sample.get());
 }
 
 // One still frame of quarters, repeated at 25 frames a second and decoded

@@ -187,20 +187,11 @@ class DvdControlCore {
     }
     Result<QImage> Capture() const {
         if (!slot_) return HResult::Unexpected;
+        const gst::SampleRef decoded = slot_->Decoded();
+        if (!decoded) return HResult::Unexpected;
         // Converted only now, at the picture's own size.
-        gst::SampleRef sample = gst::ToBgrx(slot_->Decoded().get());
-        GstVideoInfo info;
-        if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-            return HResult::Unexpected;
-        GstVideoFrame frame;
-        if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
-            return HResult::Fail;
-        // The capture is kept by the caller, so it gets its own pixels.
-        QImage image = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                              GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                              GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
-                           .copy();
-        gst_video_frame_unmap(&frame);
+        QImage image = gst::ImageOfFrame(decoded.get());
+        if (image.isNull()) return HResult::Fail;
         return image;
     }
 

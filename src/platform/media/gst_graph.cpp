@@ -316,24 +316,15 @@ GstEvent* GraphCore::MakeSeek(double rate, double start) const {
 
 double GraphCore::FrameInterval() const {
     constexpr double kCommonInterval = 0.04;  // 25 frames a second
-    for (const auto& rec : filters_) {
-        if (!rec.source) continue;
-        std::vector<PadRef> pins;
-        {
-            std::lock_guard lock(rec.source->mutex);
-            pins = rec.source->pins;
-        }
-        for (const PadRef& pin : pins) {
-            if (!gst_pad_is_linked(pin.get())) continue;
-            CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
-            if (!caps || gst_caps_is_empty(caps.get())) continue;
-            const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
-            gint num = 0;
-            gint den = 0;
-            if (g_str_has_prefix(gst_structure_get_name(structure), "video/") &&
-                gst_structure_get_fraction(structure, "framerate", &num, &den) && num > 0 && den > 0)
-                return static_cast<double>(den) / static_cast<double>(num);
-        }
+    for (const PadRef& pin : LinkedSourcePins()) {
+        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
+        if (!caps || gst_caps_is_empty(caps.get())) continue;
+        const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+        gint num = 0;
+        gint den = 0;
+        if (g_str_has_prefix(gst_structure_get_name(structure), "video/") &&
+            gst_structure_get_fraction(structure, "framerate", &num, &den) && num > 0 && den > 0)
+            return static_cast<double>(den) / static_cast<double>(num);
     }
     return kCommonInterval;
 }
@@ -386,6 +377,16 @@ std::optional<double> GraphCore::HeaderDuration() {
     // The longest of the streams that are rendered, as the whole graph
     // would answer once prerolled.
     std::optional<double> longest;
+    for (const PadRef& pin : LinkedSourcePins()) {
+        gint64 duration = 0;
+        if (gst_pad_query_duration(pin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+            longest = std::max(longest.value_or(0.0), ToSeconds(duration));
+    }
+    return longest;
+}
+
+std::vector<PadRef> GraphCore::LinkedSourcePins() const {
+    std::vector<PadRef> linked;
     for (const auto& rec : filters_) {
         if (!rec.source) continue;
         std::vector<PadRef> pins;
@@ -393,15 +394,10 @@ std::optional<double> GraphCore::HeaderDuration() {
             std::lock_guard lock(rec.source->mutex);
             pins = rec.source->pins;
         }
-        for (const PadRef& pin : pins) {
-            gint64 duration = 0;
-            if (!gst_pad_is_linked(pin.get()) ||
-                !gst_pad_query_duration(pin.get(), GST_FORMAT_TIME, &duration) || duration <= 0)
-                continue;
-            longest = std::max(longest.value_or(0.0), ToSeconds(duration));
-        }
+        for (PadRef& pin : pins)
+            if (gst_pad_is_linked(pin.get())) linked.push_back(std::move(pin));
     }
-    return longest;
+    return linked;
 }
 
 GraphCore::SourceStart GraphCore::WantedStart() const {

@@ -233,6 +233,8 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     // they cannot tell yet, or only estimate it.
     std::optional<double> HeaderDuration();
     bool LengthEstimated() const;
+    // The output pins of every source that are linked downstream.
+    std::vector<PadRef> LinkedSourcePins() const;
     // The seek trials of the sources, each waited for once; whether every
     // source takes a seek.
     bool TrialsSeekable();

@@ -121,6 +121,21 @@ SampleRef ToBgrx(GstSample* sample) {
     return SampleRef::Adopt(converted);
 }
 
+QImage ImageOfFrame(GstSample* sample) {
+    SampleRef bgrx = ToBgrx(sample);
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (!bgrx || !gst_video_info_from_caps(&info, gst_sample_get_caps(bgrx.get())) ||
+        !gst_video_frame_map(&frame, &info, gst_sample_get_buffer(bgrx.get()), GST_MAP_READ))
+        return {};
+    QImage image = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                          GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
+                       .copy();
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
 VideoSurface::VideoSurface(QWidget* owner, std::shared_ptr<FrameSlot> slot)
     : QWidget(owner), slot_(std::move(slot)) {
     setWindowTitle(QString::fromLatin1(kRendererWindowTitle));

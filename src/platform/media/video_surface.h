@@ -9,6 +9,7 @@
 // the video's size and for captures, which convert it when they ask.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -60,6 +61,10 @@ struct FrameSlot {
 // The frame as BGRx at its own size (QImage's RGB32 in memory): the sample
 // itself when it is BGRx already, else a converted copy; none on failure.
 SampleRef ToBgrx(GstSample* sample);
+
+// The frame as an image with pixels of its own, at the frame's own size,
+// converted from whatever format it came in; a null image on failure.
+QImage ImageOfFrame(GstSample* sample);
 
 class VideoSurface : public QWidget {
   public:
