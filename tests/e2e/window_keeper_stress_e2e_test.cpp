@@ -73,9 +73,9 @@ class KeeperStress : public ::testing::TestWithParam<const char*> {
         return out.str();
     }
 
-    // The window settles as the flags say, and stays so a while: a keeper
-    // that asks the manager again for a state the player has left shows
-    // within that while.
+    // The window settles as the flags say, and ends so: a keeper that asks
+    // the manager again for a state the player has left, or leaves a late
+    // answer of the manager standing, shows within a few seconds.
     ::testing::AssertionResult Settled(Desktop& desk, const Flags& f) {
         XWindow w;
         if (!WaitFor([&] { return Matches(w = desk.Video(), f); }, 15000))
@@ -86,8 +86,10 @@ class KeeperStress : public ::testing::TestWithParam<const char*> {
                           .section('\n', 0, 0)
                           .toStdString()
                    << desk.Tool("xprop", {"-id", w.id, "WM_STATE"}).simplified().toStdString();
+        // A manager's late answer to an earlier request may take it away a
+        // moment; the keeper brings it back.
         RunEventsFor(1200);
-        if (!Matches(w = desk.Video(), f))
+        if (!WaitFor([&] { return Matches(w = desk.Video(), f); }, 6000))
             return ::testing::AssertionFailure() << "settled, then left: " << w.Describe();
         const QString hideFlag = desk.Home().Get("Tolvanix\\MySet", "VideoHideFlag");
         if (hideFlag != (f.hidden ? "Y" : "N"))

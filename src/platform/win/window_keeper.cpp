@@ -1,5 +1,6 @@
 #include "platform/win/window_keeper.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QRect>
@@ -24,6 +25,10 @@ constexpr int kTickMs = 100;
 constexpr int kPatienceTicks = 4;
 constexpr int kSettledTicks = 5;
 constexpr int kWatchTicks = 300;
+// A manager may also answer a request late, after the window seemed to have
+// settled: a state it reports this soon after the program last asked for
+// one is taken for such an answer.
+constexpr int kLateAnswerMs = 5000;
 
 // The program wants the window in the normal state and Qt holds it so. A
 // window asked for full screen or maximized and not yet so does not count:
@@ -47,6 +52,11 @@ class Keeper : public QObject {
         ticks_ = settled_ = unmapped_ = unlike_ = misplaced_ = 0;
         timer_.start();
     }
+    // The program has asked for a state or shown the window.
+    void Asked() {
+        askedAt_.start();
+        Watch();
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -55,6 +65,9 @@ class Keeper : public QObject {
             case QEvent::Hide:
                 hiddenPlace_ = top_->property(kNormalPlace);
                 placedWhileHidden_ = false;
+                // A manager that has not finished a map asked a moment ago
+                // may still map the window.
+                Asked();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
@@ -68,7 +81,16 @@ class Keeper : public QObject {
                 // by the hints it finds then.
                 if (top_->property(kBorderOnly).toBool()) NativeAskBorderWithoutTitle(top_);
                 ShownAgain();
-                Watch();
+                Asked();
+                break;
+            case QEvent::WindowStateChange:
+                // A state the manager reports: soon after a request it may
+                // be the late answer to an earlier one (a full screen the
+                // window was shown in a moment before it was taken back),
+                // which the watch takes back; later it is the user's.
+                if (e->spontaneous() && !timer_.isActive() && askedAt_.isValid() &&
+                    askedAt_.elapsed() < kLateAnswerMs)
+                    Watch();
                 break;
             case QEvent::WinIdChange:
                 // Qt writes its own hints into a window it makes.
@@ -94,15 +116,33 @@ class Keeper : public QObject {
         top_->setProperty(kRestoring, true);
     }
 
+    // Settled long enough, and no late answer to wait for any more.
+    bool Done() const { return settled_ >= kSettledTicks && askedAt_.isValid() && askedAt_.elapsed() >= kLateAnswerMs; }
+
     void Tick() {
         QWidget* top = top_;
-        // Hidden on purpose, or gone: nothing to keep.
-        if (top == nullptr || !top->isVisible() || ++ticks_ > kWatchTicks) {
-            if (top != nullptr && ticks_ > kWatchTicks) top->setProperty(kRestoring, QVariant());
+        if (top == nullptr || ++ticks_ > kWatchTicks) {
+            if (top != nullptr) top->setProperty(kRestoring, QVariant());
             timer_.stop();
             return;
         }
         const std::optional<bool> viewable = NativeViewable(top);
+        // Hidden on purpose: it stays unmapped, also when the manager maps
+        // it late for a show that came before the hide.
+        if (!top->isVisible()) {
+            if (viewable && *viewable) {
+                settled_ = 0;
+                if (++unmapped_ >= kPatienceTicks) {
+                    NativeUnmap(top);
+                    unmapped_ = 0;
+                }
+                return;
+            }
+            unmapped_ = 0;
+            ++settled_;
+            if (!viewable || Done()) timer_.stop();
+            return;
+        }
         if (!viewable) {
             top->setProperty(kRestoring, QVariant());
             timer_.stop();
@@ -149,16 +189,18 @@ class Keeper : public QObject {
             }
         }
         misplaced_ = 0;
-        if (++settled_ >= kSettledTicks) {
-            top->setProperty(kRestoring, QVariant());
-            timer_.stop();
-        }
+        ++settled_;
+        // Where it is back at its place, the place is kept no longer; the
+        // watch goes on while a late answer may still come.
+        if (settled_ >= kSettledTicks) top->setProperty(kRestoring, QVariant());
+        if (Done()) timer_.stop();
         // Settled or settling where the manager put it.
         NoteNormalPlace(top);
     }
 
     QPointer<QWidget> top_;
     QTimer timer_;
+    QElapsedTimer askedAt_;
     int ticks_ = 0, settled_ = 0, unmapped_ = 0, unlike_ = 0, misplaced_ = 0;
     QVariant hiddenPlace_;  // the normal place when it was last hidden
     bool placedWhileHidden_ = false;
@@ -214,7 +256,7 @@ void AskWindowState(QWidget* top, Qt::WindowStates states) {
     top->setProperty(kAskedState, static_cast<int>(states & kKeptStates));
     KeepTopLevel(top);
     top->setWindowState(states);
-    if (Keeper* keeper = KeeperOf(top)) keeper->Watch();
+    if (Keeper* keeper = KeeperOf(top)) keeper->Asked();
 }
 
 void RestoreNormalPlace(QWidget* top) {

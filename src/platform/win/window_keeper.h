@@ -6,7 +6,10 @@
 // withdrawing (full screen never comes). So after every show and every
 // state the program asks for, the window is watched until it settles: a
 // window that should show but stays unmapped is mapped again, and a state
-// the manager dropped is asked for again on the mapped window.
+// the manager dropped is asked for again on the mapped window. A manager
+// may also answer late, once the window seemed settled (icewm puts a window
+// shown full screen and taken back at once into full screen a second
+// later): a state it reports soon after a request starts the watch again.
 //
 // UI thread only; nothing blocks. Without an X server (offscreen) there is
 // nothing to watch.
@@ -51,6 +54,8 @@ void AskBorderWithoutTitle(QWidget* top, bool on);
 bool HasNativeSide();
 std::optional<bool> NativeViewable(QWidget* top);
 void NativeMap(QWidget* top);
+// The window taken off the screen again (a withdrawal, as Qt hides it).
+void NativeUnmap(QWidget* top);
 // The full-screen and maximized states the window manager has put on the
 // window (Qt's own record can miss a change back to what it reported last),
 // and a request for them straight to the window manager.

@@ -140,4 +140,26 @@ void NativeMap(QWidget* top) {
     xcb_flush(c);
 }
 
+void NativeUnmap(QWidget* top) {
+    xcb_connection_t* c = XcbConnection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    xcb_unmap_window(c, window);
+    // The synthetic notice to the root window tells the manager the window
+    // is withdrawn, as the conventions ask of a client that unmaps.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (screen != nullptr) {
+        xcb_unmap_notify_event_t notice{};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = screen->root;
+        notice.window = window;
+        notice.from_configure = 0;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&notice));
+    }
+    xcb_flush(c);
+}
+
 }  // namespace tolvanix::platform::detail
