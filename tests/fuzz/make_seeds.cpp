@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
     const QDir fixtures(args[1]);
     g_out = QDir(args[2]).absolutePath();
     // Seeds of an older version of this tool go.
-    for (const char* target :
-         {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code", "swf", "swf_av", "swf_script"})
+    for (const char* target : {"play_list", "registry", "hand_over", "text", "val", "play_time", "time_code",
+                               "swf", "swf_av", "swf_script"})
         QDir(g_out + "/" + target).removeRecursively();
     QStringList files;
     for (const QFileInfo& info :

@@ -75,11 +75,10 @@ QByteArray SetProp(const QByteArray& target, int index, const QByteArray& value)
 
 TEST(SwfScript, ValuesOperatorsAndConversions) {
     const auto r = [](const QByteArray& value) { return SetVar("r", value); };
-    const QByteArray add = DefineFunction("add", {"a", "b"}, PushVariable("a") + PushVariable("b") +
-                                                                 Op(kActAdd2) + Op(kActReturn));
-    const QByteArray add2 = DefineFunction("add", {"a", "b"},
-                                           PushVariable("a") + PushVariable("b") + Op(kActAdd2) + Op(kActReturn),
-                                           true);
+    const QByteArray add = DefineFunction(
+        "add", {"a", "b"}, PushVariable("a") + PushVariable("b") + Op(kActAdd2) + Op(kActReturn));
+    const QByteArray add2 = DefineFunction(
+        "add", {"a", "b"}, PushVariable("a") + PushVariable("b") + Op(kActAdd2) + Op(kActReturn), true);
     const struct {
         const char* name;
         QByteArray code;
@@ -112,21 +111,24 @@ TEST(SwfScript, ValuesOperatorsAndConversions) {
         {"unsigned shift", r(PushInt(-1) + PushInt(28) + Op(0x65)), 10, "15"},
         {"increment", r(PushString("41") + Op(kActIncrement)), 10, "42"},
         {"unset is undefined", r(PushVariable("nothing") + PushString("") + Op(kActAdd2)), 10, "undefined"},
-        {"unset is empty before version 7", r(PushVariable("nothing") + PushString("") + Op(kActAdd2)), 6, ""},
+        {"unset is empty before version 7", r(PushVariable("nothing") + PushString("") + Op(kActAdd2)), 6,
+         ""},
         {"names ignore case before version 7", SetVar("Name", PushInt(1)) + r(PushVariable("NAME")), 6, "1"},
         {"a type", r(PushVariable("clip") + Op(0x44)), 10, "movieclip"},
-        {"a register", PushInt(7) + Op(kActStoreRegister, QByteArray(1, 1)) + Op(kActPop) + r(PushRegister(1)),
-         10, "7"},
-        {"the constant pool", ConstantPool({"r", "hi"}) + PushConstant(0) + PushConstant(1) + Op(kActSetVariable),
-         10, "hi"},
-        {"a branch taken", PushBool(true) + If(static_cast<std::int16_t>(r(PushInt(1)).size())) + r(PushInt(1)),
-         10, "<none>"},
+        {"a register",
+         PushInt(7) + Op(kActStoreRegister, QByteArray(1, 1)) + Op(kActPop) + r(PushRegister(1)), 10, "7"},
+        {"the constant pool",
+         ConstantPool({"r", "hi"}) + PushConstant(0) + PushConstant(1) + Op(kActSetVariable), 10, "hi"},
+        {"a branch taken",
+         PushBool(true) + If(static_cast<std::int16_t>(r(PushInt(1)).size())) + r(PushInt(1)), 10, "<none>"},
         {"a function", add + r(Call("add", {PushInt(3), PushInt(2)})), 10, "5"},
         {"a function with registers", add2 + r(Call("add", {PushInt(3), PushInt(2)})), 10, "5"},
-        {"a function's locals stay in it", add + r(Call("add", {PushInt(3), PushInt(2)})) + PushVariable("a") +
-                                               Op(kActPop) + SetVar("r", PushVariable("a")),
+        {"a function's locals stay in it",
+         add + r(Call("add", {PushInt(3), PushInt(2)})) + PushVariable("a") + Op(kActPop) +
+             SetVar("r", PushVariable("a")),
          10, "undefined"},
-        {"a frame's actions called", PushString("sub") + Op(kActCallFrame) + r(PushVariable("sub")), 10, "called"},
+        {"a frame's actions called", PushString("sub") + Op(kActCallFrame) + r(PushVariable("sub")), 10,
+         "called"},
         {"no network, no command",
          PushString("http://example.com/") + PushString("_level1") + Op(kActGetUrl2, QByteArray(1, 0x40)) +
              r(PushString("went on")),
@@ -151,11 +153,11 @@ TEST(SwfScript, PathsReachVariablesOnEveryTimeline) {
     } rows[] = {
         {"slash path with a colon", SetVar("/clip:v", PushInt(4)) + SetVar("r", PushVariable("clip.v")), "4",
          "<none>", "4"},
-        {"dot path", SetVar("clip.inner.v", PushInt(5)) + SetVar("r", PushVariable("/clip/inner:v")), "<none>",
-         "5", "5"},
+        {"dot path", SetVar("clip.inner.v", PushInt(5)) + SetVar("r", PushVariable("/clip/inner:v")),
+         "<none>", "5", "5"},
         {"the parent from a told target",
-         SetTarget("clip/inner") + SetVar("../:v", PushInt(6)) + SetVar("_root.r", PushVariable("_parent.v")) +
-             SetTarget(""),
+         SetTarget("clip/inner") + SetVar("../:v", PushInt(6)) +
+             SetVar("_root.r", PushVariable("_parent.v")) + SetTarget(""),
          "6", "<none>", "6"},
         {"the parent alone",
          SetVar("/clip:v", PushInt(3)) + SetTarget("clip/inner") + SetVar("_root.r", PushVariable("..:v")) +
@@ -186,7 +188,8 @@ TEST(SwfScript, PathsReachVariablesOnEveryTimeline) {
 TEST(SwfScript, RandomNumbersStayBelowTheirBound) {
     // r = r + random(5), ten times over, and every draw is remembered.
     QByteArray code = SetVar("r", PushString(""));
-    for (int i = 0; i < 40; ++i) code += SetVar("r", PushVariable("r") + PushInt(5) + Op(kActRandom) + Op(kActAdd2));
+    for (int i = 0; i < 40; ++i)
+        code += SetVar("r", PushVariable("r") + PushInt(5) + Op(kActRandom) + Op(kActAdd2));
     RunningSwf swf(ScriptMovie(code));
     ASSERT_TRUE(swf.ok());
     const std::string draws = VarOf(swf.stage->Root(), "r");
@@ -207,8 +210,11 @@ TEST(SwfScript, SpritePropertiesMoveScaleTurnFadeAndHideTheSprite) {
         {"x", SetProp("clip", 0, PushInt(100)), {{{105, 15}, kRed}, {{15, 15}, kBlack}}, 0, "100"},
         {"y", SetProp("clip", 1, PushInt(80)), {{{15, 85}, kRed}, {{15, 15}, kBlack}}, 1, "80"},
         {"x scale", SetProp("clip", 2, PushInt(200)), {{{45, 15}, kRed}, {{55, 15}, kBlack}}, 8, "40"},
-        {"height by name", PushVariable("clip") + PushString("_height") + PushInt(60) + Op(kActSetMember),
-         {{{15, 65}, kRed}, {{15, 75}, kBlack}}, 3, "300"},
+        {"height by name",
+         PushVariable("clip") + PushString("_height") + PushInt(60) + Op(kActSetMember),
+         {{{15, 65}, kRed}, {{15, 75}, kBlack}},
+         3,
+         "300"},
         {"rotation", SetProp("clip", 10, PushInt(90)), {{{5, 15}, kRed}, {{15, 15}, kBlack}}, 10, "90"},
         {"alpha", SetProp("clip", 6, PushInt(50)), {{{15, 15}, QColor(128, 0, 0), 12}}, 6, "50"},
         {"visible", SetProp("clip", 7, PushInt(0)), {{{15, 15}, kBlack}}, 7, "false"},
@@ -233,8 +239,8 @@ TEST(SwfScript, DuplicatesComeAndGoAndTheTimelinesOwnSpritesStay) {
     ExpectPixels(picture, {{{15, 15}, kRed}, {{105, 15}, kRed}});
     EXPECT_EQ(swf.stage->LiveClips(), 4);  // clip and copy, each with its inner
 
-    RunningSwf removed(ScriptMovie(duplicate + PushString("copy") + Op(kActRemoveSprite) + PushString("clip") +
-                                   Op(kActRemoveSprite)));
+    RunningSwf removed(ScriptMovie(duplicate + PushString("copy") + Op(kActRemoveSprite) +
+                                   PushString("clip") + Op(kActRemoveSprite)));
     ASSERT_TRUE(removed.ok());
     picture = removed.Draw();
     // The copy is gone; the sprite the timeline placed stays.
@@ -291,7 +297,8 @@ TEST(SwfScript, TellTargetMovesTheNamedSprite) {
 }
 
 TEST(SwfScript, GotoFrame2FollowsATargetPath) {
-    for (const QByteArray& where : {QByteArray("/light:2"), QByteArray("light:2"), QByteArray("_root.light:2")}) {
+    for (const QByteArray& where :
+         {QByteArray("/light:2"), QByteArray("light:2"), QByteArray("_root.light:2")}) {
         SCOPED_TRACE(where.toStdString());
         MovieWriter m(QSize(160, 120), 12, 6);
         m.DefineShape(1, Square(0, 0, 160, 120, kRed));
@@ -339,7 +346,8 @@ TEST(SwfScript, UnloadRunsWhenTheSpriteLeaves) {
     Tags empty;
     empty.ShowFrame();
     m.DefineSprite(1, empty);
-    m.PlaceObject2(Tags::Place(1).Id(1).Name("gone").Events({{0x04, SetVar("_root.unloaded", PushInt(1)) + End()}}));
+    m.PlaceObject2(
+        Tags::Place(1).Id(1).Name("gone").Events({{0x04, SetVar("_root.unloaded", PushInt(1)) + End()}}));
     m.ShowFrame();
     m.RemoveObject2(1);
     m.ShowFrame();
@@ -414,7 +422,8 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     limits.maxClipEventsPerFrame = 200;
     // a = a + a, 40 times: a megabyte is reached after 20.
     QByteArray doubling = SetVar("a", PushString("x"));
-    for (int i = 0; i < 40; ++i) doubling += SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2));
+    for (int i = 0; i < 40; ++i)
+        doubling += SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2));
     RunningSwf strings(ScriptMovie(doubling + SetVar("r", PushString("done"))), limits);
     ASSERT_TRUE(strings.ok());
     EXPECT_LE(static_cast<std::int64_t>(VarOf(strings.stage->Root(), "a").size()), limits.maxScriptBytes);
@@ -436,9 +445,8 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     EXPECT_TRUE(VarOf(pools.stage->Root(), "s").empty());
 
     // f() { return f(); } called once; the block goes on after it.
-    const QByteArray recursion =
-        DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) + Op(kActPop) +
-        SetVar("r", PushString("done"));
+    const QByteArray recursion = DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) +
+                                 Op(kActPop) + SetVar("r", PushString("done"));
     RunningSwf calls(ScriptMovie(recursion), limits);
     ASSERT_TRUE(calls.ok());
     EXPECT_EQ(VarOf(calls.stage->Root(), "r"), "done");

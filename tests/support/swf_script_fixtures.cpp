@@ -40,10 +40,12 @@ QByteArray PreloaderMovie(bool byBytes) {
     // loaded < total: wait (fall to the end and play on to frame 2)
     QByteArray loaded, go;
     if (byBytes) {
-        loaded = CallMethod0("_root", "getBytesLoaded") + CallMethod0("_root", "getBytesTotal") + Op(kActLess2);
+        loaded =
+            CallMethod0("_root", "getBytesLoaded") + CallMethod0("_root", "getBytesTotal") + Op(kActLess2);
         go = PushString("start") + GotoFrame2(true);
     } else {
-        loaded = ThisProperty(12) + Op(kActGetProperty) + ThisProperty(5) + Op(kActGetProperty) + Op(kActLess);
+        loaded =
+            ThisProperty(12) + Op(kActGetProperty) + ThisProperty(5) + Op(kActGetProperty) + Op(kActLess);
         go = GotoFrame(2) + Play();
     }
     m.DoAction(loaded + If(static_cast<std::int16_t>(go.size())) + go + End());
@@ -130,28 +132,31 @@ QByteArray BoundFieldMovie(std::optional<std::pair<QByteArray, QByteArray>> stil
 
 std::vector<std::pair<QString, QByteArray>> ScriptSeeds() {
     using namespace actions;
-    const QByteArray add = DefineFunction("add", {"a", "b"}, PushVariable("a") + PushVariable("b") +
-                                                                 Op(kActAdd2) + Op(kActReturn));
+    const QByteArray add = DefineFunction(
+        "add", {"a", "b"}, PushVariable("a") + PushVariable("b") + Op(kActAdd2) + Op(kActReturn));
     const QByteArray push = PushInt(1) + PushString("x");
     return {
-        {"arithmetic", SetVar("r", PushInt(2) + PushNumber(0.5) + Op(kActMultiply) + PushString("1") + Op(kActAdd2)) +
-                           SetVar("s", PushString("hello") + PushInt(2) + PushInt(3) + Op(0x15)) + End()},
+        {"arithmetic",
+         SetVar("r", PushInt(2) + PushNumber(0.5) + Op(kActMultiply) + PushString("1") + Op(kActAdd2)) +
+             SetVar("s", PushString("hello") + PushInt(2) + PushInt(3) + Op(0x15)) + End()},
         {"paths", SetVar("/clip:v", PushInt(4)) + SetVar("_root.clip.inner.w", PushVariable("clip.v")) +
                       SetTarget("clip/inner") + SetVar("../:b", PushInt(1)) + SetTarget("") + End()},
-        {"functions", add + PushInt(3) + PushInt(2) + PushInt(2) + PushString("add") + Op(kActCallFunction) +
-                          Op(kActPop) + DefineFunction("f", {}, PushInt(0) + PushString("f") + Op(kActCallFunction) +
-                                                                    Op(kActReturn), true) +
-                          PushInt(0) + PushString("f") + Op(kActCallFunction) + End()},
-        {"properties", PushString("clip") + PushInt(2) + PushInt(150) + Op(kActSetProperty) + PushString("clip") +
-                           PushInt(8) + Op(kActGetProperty) + Op(kActPop) + PushVariable("clip") +
-                           PushString("_rotation") + PushInt(45) + Op(kActSetMember) + End()},
+        {"functions",
+         add + PushInt(3) + PushInt(2) + PushInt(2) + PushString("add") + Op(kActCallFunction) + Op(kActPop) +
+             DefineFunction("f", {}, PushInt(0) + PushString("f") + Op(kActCallFunction) + Op(kActReturn),
+                            true) +
+             PushInt(0) + PushString("f") + Op(kActCallFunction) + End()},
+        {"properties", PushString("clip") + PushInt(2) + PushInt(150) + Op(kActSetProperty) +
+                           PushString("clip") + PushInt(8) + Op(kActGetProperty) + Op(kActPop) +
+                           PushVariable("clip") + PushString("_rotation") + PushInt(45) + Op(kActSetMember) +
+                           End()},
         {"duplicates", PushString("clip") + PushString("copy") + PushInt(1) + Op(kActCloneSprite) +
                            PushString("copy") + Op(kActRemoveSprite) + End()},
         {"methods", CallMethod0("clip", "play") + Op(kActPop) + CallMethod0("_root", "getBytesTotal") +
                         Op(kActPop) + PushString("sub") + Op(kActCallFrame) + End()},
         {"strings", ConstantPool({"a", "b"}) + SetVar("a", PushString("x")) +
-                        SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2)) +
-                        PushConstant(0) + PushConstant(1) + Op(kActSetVariable) + End()},
+                        SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2)) + PushConstant(0) +
+                        PushConstant(1) + Op(kActSetVariable) + End()},
         {"loop", push + Jump(static_cast<std::int16_t>(-(push.size() + 5))) + End()},
         {"targets", PushString("/clip:2") + GotoFrame2(true) + SetTarget("clip") + Stop() + SetTarget("") +
                         PushString("clip") + Op(kActSetTarget2) + Play() + End()},

@@ -792,8 +792,8 @@ QByteArray PushConstant(std::uint8_t index) {
     return Record(0x96, QByteArray("\x08", 1) + QByteArray(1, static_cast<char>(index)));
 }
 
-QByteArray DefineFunction(const QByteArray& name, const std::vector<QByteArray>& params, const QByteArray& body,
-                          bool second) {
+QByteArray DefineFunction(const QByteArray& name, const std::vector<QByteArray>& params,
+                          const QByteArray& body, bool second) {
     BitWriter w;
     w.String(name);
     w.U16(static_cast<std::uint16_t>(params.size()));

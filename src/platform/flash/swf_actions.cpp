@@ -18,9 +18,10 @@ using Kind = ScriptValue::Kind;
 using Value = ScriptValue;
 
 constexpr const char* kPropertyNames[kPropCount] = {
-    "_x",      "_y",        "_xscale",    "_yscale",     "_currentframe", "_totalframes", "_alpha",   "_visible",
-    "_width",  "_height",   "_rotation",  "_target",     "_framesloaded", "_name",        "_droptarget", "_url",
-    "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+    "_ymouse"};
 
 // The property a member name stands for (ASCII case ignored), or -1.
 int PropertyNamed(const QByteArray& name) {
@@ -70,9 +71,9 @@ std::int32_t ToInt32(double n) {
 
 // One function call, or a block: what names mean in it.
 struct Activation {
-    std::shared_ptr<Clip> original;  // the timeline the block belongs to
-    std::shared_ptr<Clip> target;    // tellTarget's; null when it names no clip
-    Value self;                      // "this"
+    std::shared_ptr<Clip> original;           // the timeline the block belongs to
+    std::shared_ptr<Clip> target;             // tellTarget's; null when it names no clip
+    Value self;                               // "this"
     std::unique_ptr<ScriptVariables> locals;  // a function's
     std::vector<Value> registers = std::vector<Value>(4);
     std::shared_ptr<const std::vector<QByteArray>> constants;
@@ -196,7 +197,8 @@ class Machine {
         const auto nothing = [](const Value& v) { return v.kind == Kind::Undefined || v.kind == Kind::Null; };
         if (nothing(a) || nothing(b)) return nothing(a) && nothing(b);
         if (a.kind == b.kind) return StrictEquals(a, b);
-        if (a.kind == Kind::Clip || b.kind == Kind::Clip || a.kind == Kind::Function || b.kind == Kind::Function)
+        if (a.kind == Kind::Clip || b.kind == Kind::Clip || a.kind == Kind::Function ||
+            b.kind == Kind::Function)
             return false;
         return ToNumber(a) == ToNumber(b);
     }
@@ -233,7 +235,8 @@ class Machine {
     // --- the stack ------------------------------------------------------
 
     void Push(Value v) {
-        if (stack_.size() < static_cast<std::size_t>(host_.Limits().maxStackDepth)) stack_.push_back(std::move(v));
+        if (stack_.size() < static_cast<std::size_t>(host_.Limits().maxStackDepth))
+            stack_.push_back(std::move(v));
     }
 
     Value Pop() {
@@ -468,7 +471,7 @@ class Machine {
                 if ((f.flags & bit) && r < a.registers.size()) a.registers[r++] = v;
             };
             const auto selfClip = self.clip.lock();
-            preload(0x0001, self);   // this
+            preload(0x0001, self);      // this
             if (f.flags & 0x0004) ++r;  // arguments: no arrays here
             if (f.flags & 0x0010) ++r;  // super: no classes here
             preload(0x0040, Value::Of(host_.Root()));
@@ -589,7 +592,8 @@ class Machine {
             std::size_t next = pc + 1;
             if (op >= 0x80) {
                 if (pc + 3 > size) break;
-                length = static_cast<unsigned char>(code[pc + 1]) | (static_cast<unsigned char>(code[pc + 2]) << 8);
+                length = static_cast<unsigned char>(code[pc + 1]) |
+                         (static_cast<unsigned char>(code[pc + 2]) << 8);
                 next = pc + 3 + length;
                 if (next > size) break;
             }
@@ -612,7 +616,7 @@ class Machine {
         switch (op) {
             case 0x00:  // End
                 return false;
-            case 0x04:  // NextFrame
+            case 0x04:    // NextFrame
             case 0x05: {  // PreviousFrame
                 const auto clip = TimelineTarget(a);
                 if (clip) GotoAndStop(clip, clip->frame + (op == 0x04 ? 1 : -1));
@@ -627,9 +631,9 @@ class Machine {
             case 0x09:  // StopSounds
                 host_.StopSounds();
                 return true;
-            case 0x0A:  // Add
-            case 0x0B:  // Subtract
-            case 0x0C:  // Multiply
+            case 0x0A:    // Add
+            case 0x0B:    // Subtract
+            case 0x0C:    // Multiply
             case 0x0D: {  // Divide
                 const double b = ToNumber(Pop()), x = ToNumber(Pop());
                 if (op == 0x0D && b == 0 && version_ < 5) {
@@ -649,7 +653,7 @@ class Machine {
                 Push(Truth(x < b));
                 return true;
             }
-            case 0x10:  // And
+            case 0x10:    // And
             case 0x11: {  // Or
                 const bool b = ToBool(Pop()), x = ToBool(Pop());
                 Push(Truth(op == 0x10 ? (x && b) : (x || b)));
@@ -673,8 +677,11 @@ class Machine {
             case 0x35: {  // MBStringExtract
                 const double count = ToNumber(Pop()), index = ToNumber(Pop());
                 const QByteArray text = ToString(Pop());
-                const qsizetype from = std::isfinite(index) ? static_cast<qsizetype>(std::max(0.0, std::min(index - 1, 1e9))) : 0;
-                const qsizetype n = std::isfinite(count) && count >= 0 ? static_cast<qsizetype>(std::min(count, 1e9)) : -1;
+                const qsizetype from = std::isfinite(index)
+                                           ? static_cast<qsizetype>(std::max(0.0, std::min(index - 1, 1e9)))
+                                           : 0;
+                const qsizetype n =
+                    std::isfinite(count) && count >= 0 ? static_cast<qsizetype>(std::min(count, 1e9)) : -1;
                 if (op == 0x15)
                     Push(Str(text.mid(from, n)));
                 else
@@ -712,7 +719,8 @@ class Machine {
                 const int property = PropertyIndex(ToNumber(Pop()));
                 const QByteArray path = ToString(Pop());
                 const auto clip = Resolve(a, Current(a), path);
-                Push(clip && property >= 0 && property < kPropCount ? host_.Property(clip, property) : Value{});
+                Push(clip && property >= 0 && property < kPropCount ? host_.Property(clip, property)
+                                                                    : Value{});
                 return true;
             }
             case 0x23: {  // SetProperty
@@ -726,7 +734,8 @@ class Machine {
                 const double depth = ToNumber(Pop());
                 const QByteArray name = ToString(Pop());
                 const auto source = Resolve(a, Current(a), ToString(Pop()));
-                if (source && std::isfinite(depth)) host_.Duplicate(source, name, static_cast<int>(std::clamp(depth, -1e6, 1e6)));
+                if (source && std::isfinite(depth))
+                    host_.Duplicate(source, name, static_cast<int>(std::clamp(depth, -1e6, 1e6)));
                 return true;
             }
             case 0x25: {  // RemoveSprite
@@ -774,11 +783,13 @@ class Machine {
             }
             case 0x30: {  // RandomNumber
                 const double max = ToNumber(Pop());
-                const double n = std::isfinite(max) && max >= 1 ? std::floor(host_.Random() * std::floor(std::min(max, 2147483647.0))) : 0;
+                const double n = std::isfinite(max) && max >= 1
+                                     ? std::floor(host_.Random() * std::floor(std::min(max, 2147483647.0)))
+                                     : 0;
                 Push(Value::Number(n));
                 return true;
             }
-            case 0x32:  // CharToAscii
+            case 0x32:    // CharToAscii
             case 0x36: {  // MBCharToAscii
                 const QByteArray text = ToString(Pop());
                 if (op == 0x32) {
@@ -789,9 +800,10 @@ class Machine {
                 }
                 return true;
             }
-            case 0x33:  // AsciiToChar
+            case 0x33:    // AsciiToChar
             case 0x37: {  // MBAsciiToChar
-                const auto code = static_cast<char32_t>(ToInt32(ToNumber(Pop())) & (op == 0x33 ? 0xFF : 0x10FFFF));
+                const auto code =
+                    static_cast<char32_t>(ToInt32(ToNumber(Pop())) & (op == 0x33 ? 0xFF : 0x10FFFF));
                 if (op == 0x33)
                     Push(Str(QByteArray(1, static_cast<char>(code))));
                 else
@@ -876,7 +888,8 @@ class Machine {
                 const Value v = Pop();
                 static const char* const kTypes[] = {"undefined", "null",      "boolean", "number",
                                                      "string",    "movieclip", "function"};
-                Push(Str(v.kind == Kind::Clip && v.clip.expired() ? "undefined" : kTypes[static_cast<int>(v.kind)]));
+                Push(Str(v.kind == Kind::Clip && v.clip.expired() ? "undefined"
+                                                                  : kTypes[static_cast<int>(v.kind)]));
                 return true;
             }
             case 0x45: {  // TargetPath
@@ -1007,12 +1020,24 @@ class Machine {
                 const int shift = b & 31;
                 double n = 0;
                 switch (op) {
-                    case 0x60: n = x & b; break;
-                    case 0x61: n = x | b; break;
-                    case 0x62: n = x ^ b; break;
-                    case 0x63: n = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << shift); break;
-                    case 0x64: n = x >> shift; break;
-                    default: n = static_cast<std::uint32_t>(x) >> shift; break;
+                    case 0x60:
+                        n = x & b;
+                        break;
+                    case 0x61:
+                        n = x | b;
+                        break;
+                    case 0x62:
+                        n = x ^ b;
+                        break;
+                    case 0x63:
+                        n = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << shift);
+                        break;
+                    case 0x64:
+                        n = x >> shift;
+                        break;
+                    default:
+                        n = static_cast<std::uint32_t>(x) >> shift;
+                        break;
                 }
                 Push(Value::Number(n));
                 return true;

@@ -20,7 +20,8 @@ struct GiveBack {
 ScriptValue ScriptValue::String(const QByteArray& bytes, const std::shared_ptr<ScriptBudget>& budget) {
     ScriptValue v = Make(Kind::String);
     const bool fits = budget->Take(bytes.size());
-    v.string = std::shared_ptr<const QByteArray>(new QByteArray(fits ? bytes : QByteArray()), GiveBack{budget});
+    v.string =
+        std::shared_ptr<const QByteArray>(new QByteArray(fits ? bytes : QByteArray()), GiveBack{budget});
     return v;
 }
 

@@ -51,9 +51,9 @@ std::shared_ptr<const T> Counted(T object, std::int64_t bytes, const std::shared
 struct ScriptValue {
     enum class Kind : std::uint8_t { Undefined, Null, Bool, Number, String, Clip, Function };
     Kind kind = Kind::Undefined;
-    double number = 0;                             // a number; 0 or 1 for a bool
-    std::shared_ptr<const QByteArray> string;      // counted against the budget
-    std::weak_ptr<Clip> clip;                      // a sprite instance (gone: undefined)
+    double number = 0;                         // a number; 0 or 1 for a bool
+    std::shared_ptr<const QByteArray> string;  // counted against the budget
+    std::weak_ptr<Clip> clip;                  // a sprite instance (gone: undefined)
     std::shared_ptr<const ScriptFunction> function;
 
     static ScriptValue Make(Kind kind, double number = 0) {

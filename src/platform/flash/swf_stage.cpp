@@ -167,9 +167,7 @@ const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bit
 }
 
 Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
-    : movie_(std::move(movie)),
-      sound_(sound),
-      bitmaps_(movie_->Limits()) {
+    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
     scriptBytes_ = std::make_shared<ScriptBudget>(movie_->Limits().maxScriptBytes);
     host_ = MakeHost();
     root_ = std::make_shared<Clip>();
@@ -437,7 +435,7 @@ bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t,
         if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
             continue;
         --work;
-        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag));
+        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag), movie_->Version());
         if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
         if (CoversCharacter(Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work, nesting + 1))
             return true;
@@ -570,8 +568,7 @@ void Stage::QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event) 
         if (!(handler.events & event)) continue;
         if (clipEvents_ >= movie_->Limits().maxClipEventsPerFrame) return;  // a storm ends here
         ++clipEvents_;
-        pending_.push_back(
-            PendingActions{clip, handler.code, event == kEventUnload ? clip : nullptr, true});
+        pending_.push_back(PendingActions{clip, handler.code, event == kEventUnload ? clip : nullptr, true});
     }
 }
 

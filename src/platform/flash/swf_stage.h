@@ -57,8 +57,8 @@ struct PlacedObject {
     std::shared_ptr<TextField> field;               // a text field's text
     std::shared_ptr<const DisplayEffects> effects;  // filters and blend mode; null: none
     bool visible = true;
-    bool scripted = false;  // a script set its place or colour: the timeline no longer moves it
-    bool duplicate = false; // made by a script: kept when its timeline goes back
+    bool scripted = false;       // a script set its place or colour: the timeline no longer moves it
+    bool duplicate = false;      // made by a script: kept when its timeline goes back
     std::uint32_t placedBy = 0;  // 1 + the index of the tag that placed it on its timeline
 };
 
@@ -180,7 +180,6 @@ class Stage {
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
 
-
   private:
     class Host;
     friend class Host;
@@ -262,14 +261,14 @@ class Stage {
     std::unordered_map<std::uint32_t, std::shared_ptr<const Character>> parsed_;  // by tag index
     std::int64_t parsedEdges_ = 0;
     std::vector<PendingActions> pending_;
-    std::vector<PendingActions> pendingInit_;  // DoInitAction, ahead of the frame's actions
-    std::vector<std::uint16_t> initDone_;     // sprites whose init actions ran
+    std::vector<PendingActions> pendingInit_;                 // DoInitAction, ahead of the frame's actions
+    std::vector<std::uint16_t> initDone_;                     // sprites whose init actions ran
     std::map<std::uint16_t, PlacedObject>* stash_ = nullptr;  // the old list of one being built again
     Clip* stashOwner_ = nullptr;
     std::shared_ptr<ScriptBudget> scriptBytes_;
-    int clipEvents_ = 0;            // clip events queued in this step
+    int clipEvents_ = 0;              // clip events queued in this step
     std::int64_t scriptActions_ = 0;  // actions this step may still run
-    std::uint64_t instances_ = 0;   // names given to unnamed instances
+    std::uint64_t instances_ = 0;     // names given to unnamed instances
     std::unique_ptr<ScriptHost> host_;
     QPointF lastPointer_;  // where scripts see the pointer, in stage twips
     std::uint64_t random_ = 0;

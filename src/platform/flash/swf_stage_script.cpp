@@ -119,8 +119,8 @@ class Stage::Host : public ScriptHost {
         if (obj == nullptr) return;  // the main timeline stays where it is
         double v = Number(value);
         if (property == kPropVisible) {
-            obj->visible = value.kind == ScriptValue::Kind::String ? v != 0 && !std::isnan(v)
-                                                                    : value.number != 0;
+            obj->visible =
+                value.kind == ScriptValue::Kind::String ? v != 0 && !std::isnan(v) : value.number != 0;
             return;
         }
         if (!std::isfinite(v)) return;
@@ -277,7 +277,8 @@ class Stage::Host : public ScriptHost {
     QTransform Inside(const std::shared_ptr<Clip>& clip) {
         QTransform t;
         int steps = 0;
-        for (std::shared_ptr<Clip> c = clip; c && steps <= Limits().maxNesting + 1; c = c->parent.lock(), ++steps) {
+        for (std::shared_ptr<Clip> c = clip; c && steps <= Limits().maxNesting + 1;
+             c = c->parent.lock(), ++steps) {
             if (const PlacedObject* obj = Placed(*c)) t = t * obj->matrix;
         }
         return t;
