@@ -37,7 +37,8 @@
 //           PAUSED", our "OPEN") to the first picture (gst-launch's
 //           "PREROLLED", our "PICTURE"); CPU: the whole process's user +
 //           system seconds over the seconds it played, each stopped with
-//           SIGINT 12 s after its first picture, inside title 1.
+//           SIGINT 12 s after its first picture, inside title 1. Our CPU
+//           is held to 1.2 times the ximagesink pipeline's.
 //
 //   preview the four-screen preview in the whole player (the program given
 //           with --preview, bench_preview.cpp): Ctrl+W to four pictures, the
@@ -319,6 +320,13 @@ std::string Fixed(double v, int digits) {
     return text;
 }
 
+// The lowest and the highest figure, "lo-hi"; one figure alone has none.
+std::string Spread(const std::vector<double>& v, int digits) {
+    if (v.size() < 2) return "";
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return Fixed(*lo, digits) + "-" + Fixed(*hi, digits);
+}
+
 // What the whole player opens and what gst-play opens to compare with it:
 // the same file, or (a Flash movie) the file its streams were copied from.
 struct FilePair {
@@ -389,13 +397,21 @@ void AppComparison(const std::string& app, const std::string& media, int runs,
             const std::string open =
                 Fixed(Median(f.open_ms), 0) + " (" +
                 Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
-            std::printf("%-10s %-9s %14s %14s %8d\n", name, side ? "tolvanix" : "gst-play", open.c_str(),
-                        Fixed(Median(f.cpu_per_second), 3).c_str(), f.failures);
+            std::printf("%-10s %-9s %14s %14s %8d   CPU %s\n", name, side ? "tolvanix" : "gst-play",
+                        open.c_str(), Fixed(Median(f.cpu_per_second), 3).c_str(), f.failures,
+                        Spread(f.cpu_per_second, 3).c_str());
         }
         if (!ours.open_ms.empty() && !gst_play.open_ms.empty()) {
-            std::printf("%-10s %-9s %13sx %13sx\n", name, "ratio",
+            // A Flash movie draws its stage around the video: its CPU may
+            // be 1.3 times gst-play's on the FLV it was copied from.
+            const bool flash = std::string(pair.ours) != pair.theirs;
+            const double cpu = Median(ours.cpu_per_second) / Median(gst_play.cpu_per_second);
+            const std::string target =
+                flash ? std::string("   (target: CPU <= 1.30x: ") + (cpu <= 1.3 ? "met" : "NOT met") + ")"
+                      : "";
+            std::printf("%-10s %-9s %13sx %13sx%s\n", name, "ratio",
                         Fixed(Median(ours.open_ms) / Median(gst_play.open_ms), 2).c_str(),
-                        Fixed(Median(ours.cpu_per_second) / Median(gst_play.cpu_per_second), 2).c_str());
+                        Fixed(cpu, 2).c_str(), target.c_str());
         }
     }
 }
@@ -564,23 +580,32 @@ void DvdComparison(const std::string& player, const std::string& folder, int run
     unsetenv("DVDFASTSTART");
     std::printf("\nDVD title 1 of %s, %.0f s of play after the first picture\n", folder.c_str(),
                 kPlaySeconds);
-    std::printf("%-24s %18s %14s %8s\n", "player", "open ms (min)", "CPU s per s", "failed");
+    std::printf("%-24s %18s %14s %20s %8s\n", "player", "open ms (min)", "CPU s per s", "CPU lowest-highest",
+                "failed");
     for (const Side& side : sides) {
         const SideFigures& f = side.figures;
         const std::string open =
             Fixed(Median(f.open_ms), 0) + " (" +
             Fixed(f.open_ms.empty() ? 0 : *std::min_element(f.open_ms.begin(), f.open_ms.end()), 0) + ")";
-        std::printf("%-24s %18s %14s %8d\n", side.name, open.c_str(),
-                    Fixed(Median(f.cpu_per_second), 3).c_str(), f.failures);
+        std::printf("%-24s %18s %14s %20s %8d\n", side.name, open.c_str(),
+                    Fixed(Median(f.cpu_per_second), 3).c_str(), Spread(f.cpu_per_second, 3).c_str(),
+                    f.failures);
     }
+    // The ximagesink pipeline paints into a window as ours does: it is the
+    // one held to the target; the appsink pipeline is shown beside it.
+    constexpr double kCpuTarget = 1.2;
     const SideFigures& ours = sides[2].figures;
     for (int i = 0; i < 2; ++i) {
         const SideFigures& theirs = sides[i].figures;
         if (ours.open_ms.empty() || theirs.open_ms.empty()) continue;
-        std::printf("%-24s %17sx %13sx   (target: CPU <= 1.30x)\n",
+        const double cpu = Median(ours.cpu_per_second) / Median(theirs.cpu_per_second);
+        const std::string target = i ? "   (target: CPU <= " + Fixed(kCpuTarget, 2) +
+                                           "x: " + (cpu <= kCpuTarget ? "met" : "NOT met") + ")"
+                                     : "";
+        std::printf("%-24s %17sx %13sx%s\n",
                     (std::string("ratio to ") + (i ? "ximagesink" : "appsink")).c_str(),
-                    Fixed(Median(ours.open_ms) / Median(theirs.open_ms), 2).c_str(),
-                    Fixed(Median(ours.cpu_per_second) / Median(theirs.cpu_per_second), 2).c_str());
+                    Fixed(Median(ours.open_ms) / Median(theirs.open_ms), 2).c_str(), Fixed(cpu, 2).c_str(),
+                    target.c_str());
     }
     std::printf("medians of %d runs each, ratios of the medians\n", runs);
 }
@@ -603,7 +628,8 @@ void DvdComparison(const std::string& player, const std::string& folder, int run
 //                  the better peer on the red clip
 //   CPU            user + system seconds of the whole process over the
 //                  seconds of media it played
-//   RSS            resident memory 10 s after the start
+//   RSS            resident memory 10 s after the start, held to
+//                  gst-play-1.0's (mpv's is shown beside it)
 //   list           the list panel of the player importing, drawing and
 //                  exporting a list of 10,000 rows (the program given with
 //                  --list, bench_list.cpp)
@@ -750,13 +776,15 @@ void MeasureHandOver(const std::string& app, const std::string& from, const std:
     ++failures;
 }
 
-// One row of the table: the medians of the three programs and the target.
+// One row of the table: each program's figures, printed as their median and
+// spread (lowest to highest), and the target.
 struct Measure {
     std::string name;
-    std::optional<double> value[kPrograms];
+    std::vector<double> samples[kPrograms];
     int digits = 0;
-    double ratio_limit = 0;  // above 0: the player over the better peer at most this
-    double limit = 0;        // above 0: the player's own figure under this
+    double ratio_limit = 0;      // above 0: the player over the better peer at most this
+    double limit = 0;            // above 0: the player's own figure under this
+    bool gst_play_only = false;  // the ratio is to gst-play-1.0, not the better peer
 };
 
 std::optional<double> MedianOf(const std::vector<double>& v) {
@@ -765,26 +793,32 @@ std::optional<double> MedianOf(const std::vector<double>& v) {
 }
 
 void PrintTable(const std::vector<Measure>& rows) {
-    std::printf("%-44s %10s %12s %10s %8s %12s %5s\n", "measure", kProgramNames[kPlayer],
+    std::printf("%-44s %22s %22s %22s %8s %14s %5s\n", "measure", kProgramNames[kPlayer],
                 kProgramNames[kGstPlay], kProgramNames[kMpv], "ratio", "target", "met");
     for (const Measure& m : rows) {
         std::string cells[kPrograms];
-        for (int p = 0; p < kPrograms; ++p) cells[p] = m.value[p] ? Fixed(*m.value[p], m.digits) : "-";
-        std::optional<double> best;
-        for (int p = kGstPlay; p < kPrograms; ++p) {
-            if (m.value[p] && (!best || *m.value[p] < *best)) best = m.value[p];
+        std::optional<double> value[kPrograms];
+        for (int p = 0; p < kPrograms; ++p) {
+            value[p] = MedianOf(m.samples[p]);
+            cells[p] = value[p] ? Fixed(*value[p], m.digits) : "-";
+            const std::string spread = Spread(m.samples[p], m.digits);
+            if (!spread.empty()) cells[p] += " (" + spread + ")";
         }
-        const std::optional<double> ours = m.value[kPlayer];
+        std::optional<double> best;
+        for (int p = kGstPlay; p < (m.gst_play_only ? kGstPlay + 1 : kPrograms); ++p) {
+            if (value[p] && (!best || *value[p] < *best)) best = value[p];
+        }
+        const std::optional<double> ours = value[kPlayer];
         std::string ratio = "-", target = "-", met = "-";
         if (ours && best && *best > 0) ratio = Fixed(*ours / *best, 2) + "x";
         if (m.ratio_limit > 0) {
-            target = "<= " + Fixed(m.ratio_limit, 1) + "x";
+            target = "<= " + Fixed(m.ratio_limit, 1) + "x" + (m.gst_play_only ? " gst" : "");
             if (ours && best) met = *ours <= m.ratio_limit * *best ? "yes" : "NO";
         } else if (m.limit > 0) {
             target = "< " + Fixed(m.limit, 0) + " ms";
             if (ours) met = *ours < m.limit ? "yes" : "NO";
         }
-        std::printf("%-44s %10s %12s %10s %8s %12s %5s\n", m.name.c_str(), cells[kPlayer].c_str(),
+        std::printf("%-44s %22s %22s %22s %8s %14s %5s\n", m.name.c_str(), cells[kPlayer].c_str(),
                     cells[kGstPlay].c_str(), cells[kMpv].c_str(), ratio.c_str(), target.c_str(), met.c_str());
     }
 }
@@ -841,44 +875,40 @@ void QuickComparison(const std::string& app, const std::string& list_bench, cons
     for (const Clip& clip : clips) {
         const StartFigures* f = clip.figures;
         const std::string what = clip.sound ? std::string("first sound ") : std::string("first picture ");
-        rows.push_back({what + clip.name + ", ms",
-                        {MedianOf((clip.sound ? f[0].sound_ms : f[0].picture_ms)),
-                         MedianOf((clip.sound ? f[1].sound_ms : f[1].picture_ms)),
-                         MedianOf((clip.sound ? f[2].sound_ms : f[2].picture_ms))},
-                        0,
-                        clip.sound ? 0 : 1.0,
-                        0});
+        rows.push_back(
+            {what + clip.name + ", ms",
+             {clip.sound ? f[0].sound_ms : f[0].picture_ms, clip.sound ? f[1].sound_ms : f[1].picture_ms,
+              clip.sound ? f[2].sound_ms : f[2].picture_ms},
+             0,
+             clip.sound ? 0 : 1.0,
+             0});
     }
-    rows.push_back({"strip on screen, started alone, ms", {MedianOf(strip_alone), {}, {}}, 0, 0, 250});
-    rows.push_back({"strip on screen, started with red_720p, ms",
-                    {MedianOf(f720[kPlayer].strip_ms), {}, {}},
-                    0,
-                    0,
-                    250});
+    rows.push_back({"strip on screen, started alone, ms", {strip_alone, {}, {}}, 0, 0, 250});
     rows.push_back(
-        {"hand-over red_720p.mp4, ms (peers: fresh)",
-         {MedianOf(handover), MedianOf(f720[kGstPlay].picture_ms), MedianOf(f720[kMpv].picture_ms)},
-         0,
-         1.2,
-         0});
+        {"strip on screen, started with red_720p, ms", {f720[kPlayer].strip_ms, {}, {}}, 0, 0, 250});
+    rows.push_back({"hand-over red_720p.mp4, ms (peers: fresh)",
+                    {handover, f720[kGstPlay].picture_ms, f720[kMpv].picture_ms},
+                    0,
+                    1.2,
+                    0});
     for (int i = 0; i < 2; ++i) {
         const Clip& clip = clips[i];
         const StartFigures* f = clip.figures;
-        rows.push_back(
-            {std::string("CPU s per s ") + clip.name,
-             {MedianOf(f[0].cpu_per_second), MedianOf(f[1].cpu_per_second), MedianOf(f[2].cpu_per_second)},
-             3,
-             1.0,
-             0});
-        rows.push_back({std::string("RSS MB after 10 s ") + clip.name,
-                        {MedianOf(f[0].rss_mb), MedianOf(f[1].rss_mb), MedianOf(f[2].rss_mb)},
-                        0,
-                        1.3,
+        rows.push_back({std::string("CPU s per s ") + clip.name,
+                        {f[0].cpu_per_second, f[1].cpu_per_second, f[2].cpu_per_second},
+                        3,
+                        1.0,
                         0});
+        rows.push_back({std::string("RSS MB after 10 s ") + clip.name,
+                        {f[0].rss_mb, f[1].rss_mb, f[2].rss_mb},
+                        0,
+                        1.0,
+                        0,
+                        true});
     }
-    rows.push_back({"10,000-row list imported, ms", {MedianOf(import_ms), {}, {}}, 0, 0, 0});
-    rows.push_back({"10,000-row list imported and shown, ms", {MedianOf(shown_ms), {}, {}}, 0, 0, 500});
-    rows.push_back({"10,000-row list exported, ms", {MedianOf(export_ms), {}, {}}, 0, 0, 500});
+    rows.push_back({"10,000-row list imported, ms", {import_ms, {}, {}}, 0, 0, 0});
+    rows.push_back({"10,000-row list imported and shown, ms", {shown_ms, {}, {}}, 0, 0, 500});
+    rows.push_back({"10,000-row list exported, ms", {export_ms, {}, {}}, 0, 0, 500});
 
     std::printf("\nthe player against gst-play-1.0 and mpv, from the process start (medians of %d runs)\n",
                 runs);
@@ -896,7 +926,9 @@ void QuickComparison(const std::string& app, const std::string& list_bench, cons
             "the strip was covered by the video window before it was seen painted in %d of %d starts with a "
             "file\n",
             f720[kPlayer].strip_covered, runs);
-    std::printf("ratio: the player over the better of gst-play-1.0 and mpv\n");
+    std::printf(
+        "ratio: the player over the better of gst-play-1.0 and mpv (\"gst\": over gst-play-1.0); medians, "
+        "each program's lowest-highest in brackets\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  # the layout check of the sources
+  clang-format
   # compiles reused between builds
   ccache
   # forms and windows

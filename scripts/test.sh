@@ -5,13 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/compile_cache.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANIX_SANITIZE=ON -DTOLVANIX_BUILD_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANIX_SANITIZE=ON -DTOLVANIX_BUILD_TESTS=ON -DTOLVANIX_WERROR=ON "${LAUNCHER[@]}" >/dev/null
 cmake --build build/test
 
 export QT_QPA_PLATFORM=offscreen
-# Leaks inside Qt, GLib and GStreamer (caches and type registrations kept
-# until exit) are theirs, not ours.
+# Every leak is reported but what the libraries keep until exit by design
+# (tests/support/lsan.supp); the slow unwinder sees the functions it names
+# through libraries built without frame pointers.
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0:fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"

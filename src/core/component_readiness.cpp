@@ -67,12 +67,10 @@ void RegistCoreComponents() {
 // window's load, which must not run before it has seen the command line
 // (it hands the file over to a running player).
 bool CheckFlashControl() {
-    try {
+    return GuardedOr<bool>(false, [&]() -> bool {
         if (!platform::FlashEngineReady()) return false;
         return platform::CreateShockwaveFlash(nullptr) != nullptr;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 // The DVD engine is there and works (GStreamer's DVD elements and the

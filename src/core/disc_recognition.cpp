@@ -19,6 +19,7 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
 #include "platform/devices/disc_files.h"
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -320,16 +321,15 @@ void OpenCompactDisc(const QString& drive) {
         else
             OpenEntryLists(layout, root);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         // What was done stays; the information line keeps its last text.
     }
 }
 
 bool DiscFileExists(const QString& drive, const QString& folder, const QString& mask) {
-    try {
+    return GuardedOr<bool>(false, [&]() -> bool {
         return !drive.isEmpty() && PatternFinds(AddBackslash(drive), Join(folder, mask));
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 void LoadMyDiscFile(const QString& drive, const QString& pattern) {

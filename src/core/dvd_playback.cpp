@@ -137,6 +137,7 @@ void FallBack(Other other) {
     try {
         other();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         gFallbackRefused = true;
     }
     gFallingBack = false;
@@ -316,6 +317,7 @@ void OpenDvdFolder(const QString& path) {
     try {
         opened = FolderHoldsDvd(gMediaPath) && OpenSteps(AddBackslash(GetFileFolder(gMediaPath)));
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         opened = false;
     }
     if (!opened) DvdOpenFailed(gMediaPath);
@@ -361,6 +363,7 @@ void ReadDvdBaseRate() {
     try {
         gBaseRate = RoundToLong(Need(ReReadWebDvd().Rate()));
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         gBaseRate = 0;
     }
 }
@@ -373,17 +376,16 @@ std::int16_t GetDvdControlState() {
         if (state >= platform::kVidStateStopped && state <= platform::kVidStateRunning)
             return static_cast<std::int16_t>(state);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
     return -1;
 }
 
 std::int16_t GetDvdTitleCount() {
-    try {
+    return GuardedOr<std::int16_t>(0, [&]() -> std::int16_t {
         const std::int32_t count = Need(ReReadWebDvd().TitlesAvailable());
         return count > 0 ? To16(count) : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    });
 }
 
 std::int16_t GetDvdCurrentTitle() {
@@ -393,26 +395,22 @@ std::int16_t GetDvdCurrentTitle() {
         const std::int32_t title = Need(dvd.CurrentTitle());
         if (count > 0 && title >= 1 && title <= count) return To16(title);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
     return 0;
 }
 
 std::int32_t GetDvdTitleLength() {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         const double x = platform::Val(ParseTimeCode(Need(ReReadWebDvd().TotalTitleTime())));
         const std::int32_t seconds = TruncToLong(x);
         return seconds - kTitleTailSeconds > 0 ? seconds - kTitleTailSeconds : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t GetDvdPosition() {
-    try {
-        return Need(ReReadWebDvd().CurrentPosition()) / 100;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return GuardedOr<std::int32_t>(
+        0, [&]() -> std::int32_t { return Need(ReReadWebDvd().CurrentPosition()) / 100; });
 }
 
 // --- titles and menus -------------------------------------------------------------
@@ -440,6 +438,7 @@ void PlayDvdTitle(std::int32_t n) {
         StartTitlePlayAtPartStart();
         ShowPauseButton();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         FallBack([] { ShowDvdMenu(kTitleMenu); });
     }
 }
@@ -466,12 +465,14 @@ void ShowDvdTitleMenu(std::int16_t menuId) {
     try {
         dvd = &ReReadWebDvd();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         return;
     }
     try {
         Check(dvd->ShowMenu(menuId));
         if (GetDvdCurrentTitle() == 0) EnterMenuPlay();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         FallBack([] { PlayDvdTitle(1); });
     }
 }
@@ -512,6 +513,7 @@ bool SetDvdSpeed(float factor, std::int16_t resume) {
         Check(HeldWebDvd().SetRate(static_cast<double>(factor) * gBaseRate));
         return true;
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         return false;
     }
 }

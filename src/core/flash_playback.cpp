@@ -13,6 +13,7 @@
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
 #include "platform/forms/units.h"
+#include "platform/win/guard.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
 
@@ -66,6 +67,7 @@ double ReadFrameRate(ShockwaveFlashControl& control) {
         const double rate = control.FrameRate();
         if (std::isfinite(rate) && rate > 0) return rate;
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
     return kFlashFramesPerSecond;
 }
@@ -99,7 +101,7 @@ bool OpenMovie(const QString& path) {
 
     if (gFlashSelfMode != 0 || frames <= kStandaloneMaxFrames) {
         // The file may have gone while the movie loaded.
-        if (gFlashSelfMode != 0 && ExistingFile(path).isEmpty()) return false;
+        if (ExistingFile(path).isEmpty()) return false;
         // The movie runs as the control started it: no frame is chosen.
         PlayStandalone(gFlashSelfMode != 0 ? frames : 0);
         return true;
@@ -136,6 +138,7 @@ void OpenFlashFile(const QString& path) {
         // A missing or empty file fails before the control is touched.
         opened = !ExistingFile(gMediaPath).isEmpty() && !IsFileEmpty(gMediaPath) && OpenMovie(gMediaPath);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         opened = false;
     }
     if (!opened) FlashOpenFailed(gMediaPath);
@@ -190,6 +193,7 @@ std::int32_t GetFlashFrame() {
     try {
         if (ShockwaveFlashControl* control = LoadedControl()) return control->FrameNum();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
     return 0;
 }

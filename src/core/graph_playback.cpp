@@ -10,11 +10,13 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "platform/media/filgraph_factory.h"
+#include "platform/win/guard.h"
 #include "platform/win/window_services.h"
 #include "videowindow/frame_modes.h"
 #include "videowindow/video_form.h"
@@ -100,6 +102,7 @@ void OpenDirectShowFile(const QString& path) {
     try {
         opened = !ExistingFile(path).isEmpty() && !IsFileEmpty(path) && OpenGraph(path);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         opened = false;
     }
     if (opened) return;
@@ -161,6 +164,7 @@ void AttachVideoWindow() {
             ShowVideoWindowFirstTime();
         }
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         shown = false;
     }
     // No picture: a video window left up by an earlier file goes.
@@ -212,13 +216,12 @@ void ReleaseGraph() {
 }
 
 void ResizeVideoWindow() {
-    try {
+    Guarded([&] {
         int width = 0;
         int height = 0;
         PictureSize(&width, &height);
         platform::MoveWindow(gVideoWnd, 0, 0, width, height, true);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 std::int32_t GetGraphPosition() {

@@ -22,6 +22,7 @@
 #include "mainwindow/position_bar.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
+#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/frame_modes.h"
@@ -407,6 +408,7 @@ void ShowOpenFileDialog() {
         try {
             answer = platform::forms::ShowOpenFileDialog(request);
         } catch (const std::exception&) {
+            platform::LogCaughtFailure();
             answer = {};
         }
         gCommonDialogWnd = 0;
@@ -427,6 +429,7 @@ void ShowOpenFileDialog() {
         }
         gLastOpenDir = GetFileFolder(path);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 

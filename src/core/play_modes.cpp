@@ -8,6 +8,7 @@
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "dialogs/goto_dialog.h"
 #include "dialogs/part_dialog.h"
@@ -29,14 +30,6 @@ const std::int32_t kNoLoopColour = RGB(255, 128, 255);
 
 bool InSegmentPreview() {
     return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
-template <typename Show>
-void ShowDialogQuietly(Show show) {
-    try {
-        show();
-    } catch (const std::exception&) {
-    }
 }
 
 // The engine that takes a speed change, or none: graphs of files in the
@@ -94,7 +87,7 @@ float SpeedLevelFactor(std::int16_t level) {
 
 void ShowGotoDialog() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
-    ShowDialogQuietly([] { ShowModalDialogOf(gForm); });
+    Guarded([] { ShowModalDialogOf(gForm); });
 }
 
 void ToggleLoopPlay() {
@@ -142,7 +135,7 @@ void TogglePartPlay() {
 
 void ShowSetPartDialog() {
     if (gPartPlay != 1 || InSegmentPreview()) return;
-    ShowDialogQuietly([] { ShowModalDialogOf(lForm); });
+    Guarded([] { ShowModalDialogOf(lForm); });
 }
 
 void ToggleSegmentPreview() {

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/settings_store.h"
+#include "core/step_guard.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
@@ -244,10 +245,7 @@ void LoadMySet() {
         Next next = Next::Row;
         // Every row stands alone: one that fails leaves its fields as they
         // were and the load goes on.
-        try {
-            next = LoadRow(rows[i]);
-        } catch (const std::exception&) {
-        }
+        Guarded([&] { next = LoadRow(rows[i]); });
         if (next == Next::End) return;
         if (next == Next::SkipDiscGroup) {
             // The fields of this extension's group and of every group after it.

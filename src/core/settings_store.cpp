@@ -4,6 +4,7 @@
 
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 namespace {
@@ -17,6 +18,16 @@ QString MyKey(const QString& section) {
     return QString::fromLatin1(kSoftwareKey) + section;
 }
 
+// The callers go on without the value, as they do when a write fails; the
+// log keeps what was not stored and why.
+bool Stored(bool written, const char* routine, const QString& what) {
+    if (!written)
+        platform::LogHandlerFailure(
+            QLatin1String(routine),
+            QStringLiteral("%1 not saved: %2").arg(what, RegistryStore::Default().LastWriteError()));
+    return written;
+}
+
 void DeleteMyKey(const char* section) {
     RegistryStore::Default().DeleteKey(RegHive::CurrentUser, MyKey(QString::fromLatin1(section)));
 }
@@ -28,7 +39,8 @@ QString FilterSection(const QString& upperExtension) {
 }
 
 bool SaveMySetting(const QString& section, const QString& name, const QString& value) {
-    return RegWriteString(HKEY_CURRENT_USER, MyKey(section), name, value);
+    return Stored(RegWriteString(HKEY_CURRENT_USER, MyKey(section), name, value), "SaveMySetting",
+                  MyKey(section) + QStringLiteral("\\") + name);
 }
 
 QString GetMySetting(const QString& section, const QString& name) {
@@ -70,7 +82,8 @@ bool RegDeleteLeafKey(HKey root, const QString& keyPath) {
 bool ReplaceMySection(const QString& section, const QList<std::pair<QString, QString>>& values) {
     QList<std::pair<QString, RegValue>> stored{{QString(), RegValue::FromString(QString())}};
     for (const auto& [name, text] : values) stored.append({name, RegValue::FromString(text)});
-    return RegistryStore::Default().ReplaceKey(RegHive::CurrentUser, MyKey(section), stored);
+    return Stored(RegistryStore::Default().ReplaceKey(RegHive::CurrentUser, MyKey(section), stored),
+                  "ReplaceMySection", MyKey(section));
 }
 
 bool SaveMyLetterList(const QString& section, const QStringList& texts) {

@@ -1,17 +1,30 @@
 // Runs one step of a routine whose steps stand alone: a failure inside
-// ends that step only, silently, and the routine goes on with the next.
+// ends that step only, is written to the log with the routine's name, and
+// the routine goes on with the next.
 #pragma once
 
-#include <exception>
+#include <QString>
+#include <source_location>
+
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 
 template <typename Step>
-void Guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
+void Guarded(Step&& step, std::source_location at = std::source_location::current()) {
+    platform::RunGuarded(step, at);
+}
+
+// The same for a step known by its own name within its routine.
+template <typename Step>
+void Guarded(const char* name, Step&& step, std::source_location at = std::source_location::current()) {
+    platform::RunGuarded(platform::PlaceOf(at, name), step);
+}
+
+// Answers what fn answers, or failed when it threw (after logging).
+template <typename R, typename Fn>
+R GuardedOr(R failed, Fn&& fn, std::source_location at = std::source_location::current()) {
+    return platform::RunGuardedOr(std::move(failed), fn, at);
 }
 
 }  // namespace tolvanix

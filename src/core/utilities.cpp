@@ -118,17 +118,34 @@ QString GetSystemDir() {
     return ExistingFolder(platform::SystemFolder());
 }
 
+namespace {
+
+// The per-user data folder ("$XDG_DATA_HOME/tolvanix/"), which stands in for
+// the program's folder wherever the player writes: an installed copy cannot
+// write its own folder.
+QString DataFolder() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/share";
+    return AddBackslash(base) + kDataFolderName + u'/';
+}
+
+}  // namespace
+
 QString GetMyPicturesDir() {
     const QString dir = UserFolder("XDG_PICTURES_DIR", QStandardPaths::PicturesLocation);
-    if (dir.isEmpty()) return gAppDir;
-    const QString withSlash = AddBackslash(dir);
-    return ExistingFolder(withSlash).isEmpty() ? gAppDir : withSlash;
+    if (!dir.isEmpty()) {
+        const QString withSlash = AddBackslash(dir);
+        if (!ExistingFolder(withSlash).isEmpty()) return withSlash;
+    }
+    // Without a pictures folder a picture saved in the program's folder would
+    // be lost without a word; the data folder can be written.
+    const QString data = DataFolder();
+    if (!QDir().mkpath(data) || ExistingFolder(data).isEmpty()) return gAppDir;
+    return data;
 }
 
 QString GetMyListDir() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/share";
-    const QString dir = AddBackslash(base) + kDataFolderName + u'/' + kListFolderName;
+    const QString dir = DataFolder() + kListFolderName;
     if (!QDir().mkpath(dir) || ExistingFolder(dir).isEmpty()) return gAppDir;
     return dir;
 }

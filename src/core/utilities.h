@@ -43,7 +43,8 @@ bool IsFileEmpty(const QString& path);
 // "/usr/lib/" by default) with a trailing "/"; "" when it does not exist.
 QString GetSystemDir();
 // The user's Pictures folder ($XDG_PICTURES_DIR, else the desktop's own
-// setting) with a trailing "/" when it exists, else gAppDir.
+// setting) with a trailing "/" when it exists, else our per-user data folder
+// (created when missing, with "/"); gAppDir when neither can be had.
 QString GetMyPicturesDir();
 // "MyLIST" in our per-user data folder ($XDG_DATA_HOME/tolvanix/, else
 // ~/.local/share/tolvanix/), created when missing, without a trailing "/";

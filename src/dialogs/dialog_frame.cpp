@@ -7,6 +7,7 @@
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/caption_fit.h"
+#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 
 namespace tolvanix {
@@ -57,6 +58,7 @@ void DialogFrame::SubclassTextBoxes(std::initializer_list<platform::forms::TextB
             boxes_.push_back(box);
         }
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 
@@ -65,6 +67,7 @@ void DialogFrame::GiveBackTextBoxes() {
         for (platform::forms::TextBox* box : boxes_)
             if (platform::SetWindowProcId(box->hWnd(), gTextOldWndProc) == 0) break;
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
     boxes_.clear();
 }

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
+#include "core/step_guard.h"
 #include "platform/media/gst_registry_view.h"
 #include "platform/text/ansi.h"
 #include "platform/win/messages.h"
@@ -21,8 +24,10 @@ constexpr char kDeviceClassesKey[] = "SYSTEM\\CurrentControlSet\\Control\\Device
 constexpr char kMediaObjectsKey[] = "DirectShow\\MediaObjects\\";
 constexpr char kFileBlank[] = " ";
 
-// Ends the routine it is raised in; its keys close on the way out.
-struct WalkError {};
+// Ends the walk it is raised in; its keys close on the way out.
+struct WalkError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 FilterRegistryOpener& Opener() {
     static FilterRegistryOpener opener;
@@ -41,7 +46,7 @@ QString TrimBlanks(const QString& text) {
 // The text before the buffer's first NUL; a buffer without one is an error.
 QString BufferText(const char* buffer, std::size_t size) {
     const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', size));
-    if (nul == nullptr) throw WalkError{};
+    if (nul == nullptr) throw WalkError("registry text without its end");
     return TrimBlanks(platform::FromAnsi(QByteArray(buffer, static_cast<qsizetype>(nul - buffer))));
 }
 
@@ -101,7 +106,9 @@ void ForEachSubKey(RegistryReader& reg, HKey key, Visit visit) {
         std::uint32_t length = kBufferBytes;
         const std::int32_t result = reg.RegEnumKeyExA(key, index, name.data(), &length);
         if (result == platform::ERROR_NO_MORE_ITEMS) return;
-        if (result != platform::ERROR_SUCCESS) throw WalkError{};
+        if (result != platform::ERROR_SUCCESS)
+            throw WalkError("subkey " + std::to_string(index) + " unreadable, error " +
+                            std::to_string(result));
         const QString text = BufferText(name.data(), name.size());
         if (!text.isEmpty()) visit(text);
     }
@@ -115,15 +122,6 @@ bool Listed(ListBox& list, const QString& text) {
 
 bool BothListed(ListBox& ids, const QString& id, ListBox& names, const QString& name) {
     return Listed(ids, id) && Listed(names, name);
-}
-
-// Runs one routine's walk; an error ends it quietly.
-template <class Walk>
-void Guarded(Walk walk) {
-    try {
-        walk();
-    } catch (const WalkError&) {
-    }
 }
 
 QString ServerKey(const QString& id) {

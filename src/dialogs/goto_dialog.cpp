@@ -7,6 +7,7 @@
 #include "core/disc_recognition.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "dialogs/mini_bar.h"
@@ -169,7 +170,7 @@ void GForm::Design() {
 }
 
 void GForm::Form_Load() {
-    try {
+    Guarded([&] {
         Lab12.SetCaption(FormatPlayTime(gDuration));
         const BarRange range = GotoRange();
         Text1.SetText(FormatPlayTime(BarToPosition(range.start)));
@@ -182,8 +183,7 @@ void GForm::Form_Load() {
         Text3.SetFocus();
         Text3.SetSelStart(0);
         Text3.SetSelLength(static_cast<int>(Text3.Text().size()));
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void GForm::NormaliseText3() {
@@ -206,7 +206,7 @@ bool GForm::ParkedListGoesOn() {
 }
 
 void GForm::Comm1_Click() {
-    try {
+    Guarded([&] {
         if (gOpenMode == OpenSeekable && gPlayState > PlayStopped &&
             !(gPlayState == PlayEnded && ParkedListGoesOn())) {
             const BarRange range = GotoRange();
@@ -234,8 +234,7 @@ void GForm::Comm1_Click() {
                 }
             }
         }
-    } catch (const std::exception&) {
-    }
+    });
     Unload();
 }
 

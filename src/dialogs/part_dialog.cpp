@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/playback_state.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "dialogs/mini_bar.h"
@@ -138,7 +139,7 @@ void LForm::Design() {
 }
 
 void LForm::Form_Load() {
-    try {
+    Guarded([&] {
         Text11.SetText(PercentText(BarTenths(gPartStart)));
         Text12.SetText(PercentText(BarTenths(gPartEnd)));
         if (gMediaKind <= MediaNone) {
@@ -155,8 +156,7 @@ void LForm::Form_Load() {
         Check1.SetValue(gPartEditable == 1 ? platform::forms::vbUnchecked : platform::forms::vbChecked);
         EnableArrows(gPartEditable == 1);
         SubclassTextBoxes({&Text11, &Text12, &Text21, &Text22});
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void LForm::Snap(platform::forms::TextBox& box, CaretMove how) {

@@ -4,10 +4,12 @@
 
 #include "core/graph_build.h"
 #include "core/playback_state.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "dialogs/filter_inventory.h"
 #include "platform/forms/units.h"
 #include "platform/text/val.h"
+#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "videowindow/segment_preview.h"
 
@@ -160,7 +162,7 @@ void AForm::Design() {
 
 void AForm::Form_Load() {
     inventoryBuilt_ = 0;
-    try {
+    Guarded([&] {
         if ((gMediaKind == MediaFile || gMediaKind == MediaDisc) && gOpenMode > OpenNone) {
             inspected_ = ChooseInspectedGraph();
             ListGraphFilters(inspected_);
@@ -178,8 +180,7 @@ void AForm::Form_Load() {
         Text4.SetText(LengthText(FormatPlayTime(gDuration)));
         SubclassTextBoxes({&Text1, &Text2, &Text3, &Text4, &TextFilterInfo, &TextUsePinInfo},
                           OldProcFrom::EachReplacement);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void AForm::ListGraphFilters(const FilgraphPtr& graph) {
@@ -194,6 +195,7 @@ void AForm::ListGraphFilters(const FilgraphPtr& graph) {
             ListUseFilter.AddItem(*name);
         }
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 
@@ -214,11 +216,12 @@ void AForm::Comm3_Click() {
         SetHeight(kUnfoldedHeight);
         ListUseFilter_Click();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 
 void AForm::ListUseFilter_Click() {
-    try {
+    Guarded([&] {
         const int row = ListUseFilter.ListIndex();
         const QString name = row >= 0 ? ListUseFilter.List(row) : QString();
         const int i = ListFindExactCase(ListRegistFilterName.items(), name);
@@ -234,8 +237,7 @@ void AForm::ListUseFilter_Click() {
         ListUsePin.Clear();
         ListFilterPins(inspected_);
         if (ListUsePin.ListCount() > 0) ListUsePin.SetListIndex(0);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void AForm::ListFilterPins(const FilgraphPtr& graph) {
@@ -258,6 +260,7 @@ void AForm::ListFilterPins(const FilgraphPtr& graph) {
             }
         }
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 
@@ -273,11 +276,12 @@ void AForm::ShowPinInfo() {
         const QString text = PinInfoText(gSelectedFilter, ListUsePin.List(row));
         if (!text.isEmpty()) TextUsePinInfo.SetText(text);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
     }
 }
 
 void AForm::ListUseFilter_MouseMove(float x, float y) {
-    try {
+    Guarded([&] {
         const int px = RoundToLong(x / platform::forms::kTwipsPerPixel);
         const int py = RoundToLong(y / platform::forms::kTwipsPerPixel);
         const platform::LResult row = platform::SendMessage(ListUseFilter.hWnd(), platform::LB_ITEMFROMPOINT,
@@ -285,8 +289,7 @@ void AForm::ListUseFilter_MouseMove(float x, float y) {
         const int count = ListUseFilter.ListCount();
         ListUseFilter.SetToolTipText(row >= 0 && row <= count - 1 ? ListUseFilter.List(static_cast<int>(row))
                                                                   : QString::fromUtf16(kFilterListTip));
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 }  // namespace tolvanix

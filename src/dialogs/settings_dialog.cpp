@@ -12,6 +12,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/startup.h"
+#include "core/step_guard.h"
 #include "core/string_table.h"
 #include "mainwindow/app_icons.h"
 #include "mainwindow/form_helpers.h"
@@ -311,7 +312,7 @@ void SForm::Wire() {
 }
 
 void SForm::Form_Load() {
-    try {
+    Guarded([&] {
         // 1, 2: the icon and the face picture with their choices.
         if (!gMyIcoPath.isEmpty()) Image12.SetPicture(kForm->ImagekFormMyICO.GetPicture());
         ChosenIcoPath = gMyIcoPath;
@@ -378,8 +379,7 @@ void SForm::Form_Load() {
         Text21.SetMaxLength(3);
         Text22.SetMaxLength(3);
         SubclassTextBoxes({&Text21, &Text22});
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void SForm::ShowPage(std::int16_t page) {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "dialogs/dialog_frame.h"
 #include "platform/forms/controls.h"
@@ -131,8 +133,15 @@ class SForm : public DialogFrame {
     void ShowSpeedStep();
     // Ticking the Alt+B capture clears the sample-grabber capture.
     void CaptureExclusion();
-    // The apply of "应用" (settings_apply.cpp).
+    // The apply of "应用" (settings_apply.cpp): its steps in their order,
+    // each behind a barrier of its own that names the step in the log.
     void Apply();
+    struct ApplyStep {
+        const char* name;
+        std::function<void(SForm&)> run;
+    };
+    static std::vector<ApplyStep> ApplySteps();
+    void Apply(const std::vector<ApplyStep>& steps);
 
   private:
     void Design();
@@ -140,6 +149,25 @@ class SForm : public DialogFrame {
     void Form_Load();
     void ShowFrameMode(const QString& mode);
     void EnableCaption();
+    // The steps of Apply.
+    void ApplyIconFile();
+    void ApplyIcon();
+    void ApplyImageFile();
+    void ApplyImage();
+    void ApplyTimeDisplay();
+    void ApplyIdleText();
+    void ApplyDoubleClick();
+    void ApplyFrameMode();
+    void ApplyInitialWidth();
+    void ApplyMinimumWidth();
+    void ApplyCaption();
+    void ApplyControlBar();
+    void ApplyDiscLayout();
+    void ApplySpeedStep();
+    void ApplyAutoPlay();
+    void ApplyFlashSelfMode();
+    void ApplyAltCapture();
+    void ApplyGrabberCapture();
 };
 
 extern platform::forms::FormHolder<SForm> sForm;

@@ -5,6 +5,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/startup.h"
+#include "core/step_guard.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
 #include "dialogs/about_box.h"
@@ -25,31 +26,26 @@
 namespace tolvanix {
 
 void SetFormTopmost(platform::forms::Form& form, std::int16_t flag) {
-    try {
+    Guarded([&] {
         platform::SetWindowPos(form.hWnd(), flag == kTrue ? platform::HWND_TOPMOST : platform::HWND_NOTOPMOST,
                                0, 0, 0, 0,
                                platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 std::int32_t LoadIcon16(const QString& path) {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         if (!platform::forms::LoadIconFile(path, 16, 16)) return 0;
         const std::optional<platform::forms::Picture> picture = platform::forms::TryLoadPicture(path);
         return picture ? picture->Handle() : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t LoadPictureHandle(const QString& path) {
-    try {
+    return GuardedOr<std::int32_t>(0, [&]() -> std::int32_t {
         const std::optional<platform::forms::Picture> picture = platform::forms::TryLoadPicture(path);
         return picture ? picture->Handle() : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    });
 }
 
 void SetCustomPicture(CustomPicture which, const QString& path) {
@@ -59,11 +55,7 @@ void SetCustomPicture(CustomPicture which, const QString& path) {
 }
 
 bool IsCursorOverForm(platform::forms::Form& form) {
-    try {
-        return platform::IsCursorOverWindow(form.hWnd());
-    } catch (const std::exception&) {
-        return false;
-    }
+    return GuardedOr<bool>(false, [&]() -> bool { return platform::IsCursorOverWindow(form.hWnd()); });
 }
 
 namespace {
@@ -71,18 +63,9 @@ namespace {
 // Neither window is made here for this: one that is not loaded takes no
 // input anyway.
 void EnableMainForm(platform::forms::Form* form, bool enable) {
-    try {
+    Guarded([&] {
         if (form != nullptr) form->SetEnabled(enable);
-    } catch (const std::exception&) {
-    }
-}
-
-template <typename Step>
-void Attempt(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 // The folders xdg-open is looked for in; never the caller's PATH.
@@ -121,19 +104,19 @@ void ToggleTopmost() {
     if (gVideoShown == 1 && gVideoHide == 0) {
         // The list is hidden while the video window changes its layer.
         KForm& form = *kForm;
-        Attempt([&] { form.ListJustFile.SetVisible(false); });
+        Guarded([&] { form.ListJustFile.SetVisible(false); });
         SetFormTopmost(*vForm, flag);
-        Attempt([&] { form.ListJustFile.SetVisible(true); });
+        Guarded([&] { form.ListJustFile.SetVisible(true); });
     }
 }
 
 void ShowModalDialog(const std::function<platform::forms::Form&()>& makeDialog) {
     // Which window owns the dialog is read before both are disabled.
     platform::Hwnd active = 0;
-    Attempt([&] { active = platform::GetActiveWindow(); });
+    Guarded([&] { active = platform::GetActiveWindow(); });
     DisableMainForms();
-    Attempt([] { SuspendPlayModes(); });
-    Attempt([&] {
+    Guarded([] { SuspendPlayModes(); });
+    Guarded([&] {
         if (active == 0) return;
         KForm* main = kForm.IfLoaded();
         VForm* video = vForm.IfLoaded();
@@ -146,7 +129,7 @@ void ShowModalDialog(const std::function<platform::forms::Form&()>& makeDialog) 
         makeDialog().Show(platform::forms::vbModal, owner);
     });
     gDialogWnd = 0;
-    Attempt([] { ResumePlayModes(); });
+    Guarded([] { ResumePlayModes(); });
     EnableMainForms();
 }
 
@@ -183,7 +166,7 @@ void ShowAboutDialog() {
 }
 
 void ShowHelp() {
-    Attempt([] {
+    Guarded([] {
         const QString title =
             LoadResString(kStrChineseName) + LoadResString(kStrVersion) + QStringLiteral(" 帮助");
         // The viewer is another program: the desktop's windows are searched.

@@ -133,7 +133,7 @@ void KForm::StopLinkSource() {
 void KForm::Form_Load() {
     // Steps 1 to 4 share one guard: a failure skips the rest of them and
     // the load goes on with the system menu.
-    try {
+    Guarded([&] {
         // 1. Hand-over to a running player; this start then ends at once.
         const QString line = Command();
         if (!line.isEmpty() && platform::AnotherInstanceRunning()) {
@@ -162,8 +162,7 @@ void KForm::Form_Load() {
         platform::DragAcceptFiles(PicPlayList.hWnd(), true);
         // 4. Ctrl+J activates the main window from anywhere.
         platform::SendMessage(hWnd(), platform::WM_SETHOTKEY, kActivationHotKey, 0);
-    } catch (const std::exception&) {
-    }
+    });
     BuildSystemMenu();
     PlaceMainWindow();
     if (gTopmost == 1) SetFormTopmost(*this, kTrue);

@@ -13,6 +13,7 @@
 #include "mainwindow/play_list.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
+#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -75,6 +76,7 @@ void AddFilesToPlayList(std::int16_t mode) {
     try {
         answer = platform::forms::ShowOpenFileDialog(request);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         answer = {};
     }
     RestoreAfterFileDialog();

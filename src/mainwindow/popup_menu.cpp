@@ -8,6 +8,7 @@
 #include "core/settings_store.h"
 #include "core/sound_control.h"
 #include "core/status_texts.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "dialogs/regist_form.h"
@@ -29,15 +30,6 @@ void Wire(Menu& item, void (*run)()) {
         kForm->Refresh();
         run();
     };
-}
-
-// A step of the preparation that fails is skipped; the next one runs.
-template <typename Fn>
-void Step(Fn step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
 }
 
 void RecentFileClick(ZqMenu& m, std::int16_t index) {
@@ -121,10 +113,7 @@ ZqMenu::~ZqMenu() = default;
 void InitMyRecentFileMenu(ZqMenu& m) {
     m.MyRecentFile(1).SetCaption(QStringLiteral(" "));
     // Items 2, 3, ... go until the first index that is not loaded.
-    try {
-        for (std::int16_t i = 2;; ++i) m.MyRecentFile.Unload(i);
-    } catch (const platform::forms::FormsError&) {
-    }
+    for (std::int16_t i = 2; m.MyRecentFile.Exists(i); ++i) m.MyRecentFile.Unload(i);
 }
 
 void FillMyRecentFileMenu(ZqMenu& m) {
@@ -148,50 +137,50 @@ void FillMyRecentFileMenu(ZqMenu& m) {
 }
 
 void PreparePopupMenu(ZqMenu& m) {
-    Step([&] { m.OpenList.SetChecked(gListPanelShown == 1); });
-    Step([&] { FillMyRecentFileMenu(m); });
-    Step([] { UpdateOpenDiscMenu(); });
-    Step([&] {
+    Guarded([&] { m.OpenList.SetChecked(gListPanelShown == 1); });
+    Guarded([&] { FillMyRecentFileMenu(m); });
+    Guarded([] { UpdateOpenDiscMenu(); });
+    Guarded([&] {
         m.MediaAttrib.SetEnabled(
             (gMediaKind == MediaFile || gMediaKind == MediaFlash || gMediaKind == MediaDisc) &&
             !ExistingFile(gMediaPath).isEmpty());
     });
-    Step([&] {
+    Guarded([&] {
         m.MediaPlay.SetCaption(gOpenMode == OpenSeekable && gPlayState == PlayPlaying
                                    ? QStringLiteral("暂停(&P)        Ctrl + P")
                                    : QStringLiteral("播放(&P)        Ctrl + P"));
     });
-    Step([&] { m.MediaLoop.SetChecked(gLoopPlay == 1); });
-    Step([&] {
+    Guarded([&] { m.MediaLoop.SetChecked(gLoopPlay == 1); });
+    Guarded([&] {
         m.MediaPart.SetChecked(gPartPlay == 1);
         m.MediaSetPart.SetEnabled(gPartPlay == 1);
     });
-    Step([&] {
+    Guarded([&] {
         // No level matching: the marks stay as the last match left them.
         const int level = MatchingSpeedLevel();
         if (level < 0) return;
         Menu* speeds[] = {&m.SpeedM3, &m.SpeedM2, &m.SpeedM1, &m.SpeedMK, &m.SpeedK1, &m.SpeedK2, &m.SpeedK3};
         for (int i = 0; i < 7; ++i) speeds[i]->SetChecked(i == level);
     });
-    Step([&] {
+    Guarded([&] {
         m.VideoFull.SetEnabled(gVideoShown == 1);
         m.VideoFull.SetChecked(gFullScreen == 1);
     });
-    Step([&] { m.VideoHide.SetChecked(gVideoHide == 1); });
-    Step([&] {
+    Guarded([&] { m.VideoHide.SetChecked(gVideoHide == 1); });
+    Guarded([&] {
         const bool segments = gMediaKind == MediaFile && gOpenMode == OpenSeekable && gVideoShown == 1;
         m.VideoView.SetEnabled(segments);
         m.VideoView.SetChecked(segments && gViewMode == ViewSegments);
     });
-    Step([&] { m.VideoBitmap.SetEnabled(PictureSavingAllowed()); });
-    Step([&] { m.VideoTop.SetChecked(gTopmost == 1); });
-    Step([&] {
+    Guarded([&] { m.VideoBitmap.SetEnabled(PictureSavingAllowed()); });
+    Guarded([&] { m.VideoTop.SetChecked(gTopmost == 1); });
+    Guarded([&] {
         if (gChannelMode < ChannelModeLeft || gChannelMode > ChannelModeStereo) return;
         m.ChannelLeft.SetChecked(gChannelMode == ChannelModeLeft);
         m.ChannelRight.SetChecked(gChannelMode == ChannelModeRight);
         m.ChannelStereo.SetChecked(gChannelMode == ChannelModeStereo);
     });
-    Step([&] { m.VolumeMute.SetChecked(gMuted == 1); });
+    Guarded([&] { m.VolumeMute.SetChecked(gMuted == 1); });
 }
 
 void RForm::zqMenu_Click() {

@@ -11,6 +11,7 @@
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
+#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/frame_modes.h"
 
@@ -90,6 +91,7 @@ void BuildSystemMenu() {
         // The new style takes effect with the frame.
         SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         gSysMenu = GetSystemMenu(h, true);
     }
 }

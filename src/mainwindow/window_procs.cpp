@@ -9,6 +9,7 @@
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "dialogs/regist_form.h"
 #include "mainwindow/form_helpers.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
+#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -265,6 +267,7 @@ LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     try {
         r = HandleFlashMessage(msg, w, l, &handled);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         handled = false;  // a failure passes the message on as it came
     }
     if (handled) return r;
@@ -292,7 +295,7 @@ LResult TextBoxWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
 }
 
 QString DescribeDeviceChange(WParam event, LParam record) {
-    try {
+    return GuardedOr<QString>({}, [&]() -> QString {
         QString d;
         if (event == DBT_DEVICEARRIVAL)
             d = QStringLiteral("+");
@@ -311,9 +314,7 @@ QString DescribeDeviceChange(WParam event, LParam record) {
             return {};  // a network volume, for one
         if (!v->root.startsWith(u'/')) return {};
         return d + AddBackslash(v->root);
-    } catch (const std::exception&) {
-        return {};
-    }
+    });
 }
 
 void OpenDialogHook(Hwnd dialog) {

@@ -6,6 +6,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
+#include "core/step_guard.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "platform/win/win.h"
@@ -27,15 +28,6 @@ constexpr win::Uint kMenuMaximize = 4;
 // The frame is redrawn for the new style without moving or sizing the window.
 constexpr win::Uint kFrameRefresh =
     win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_FRAMECHANGED | win::SWP_NOOWNERZORDER;
-
-// Every step of a restyling runs even when an earlier one failed.
-template <typename F>
-void Step(F step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // Read, change and write back, also when nothing changes.
 void ChangeStyle(win::Hwnd h, std::int32_t set, std::int32_t clear) {
@@ -66,20 +58,20 @@ void ChangeMode(const char* mode, std::int32_t set, std::int32_t clear, bool cap
     VForm& form = *vForm;
     const win::Hwnd h = form.hWnd();
     gVideoShowMode = QString::fromLatin1(mode);
-    Step([&] { SaveMySetting(kSectionMySet, kShowModeValue, gVideoShowMode); });
-    Step([&] { ChangeStyle(h, set, clear); });
-    if (caption) Step([&] { form.SetCaption(gVideoCaption); });
-    Step([&] { ResetSystemMenu(h, removeMaximize, removeSize); });
-    Step([&] { RefreshFrame(h); });
+    Guarded([&] { SaveMySetting(kSectionMySet, kShowModeValue, gVideoShowMode); });
+    Guarded([&] { ChangeStyle(h, set, clear); });
+    if (caption) Guarded([&] { form.SetCaption(gVideoCaption); });
+    Guarded([&] { ResetSystemMenu(h, removeMaximize, removeSize); });
+    Guarded([&] { RefreshFrame(h); });
 }
 
 // The main window's play-list rows stay out of the way while the video
 // window changes its frame.
 template <typename Restyle>
 void WithPlayListHidden(Restyle restyle) {
-    Step([] { kForm->ListJustFile.SetVisible(false); });
-    Step(restyle);
-    Step([] { kForm->ListJustFile.SetVisible(true); });
+    Guarded([] { kForm->ListJustFile.SetVisible(false); });
+    Guarded(restyle);
+    Guarded([] { kForm->ListJustFile.SetVisible(true); });
 }
 
 void RestyleForFullScreenFlag() {
@@ -103,13 +95,13 @@ void ApplyFullScreenStyle() {
     if (gFullScreen != 1) return;
     VForm& form = *vForm;
     const win::Hwnd h = form.hWnd();
-    Step([&] { form.SetVisible(false); });
-    Step([&] { ChangeStyle(h, 0, win::WS_CAPTION); });  // the sizing frame stays as the mode left it
-    Step([&] { RefreshFrame(h); });
+    Guarded([&] { form.SetVisible(false); });
+    Guarded([&] { ChangeStyle(h, 0, win::WS_CAPTION); });  // the sizing frame stays as the mode left it
+    Guarded([&] { RefreshFrame(h); });
     // gFullScreen is 1 already, so the window procedure lets the maximized
     // window reach past the screen's edges and does not clamp its place.
-    Step([&] { win::SendMessage(h, win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0); });
-    Step([&] { form.SetVisible(true); });
+    Guarded([&] { win::SendMessage(h, win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0); });
+    Guarded([&] { form.SetVisible(true); });
 }
 
 void ApplyWindowedStyle() {
@@ -117,12 +109,12 @@ void ApplyWindowedStyle() {
     VForm& form = *vForm;
     const win::Hwnd h = form.hWnd();
     const bool normal = gVideoShowMode == kShowNormal;
-    Step([&] { form.SetVisible(false); });
-    Step([&] { ChangeStyle(h, normal ? win::WS_CAPTION : 0, 0); });
-    if (normal) Step([&] { form.SetCaption(gVideoCaption); });
-    Step([&] { RefreshFrame(h); });
-    Step([&] { form.SetWindowState(platform::forms::vbNormal); });
-    Step([&] { form.SetVisible(true); });
+    Guarded([&] { form.SetVisible(false); });
+    Guarded([&] { ChangeStyle(h, normal ? win::WS_CAPTION : 0, 0); });
+    if (normal) Guarded([&] { form.SetCaption(gVideoCaption); });
+    Guarded([&] { RefreshFrame(h); });
+    Guarded([&] { form.SetWindowState(platform::forms::vbNormal); });
+    Guarded([&] { form.SetVisible(true); });
 }
 
 void ApplyVideoShowMode() {
@@ -131,9 +123,9 @@ void ApplyVideoShowMode() {
     const bool simple = gVideoShowMode == kShowSimple;
     if (!minimum && !simple) return;
     const win::Hwnd h = vForm->hWnd();
-    Step([&] { ChangeStyle(h, 0, minimum ? win::WS_CAPTION | win::WS_THICKFRAME : win::WS_CAPTION); });
-    Step([&] { ResetSystemMenu(h, true, minimum); });
-    Step([&] { RefreshFrame(h); });
+    Guarded([&] { ChangeStyle(h, 0, minimum ? win::WS_CAPTION | win::WS_THICKFRAME : win::WS_CAPTION); });
+    Guarded([&] { ResetSystemMenu(h, true, minimum); });
+    Guarded([&] { RefreshFrame(h); });
 }
 
 void SetVideoModeNormal() {
@@ -163,16 +155,16 @@ void SetVideoModeMinimum() {
 void ToggleVideoHide() {
     if (gVideoHide == 0) {
         gVideoHide = 1;
-        Step([] { SaveMySetting(kSectionMySet, kHideValue, QStringLiteral("Y")); });
-        if (gVideoShown == 1) Step([] { vForm->SetVisible(false); });
+        Guarded([] { SaveMySetting(kSectionMySet, kHideValue, QStringLiteral("Y")); });
+        if (gVideoShown == 1) Guarded([] { vForm->SetVisible(false); });
         return;
     }
     gVideoHide = 0;
-    Step([] { SaveMySetting(kSectionMySet, kHideValue, QStringLiteral("N")); });
+    Guarded([] { SaveMySetting(kSectionMySet, kHideValue, QStringLiteral("N")); });
     if (gVideoShown != 1) return;
-    Step([] { vForm->SetVisible(true); });
+    Guarded([] { vForm->SetVisible(true); });
     WithPlayListHidden(RestyleForFullScreenFlag);
-    Step([] {
+    Guarded([] {
         VForm& form = *vForm;
         form.Show(platform::forms::vbModeless);
         SetFormTopmost(form, gTopmost == 1 ? kTrue : kFalse);

@@ -12,6 +12,7 @@
 #include "core/graph_build.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "core/utilities.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
@@ -69,15 +70,6 @@ std::optional<QSize> ClientSize(platform::Hwnd h) {
     return QSize(r.right - r.left, r.bottom - r.top);
 }
 
-// Runs one step, swallowing its error: the captures report nothing.
-template <typename Step>
-void Quietly(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 // GetCurrentImage of a renderer at the given video size, drawn through the
 // header rebuilt from the image's own into PicCopy, then copied into
 // PicSave. An image whose header does not match the video size, or that
@@ -119,13 +111,13 @@ void SetPersistentImages(bool on) {
 void ReturnBoxesToRest() {
     VForm& form = *vForm;
     for (PictureBox* box : {&form.PicCopy, &form.PicSave}) {
-        Quietly([&] {
+        Guarded([&] {
             box->SetPicture(platform::forms::Picture());
             box->Cls();
             SizeBox(*box, kRestWidth, kRestHeight);
         });
     }
-    Quietly([] { SetPersistentImages(false); });
+    Guarded([] { SetPersistentImages(false); });
 }
 
 bool IsVideoMinimized() {
@@ -154,13 +146,13 @@ void AskAndWritePicture() {
     HookOpenDialog(request);
 
     DisableMainForms();
-    Quietly([] { SuspendPlayModes(); });
+    Guarded([] { SuspendPlayModes(); });
     platform::forms::FileDialogAnswer answer;
-    Quietly([&] { answer = platform::forms::ShowSaveFileDialog(request); });
+    Guarded([&] { answer = platform::forms::ShowSaveFileDialog(request); });
     gCommonDialogWnd = 0;
-    Quietly([] { kForm->Refresh(); });
-    Quietly([] { vForm->Refresh(); });
-    Quietly([] { ResumePlayModes(); });
+    Guarded([] { kForm->Refresh(); });
+    Guarded([] { vForm->Refresh(); });
+    Guarded([] { ResumePlayModes(); });
     EnableMainForms();
     if (!answer.ok || answer.files.isEmpty()) return;
     platform::forms::SavePictureBmp(form.PicSave.Snapshot(), answer.files.first());
@@ -176,7 +168,7 @@ QString DefaultPictureName() {
 
 void CaptureGrabberFrame() {
     bool done = false;
-    Quietly([&] {
+    Guarded([&] {
         if (!CheckCapStill() || !gStillCapture) return;
         auto still = gStillCapture->GetStillImage();
         if (!still) return;
@@ -196,7 +188,7 @@ void CaptureGrabberFrame() {
 }
 
 void CaptureGraphFrame() {
-    Quietly([] {
+    Guarded([] {
         if (!GraphPictureShown() || !gBasicVideo) return;
         auto width = gBasicVideo->VideoWidth();
         auto height = gBasicVideo->VideoHeight();
@@ -206,7 +198,7 @@ void CaptureGraphFrame() {
 }
 
 void CaptureSegmentFrame() {
-    Quietly([] {
+    Guarded([] {
         if (!GraphPictureShown() || gMediaKind != MediaFile || gViewMode != ViewSegments || !gBasicVideo)
             return;
         // The size is the main video's: the preview plays the same file.
@@ -219,7 +211,7 @@ void CaptureSegmentFrame() {
 }
 
 void CaptureFlashFrame() {
-    Quietly([] {
+    Guarded([] {
         VForm& form = *vForm;
         const std::optional<QSize> size = ClientSize(form.hWnd());
         if (!size) return;
@@ -231,7 +223,7 @@ void CaptureFlashFrame() {
 }
 
 void CaptureDvdFrame() {
-    Quietly([] {
+    Guarded([] {
         auto renderer = mForm->zqDVD().VideoRendererActive();
         if (!renderer || !*renderer) return;
         gDvdRenderer = *renderer;
@@ -261,7 +253,7 @@ bool PictureCanBeSaved() {
 void SaveVideoPicture() {
     if (!PictureCanBeSaved()) return;
 
-    Quietly([] {
+    Guarded([] {
         if (IsVideoMinimized()) RestoreVideoWindow();
         SetPersistentImages(true);
         if (gMediaKind == MediaFile && gOpenMode == OpenSeekable) {
@@ -299,7 +291,7 @@ void QuickSaveScreenPicture() {
     // Only a window in front shows its picture: the first press brings it
     // there, the next one saves.
     if (platform::GetActiveWindow() != form.hWnd() || IsVideoMinimized() || gTopmost != 1) {
-        Quietly([&] {
+        Guarded([&] {
             if (gTopmost == 0) ToggleTopmost();
             if (IsVideoMinimized()) RestoreVideoWindow();
             if (platform::GetActiveWindow() != form.hWnd()) platform::SetActiveWindow(form.hWnd());
@@ -308,7 +300,7 @@ void QuickSaveScreenPicture() {
         return;
     }
 
-    Quietly([&] {
+    Guarded([&] {
         SetPersistentImages(true);
         if (gMediaKind == MediaDvd) {
             CaptureDvdFrame();

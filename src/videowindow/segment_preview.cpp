@@ -18,6 +18,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/forms/form.h"
 #include "platform/media/filgraph_factory.h"
+#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -280,6 +281,7 @@ win::LResult SegmentScreenWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win
     try {
         r = HandleScreenMessage(h, msg, l, &handled);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         handled = false;  // the message goes on as it arrived
     }
     if (handled) return r;
@@ -288,6 +290,7 @@ win::LResult SegmentScreenWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win
     try {
         own = ScreenOfWindow(h);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         own = 0;
     }
     if (own == 0) return win::DefWindowProc(h, msg, w, l);
@@ -318,6 +321,7 @@ void StartSegmentPreview() {
     try {
         entered = EnterPreview();
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         entered = false;
     }
     if (!entered) EndSegmentPreview();

@@ -23,6 +23,7 @@
 #include "platform/forms/units.h"
 #include "platform/text/number_text.h"
 #include "platform/text/val.h"
+#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/frame_modes.h"
 #include "videowindow/segment_preview.h"
@@ -107,7 +108,7 @@ VForm::VForm() : Form("vForm") {
 
 void VForm::Form_Load() {
     // A failing step ends the load; the steps after it do not run.
-    try {
+    Guarded([&] {
         SetCaption(gVideoCaption);
         SetIcon(AppIcon(kIconVideo));
         // Subclassed before the window is placed, so the place read below
@@ -129,8 +130,7 @@ void VForm::Form_Load() {
         }
         LabPlayTime.SetToolTipText(gTotalTimeFlag == kTimeRemaining ? QStringLiteral("剩余时间")
                                                                     : QStringLiteral("总时间"));
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void VForm::Form_QueryUnload() {
@@ -150,7 +150,7 @@ void VForm::SaveWindowPlace() {
 
 void VForm::Form_Unload() {
     // A failing restore ends the unload's steps.
-    try {
+    Guarded([&] {
         if (gVideoOldWndProc != 0) win::SetWindowProcId(hWnd(), gVideoOldWndProc);
         if (gPicVideoOldWndProc != 0) win::SetWindowProcId(PicVideo.hWnd(), gPicVideoOldWndProc);
         for (std::int16_t i = 1; i <= 4; ++i) {
@@ -158,8 +158,7 @@ void VForm::Form_Unload() {
             gScreenOldWndProcs[i] = 0;
         }
         gVideoOldWndProc = gPicVideoOldWndProc = 0;
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void VForm::Form_Resize() {
@@ -344,6 +343,7 @@ win::LResult VideoWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam
     try {
         r = HandleVideoMessage(h, msg, w, l, &handled);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         handled = false;  // the message goes on as it arrived
     }
     if (handled) return r;
@@ -356,6 +356,7 @@ win::LResult PicVideoWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LPa
     try {
         r = HandlePictureMessage(msg, w, l, &handled);
     } catch (const std::exception&) {
+        platform::LogCaughtFailure();
         handled = false;
     }
     if (handled) return r;

@@ -15,11 +15,13 @@
 #include "core/disc_playback.h"
 #include "core/disc_recognition.h"
 #include "core/play_tick.h"
+#include "core/program_settings.h"
 #include "core/settings_store.h"
 #include "core/status_texts.h"
 #include "core/transport.h"
 #include "platform/devices/devices.h"
 #include "play_fixture.h"
+#include "support/failure_reports.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -195,6 +197,8 @@ TEST_F(Disc, WhatMatchesNoLayoutLeavesEverythingAsItWas) {
 }
 
 TEST_F(Disc, ADvdFolderGoesToTheDvdEngine) {
+    // Without a DVD control the open fails, and says so in the log.
+    test::ExpectedFailures failures;
     const QString root =
         MakeDisc("dvd", {"video_ts/video_ts.ifo", "video_ts/video_ts.vob", "Movies/CLIP1.MP4"});
     SaveMySetting(kSectionMyDisc, "FileExte", "MP4");
@@ -471,6 +475,86 @@ TEST_F(DiscTicks, StoppingAnEntryKeepsTheDiscAndClosingEndsIt) {
     EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
     EXPECT_EQ(gCdPlayAll, 1);
     EXPECT_EQ(gDiscFileIndex, 1);
+}
+
+// Stand-alone media cannot seek, so restoring an entry opens it again: as a
+// disc entry, with its disc and its lists as they were.
+TEST_F(DiscTicks, RestoreOpensAStandaloneEntryAgainInItsList) {
+    for (const std::int16_t list : kLists) {
+        SCOPED_TRACE(list);
+        Open();
+        SimulatedFile shortOne;
+        shortOne.duration = 1.0;
+        const QString folder = root_ + (list == DiscListMenu ? "SEGMENT/" : "MPEGAV/");
+        SetFile(folder + Name(list, 2), shortOne);
+        Choose(list, 2);
+        ASSERT_EQ(gOpenMode, OpenStandalone);
+        ASSERT_GT(gPlayState, 0);
+        const QStringList files = gDiscFileEntries, menus = gDiscMenuEntries;
+        const int made = media_->GraphsMade();
+        kForm->LabPlayInfo.SetCaption("-");
+        RestorePlayStart();
+        EXPECT_EQ(media_->GraphsMade(), made + 1) << "opened again";
+        EXPECT_EQ(media_->LiveGraphs().size(), 1u) << "the old graph released";
+        EXPECT_EQ(gMediaKind, MediaDisc);
+        EXPECT_EQ(gMediaPath, folder + Name(list, 2));
+        EXPECT_EQ(gOpenMode, OpenStandalone);
+        EXPECT_EQ(Info(), kStatusStandalone + Name(list, 2));
+        EXPECT_EQ(gDiscRoot, root_);
+        EXPECT_EQ(gDiscFileEntries, files);
+        EXPECT_EQ(gDiscMenuEntries, menus);
+        EXPECT_EQ(gDiscFromMenuList, list);
+        EXPECT_EQ(Index(list), 2);
+        EXPECT_TRUE(Ticking());
+        // It stays in its list: the next tick after its end moves on.
+        Tick();
+        EXPECT_EQ(gMediaName, Name(list, 3));
+        EXPECT_EQ(Index(list), 3);
+        CloseMediaAndVideo(CloseIdle);
+    }
+}
+
+// Right after an entry failed to open nothing is open (open mode 0): the
+// user's close stops no engine and leaves the disc with its lists, while
+// the stop before a new open closes the disc.
+TEST_F(DiscTicks, AfterAFailedEntryCloseKeepsTheDiscAndStopEndsIt) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "StopCurrentMedia" : "CloseMedia(CloseIdle)");
+        Open();
+        SimulatedFile broken;
+        broken.openFails = true;
+        SetFile(root_ + "MPEGAV/" + Name(DiscListFiles, 2), broken);
+        Choose(DiscListFiles, 2);
+        ASSERT_EQ(gOpenMode, OpenNone);
+        ASSERT_EQ(gMediaKind, MediaDisc);
+        const QStringList files = gDiscFileEntries, menus = gDiscMenuEntries;
+        const QString filePattern = gDiscFilePattern, menuPattern = gDiscMenuPattern;
+        stop ? StopCurrentMedia() : CloseMedia(CloseIdle);
+        EXPECT_EQ(gMediaKind, MediaNone);
+        EXPECT_EQ(gOpenMode, OpenNone);
+        EXPECT_FALSE(Ticking());
+        if (stop) {
+            EXPECT_TRUE(gDiscRoot.isEmpty());
+            EXPECT_TRUE(gDiscFilePattern.isEmpty());
+            EXPECT_TRUE(gDiscMenuPattern.isEmpty());
+            EXPECT_TRUE(gDiscFileEntries.isEmpty());
+            EXPECT_TRUE(gDiscMenuEntries.isEmpty());
+            EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
+            EXPECT_EQ(gDiscFileIndex, 1);
+        } else {
+            EXPECT_EQ(Info(), gIdleInfoText);
+            EXPECT_EQ(gDiscRoot, root_);
+            EXPECT_EQ(gDiscFilePattern, filePattern);
+            EXPECT_EQ(gDiscMenuPattern, menuPattern);
+            EXPECT_EQ(gDiscFileEntries, files);
+            EXPECT_EQ(gDiscMenuEntries, menus);
+            EXPECT_EQ(gDiscFromMenuList, DiscListFiles);
+            EXPECT_EQ(gDiscFileIndex, 2);
+        }
+        EXPECT_TRUE(media_->LiveGraphs().empty());
+        CloseMediaAndVideo(CloseIdle);
+        StopCurrentMedia();
+    }
 }
 
 // --- bounds -----------------------------------------------------------------------

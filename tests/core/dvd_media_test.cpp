@@ -8,11 +8,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 #include "core/disc_recognition.h"
@@ -30,8 +35,10 @@
 #include "platform/media_test_util.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
+#include "support/failure_reports.h"
 #include "support/saved_picture.h"
 #include "support/test_env.h"
+#include "support/x11_child.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix {
@@ -76,6 +83,15 @@ class DvdMedia : public ::testing::Test {
     static ZqMenu& PreparedMenu() {
         rForm->zqMenu_Click();
         return rForm->PopupItems();
+    }
+    // The disc's picture shows a menu button's yellow highlight at a point.
+    static bool MenuHighlightAt(QPoint onDisc) {
+        auto renderer = mForm->zqDVD().VideoRendererActive();
+        if (!renderer || !*renderer) return false;
+        const auto picture = (*renderer)->Capture();
+        if (!picture || !picture->rect().contains(onDisc)) return false;
+        const QColor c = picture->pixelColor(onDisc);
+        return c.red() > 200 && c.green() > 200 && c.blue() < 60;
     }
     // A left click on the DVD picture at a point of the disc's 720 x 576
     // picture, which the window stretches over itself.
@@ -141,9 +157,9 @@ TEST_F(DvdMedia, TheMenuDiscShowsItsMenuAndItsButtonsStartTheTitles) {
     OpenMediaFile(DvdFixture("menu"));
     ASSERT_EQ(Info(), "正在播放 DVDFile");
     EXPECT_EQ(gOpenMode, OpenStandalone);
-    // Once the menu's picture is there, its second button starts title 2.
-    ASSERT_TRUE(test::WaitFor([] { return !mForm->zqDVD().Window()->grab().isNull(); }, kGenerousMs));
-    QThread::msleep(200);
+    // Once the menu shows with its first button highlighted, its second
+    // button starts title 2.
+    ASSERT_TRUE(test::WaitFor([] { return MenuHighlightAt({220, 290}); }, kGenerousMs));
     ClickPicture({500, 290});
     EXPECT_TRUE(TickUntil([] { return gOpenMode == OpenSeekable; }));
     EXPECT_EQ(gMediaName, "Title-2");
@@ -179,6 +195,8 @@ TEST_F(DvdMedia, ADiscOfNinetyNineShortTitlesShowsItsMenu) {
 }
 
 TEST_F(DvdMedia, DamagedFoldersFailAndReadableOnesPlay) {
+    // A folder that cannot be opened is logged as a failed open.
+    test::ExpectedFailures failures;
     // The titles disc with an empty VIDEO_TS.VOB: refused before the engine
     // is asked.
     QTemporaryDir copy;
@@ -211,6 +229,71 @@ TEST_F(DvdMedia, DamagedFoldersFailAndReadableOnesPlay) {
         EXPECT_EQ(gOpenMode, c.status.startsWith(u"无法") ? OpenNone : OpenSeekable);
         EXPECT_TRUE(kForm->TimerUpdatePlayInfo.Enabled());
     }
+}
+
+// --- on a real X server -------------------------------------------------------
+
+constexpr char kX11ChildVariable[] = "TOLVANIX_DVD_X11_CHILD";
+
+bool Near(QColor a, QColor b) {
+    constexpr int kTolerance = 24;
+    return std::abs(a.red() - b.red()) <= kTolerance && std::abs(a.green() - b.green()) <= kTolerance &&
+           std::abs(a.blue() - b.blue()) <= kTolerance;
+}
+
+// What the screen shows at the DVD host's centre and a few pixels inside
+// each of its corners.
+struct HostPixels {
+    QColor centre;
+    std::array<QColor, 4> corners;
+};
+
+HostPixels ScreenOverTheHost() {
+    QWidget* host = mForm->widget();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QPoint origin = host->mapToGlobal(QPoint(0, 0));
+    const int right = host->width() - 4;
+    const int bottom = host->height() - 4;
+    const auto at = [&](int x, int y) { return shot.pixelColor(origin + QPoint(x, y)); };
+    return {at(host->width() / 2, host->height() / 2),
+            {at(3, 3), at(right, 3), at(3, bottom), at(right, bottom)}};
+}
+
+// On the screen the host shows the disc's picture alone, up to its corners:
+// no other window of the video window covers any part of it, while the menu
+// disc's still menu (dark grey round its buttons) and while a title (solid
+// red) plays. The menu comes first: what a window left over it would show is
+// what was there before, so the title after it shows that too.
+class DvdX11Child : public DvdMedia {};
+
+TEST_F(DvdX11Child, NothingButThePictureShowsInTheHost) {
+    if (!test::RunsAsX11Child(kX11ChildVariable))
+        GTEST_SKIP() << "runs only under Xvfb, started by DvdDesktop";
+    struct Step {
+        const char* disc;
+        QColor picture;  // the picture's colour at the host's centre
+    };
+    for (const Step& step : {Step{"menu", QColor(48, 48, 48)}, Step{"titles", QColor(255, 0, 0)}}) {
+        SCOPED_TRACE(step.disc);
+        OpenMediaFile(DvdFixture(step.disc));
+        ASSERT_TRUE(vForm->Visible());
+        ASSERT_TRUE(
+            test::WaitFor([&] { return Near(ScreenOverTheHost().centre, step.picture); }, kGenerousMs))
+            << ScreenOverTheHost().centre.name().toStdString();
+        // A few frames later, for whatever else would be drawn.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const HostPixels pixels = ScreenOverTheHost();
+        for (std::size_t i = 0; i < pixels.corners.size(); ++i)
+            EXPECT_TRUE(Near(pixels.corners[i], step.picture))
+                << "corner " << i << " shows " << pixels.corners[i].name().toStdString();
+    }
+}
+
+TEST(DvdDesktop, NothingButThePictureShowsInTheHostOnARealXServer) {
+    if (test::RunsAsX11Child(kX11ChildVariable)) GTEST_SKIP() << "the parent case";
+    test::RunX11Child(kX11ChildVariable, QStringLiteral("DvdX11Child.*"), 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/media_test_util.h"
 #include "platform/widget_events.h"
 #include "platform/win/window_services.h"
+#include "support/failure_reports.h"
 #include "videowindow/picture_saving.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -103,6 +104,8 @@ TEST_F(DvdPlayback, OpensInTitlePlayOrInMenuPlay) {
 }
 
 TEST_F(DvdPlayback, AFailedOpenSaysSoAndTheTickShowsNoTime) {
+    // The failures this case scripts are logged.
+    test::ExpectedFailures failures;
     struct Case {
         const char* what;
         std::function<QString()> make;  // the path to open
@@ -292,6 +295,8 @@ TEST_F(DvdPlayback, TheTickGoesBetweenMenuPlayAndTitlePlay) {
 }
 
 TEST_F(DvdPlayback, TheSwitchToTitlePlayKeepsGoingWhenTheControlFails) {
+    // The failures this case scripts are logged.
+    test::ExpectedFailures failures;
     for (const bool runFails : {true, false}) {
         SCOPED_TRACE(runFails);
         CloseMediaCommand();
@@ -313,6 +318,8 @@ TEST_F(DvdPlayback, TheSwitchToTitlePlayKeepsGoingWhenTheControlFails) {
 }
 
 TEST_F(DvdPlayback, ATitleOrAMenuThatCannotBeReachedFallsBackOnce) {
+    // The failures this case scripts are logged.
+    test::ExpectedFailures failures;
     struct Case {
         const char* what;
         std::function<void(ScriptedDisc&)> change;
@@ -473,6 +480,8 @@ TEST_F(DvdPlayback, SeeksPauseAtTheNewTimeAndResumeAsThePlayStateSays) {
 }
 
 TEST_F(DvdPlayback, SpeedsSetTheRateOnlyInTitlePlay) {
+    // The scripted control refuses some calls: each refusal is logged.
+    test::ExpectedFailures failures;
     const float step = gSpeedStep;
     gSpeedStep = 0.25f;
     struct Case {

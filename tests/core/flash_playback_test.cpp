@@ -16,6 +16,7 @@
 #include "mainwindow/window_procs.h"
 #include "platform/flash/scripted_flash.h"
 #include "platform/win/win.h"
+#include "support/failure_reports.h"
 
 namespace tolvanix {
 namespace {
@@ -87,6 +88,8 @@ class FlashPlayback : public test::PlayFixture {
 };
 
 TEST_F(FlashPlayback, TheOpenChoosesItsModeByTheMovie) {
+    // The scripted movies refuse some calls: each refusal is logged.
+    test::ExpectedFailures failures;
     struct Case {
         const char* row;
         ScriptedMovie movie;
@@ -104,6 +107,37 @@ TEST_F(FlashPlayback, TheOpenChoosesItsModeByTheMovie) {
         {"16 frames", {.totalFrames = 16}, 0, OpenSeekable, PlayPlaying, 13, "正在播放 ", "||", goAndKeep},
         {"15 frames", {.totalFrames = 15}, 0, OpenStandalone, PlayPlaying, 0, "独立播放 ", "||", {}},
         {"1 frame", {.totalFrames = 1}, 0, OpenStandalone, PlayPlaying, 0, "独立播放 ", "||", {}},
+        // The file gone while the movie loaded: the short movie and the one
+        // stand-alone by the setting fail, as does one that must be started;
+        // one that plays by itself is not asked.
+        {"15 frames, file gone",
+         {.totalFrames = 15, .fileGoesOnLoad = true},
+         0,
+         OpenNone,
+         PlayStopped,
+         0,
+         "无法播放 ",
+         ">",
+         {}},
+        {"self, file gone", {.fileGoesOnLoad = true}, 1, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
+        {"halted, file gone",
+         {.stopAtFrame = 0, .fileGoesOnLoad = true},
+         0,
+         OpenNone,
+         PlayStopped,
+         0,
+         "无法播放 ",
+         ">",
+         {}},
+        {"plays, file gone",
+         {.fileGoesOnLoad = true},
+         0,
+         OpenSeekable,
+         PlayPlaying,
+         97,
+         "正在播放 ",
+         "||",
+         goAndKeep},
         {"0 frames", {.totalFrames = 0}, 0, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
         {"720000 frames", {.totalFrames = 720000}, 0, OpenNone, PlayStopped, 0, "无法播放 ", ">", {}},
         {"719999 frames",
@@ -273,6 +307,8 @@ TEST_F(FlashPlayback, TheTickFollowsAMovieThatStopsItselfOnce) {
 }
 
 TEST_F(FlashPlayback, StepsAndTimesCountTheMoviesOwnRate) {
+    // The scripted movies refuse some calls: each refusal is logged.
+    test::ExpectedFailures failures;
     struct Case {
         double rate;
         std::int32_t step;  // frames of ten seconds

@@ -88,9 +88,22 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
     EXPECT_FALSE(QDir(test::FixtureDir()).exists("PWNED"));
 }
 
+// GStreamer's demuxer of MPEG program streams (MPG, DAT) knows their length
+// only from the first and last time stamps it finds before playing, which
+// falls short of where the last frame ends: the player reads it once the
+// file has played its first frames.
+TEST_F(OpenRoadMedia, AnMpgOfTwentySecondsShowsTwentySeconds) {
+    OpenMediaFile(test::FixturePath("length_20010ms.mpg"));
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    EXPECT_GE(gDuration, 20000);
+    EXPECT_LE(gDuration, 20100);
+    EXPECT_EQ(FormatPlayTime(gDuration), "0:20");
+    EXPECT_TRUE(WaitFor([] { return GetGraphPosition() > 0; }, test::kWaitMs));
+}
+
 TEST_F(OpenRoadMedia, BadFilesShowCannotPlay) {
-    const char* const names[] = {"empty.mp4", "text.mp4", "truncated.mp4",
-                                 "dir.mp4",   "fifo.mp3", "missing.mp4"};
+    const char* const names[] = {"empty.mp4", "text.mp4",    "truncated.mp4",     "dir.mp4",
+                                 "fifo.mp3",  "missing.mp4", "cut_index_end.mp4", "noise.mp4"};
     OpenMediaFile(test::FixturePath("clip.mp4"));
     ASSERT_EQ(gOpenMode, OpenSeekable);
     for (const char* name : names) {

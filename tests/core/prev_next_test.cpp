@@ -162,5 +162,62 @@ TEST_F(PrevNext, WalkTheDiscList) {
     gMediaKind = MediaNone;
 }
 
+// With the menu list current (its pattern set, the menu list chosen), the
+// commands walk the menu entries and their index; the file list stays.
+TEST_F(PrevNext, WalkTheMenuList) {
+    gMediaKind = MediaDisc;
+    gDiscRoot = "/media/cdrom/";
+    gDiscFilePattern = "MPEGAV/*.DAT";
+    gDiscFileEntries = {"AVSEQ01.DAT", "AVSEQ02.DAT", "AVSEQ03.DAT"};
+    gDiscMenuPattern = "SEGMENT/ITEM*.DAT";
+    gDiscMenuEntries = {"ITEM0001.DAT", "ITEM0002.DAT", "ITEM0003.DAT", "ITEM0004.DAT"};
+    gDiscFromMenuList = DiscListMenu;
+    gDiscFileIndex = 2;
+    const struct {
+        bool next;
+        bool loop;
+        std::int16_t from;
+        std::int16_t to;  // the menu index afterwards
+        const char* entry;
+    } rows[] = {
+        {true, false, 1, 2, "ITEM0002.DAT"}, {true, false, 4, 4, nullptr},
+        {true, true, 4, 1, "ITEM0001.DAT"},  {false, false, 1, 1, nullptr},
+        {false, true, 1, 4, "ITEM0004.DAT"}, {false, false, 3, 2, "ITEM0002.DAT"},
+        {true, true, 2, 3, "ITEM0003.DAT"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "next " << r.next << " loop " << r.loop << " from " << r.from);
+        kForm->LabPlayInfo.SetCaption("-");
+        gMediaPath = "-";
+        gDiscMenuFileIndex = r.from;
+        gLoopPlay = r.loop ? 1 : 0;
+        r.next ? PlayNext() : PlayPrevious();
+        EXPECT_EQ(gDiscMenuFileIndex, r.to);
+        EXPECT_EQ(gMediaKind, MediaDisc);
+        EXPECT_EQ(gMediaPath, r.entry ? "/media/cdrom/SEGMENT/" + QString(r.entry) : QString("-"));
+        EXPECT_EQ(Info(), r.entry ? "无法播放 " + QString(r.entry) : QString("-"));
+        EXPECT_EQ(gDiscFileIndex, 2) << "the file list's index stays";
+        EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
+    }
+    // The menu list chosen while the disc has none: nothing moves.
+    gDiscMenuPattern.clear();
+    gDiscMenuFileIndex = 1;
+    gMediaPath = "-";
+    PlayNext();
+    PlayPrevious();
+    EXPECT_EQ(gMediaPath, "-");
+    EXPECT_EQ(gDiscMenuFileIndex, 1);
+    EXPECT_EQ(gDiscFileIndex, 2);
+
+    gLoopPlay = 0;
+    gDiscFileEntries.clear();
+    gDiscMenuEntries.clear();
+    gDiscFilePattern.clear();
+    gDiscFromMenuList = DiscListMenu;
+    gDiscFileIndex = 1;
+    gDiscRoot.clear();
+    gMediaKind = MediaNone;
+}
+
 }  // namespace
 }  // namespace tolvanix

@@ -7,6 +7,7 @@
 #include "core/settings_store.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/ansi.h"
+#include "support/failure_reports.h"
 #include "support/test_files.h"
 
 namespace tolvanix {
@@ -134,7 +135,10 @@ TEST_F(SettingsStoreTest, AFailedReplacementLeavesTheOldSectionWhole) {
     {
         // The new hive file would be larger than the disk allows.
         test::FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
+        test::ExpectedFailures failures;
         replaced = SaveMyLetterList(kSectionMyType, {QString(4096, u'x'), "MKA"});
+        EXPECT_TRUE(failures.Any({"ReplaceMySection: Software\\Tolvanix\\MyType not saved: cannot write "}))
+            << failures.Lines().join('\n').toStdString();
     }
     EXPECT_FALSE(replaced);
     EXPECT_EQ(test::Contents(Store().HiveFile(RegHive::CurrentUser)), before);
@@ -220,13 +224,38 @@ TEST_F(SettingsStoreTest, UnwritableConfigFolderFailsQuietly) {
     QFile blocker(Folder());  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    test::ExpectedFailures failures;
     EXPECT_FALSE(SaveMySetting(kSectionMySet, "VideoTopFlag", "Y"));
+    ASSERT_EQ(failures.Count(), 1) << "the failed write of the settings is logged";
+    EXPECT_TRUE(failures.Any({"SaveMySetting", "Software\\Tolvanix\\MySet\\VideoTopFlag not saved",
+                              "cannot make the folder " + Folder()}))
+        << failures.Lines()[0].toStdString();
     EXPECT_EQ(GetMySetting(kSectionMySet, "VideoTopFlag"), "");
     EXPECT_FALSE(RegWriteString(HKEY_CLASSES_ROOT, ".mp4", "", "zqFile\\MP4"));
     EXPECT_FALSE(RegWriteDwordBytes(HKEY_LOCAL_MACHINE, "Software\\Pack", "d", 1));
     EXPECT_EQ(GetClassesRootDefault(".mp4"), "");
     DeleteMyFileKey();
     EXPECT_TRUE(QFileInfo(Folder()).isFile());
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteOfTheSettingsIsLoggedWithItsReason) {
+    // A folder where the hive's file should be: refused even to root.
+    const QString file = Store().HiveFile(RegHive::CurrentUser);
+    ASSERT_TRUE(QDir().mkpath(file));
+    test::ExpectedFailures failures;
+    EXPECT_FALSE(SaveMySetting(kSectionMySet, "VideoInitWidth", "500"));
+    EXPECT_FALSE(ReplaceMySection(kSectionMyDisc, {{"FileExte", "MP4"}}));
+    const QStringList lines = failures.Lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("SaveMySetting: Software\\Tolvanix\\MySet\\VideoInitWidth not saved: "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ReplaceMySection: Software\\Tolvanix\\MyDisc not saved: "))
+        << lines[1].toStdString();
+    for (const QString& line : lines) EXPECT_TRUE(line.contains(file)) << line.toStdString();
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(SaveMySetting(kSectionMySet, "VideoInitWidth", "500"));
+    EXPECT_EQ(failures.Count(), 2) << "a write that works reports nothing";
 }
 
 }  // namespace

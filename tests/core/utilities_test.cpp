@@ -191,15 +191,26 @@ class SpecialFoldersTest : public ::testing::Test {
     QString savedAppDir_;
 };
 
-TEST_F(SpecialFoldersTest, PicturesFolderOrProgramFolder) {
+// Without a pictures folder, pictures go to the per-user data folder (the
+// program's folder of an installed copy cannot be written); the program's
+// folder is the last resort only when that cannot be made either.
+TEST_F(SpecialFoldersTest, PicturesFolderOrDataFolder) {
     {
         ScopedEnv env("XDG_PICTURES_DIR", QFile::encodeName(dir_.path()));
         EXPECT_EQ(GetMyPicturesDir(), dir_.path() + "/");
     }
+    const QString data = dir_.filePath("data");
+    ScopedEnv home("XDG_DATA_HOME", QFile::encodeName(data));
     {
         ScopedEnv env("XDG_PICTURES_DIR", QFile::encodeName(dir_.filePath("missing")));
-        EXPECT_EQ(GetMyPicturesDir(), "/opt/tolvanix/");
+        EXPECT_EQ(GetMyPicturesDir(), data + "/tolvanix/");
+        EXPECT_TRUE(QFileInfo(data + "/tolvanix").isDir());
+        EXPECT_EQ(GetMyPicturesDir(), data + "/tolvanix/");  // and again, once it exists
     }
+    Put(dir_.filePath("blocked"), "a file, not a folder");
+    ScopedEnv blocked("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("blocked")));
+    ScopedEnv env("XDG_PICTURES_DIR", QFile::encodeName(dir_.filePath("missing")));
+    EXPECT_EQ(GetMyPicturesDir(), "/opt/tolvanix/");
 }
 
 TEST_F(SpecialFoldersTest, ListFolderIsCreatedInTheDataFolder) {

@@ -12,6 +12,7 @@
 #include "dialogs/filter_inventory.h"
 #include "platform/forms/form.h"
 #include "platform/media/gst_registry_view.h"
+#include "support/failure_reports.h"
 
 namespace tolvanix::test {
 namespace {
@@ -221,9 +222,17 @@ TEST(FilterInventory, AnErrorEndsOnlyTheRoutineItHappensIn) {
     inv.Filter(RegHive::CurrentUser, "Software\\Microsoft\\ActiveMovie\\devenum\\{CAT-A}\\x", "{F}",
                "Cached");
 
+    test::ExpectedFailures failures;
     inv.Build();
     EXPECT_EQ(inv.Rows(), QStringList({"First|{A}| ", "Third|{C}| ", "Cached|{F}| "}));
     EXPECT_EQ(inv.reader->OpenKeyCount(), 0);
+    // Each error is in the log with the routine it ended.
+    const QStringList lines = failures.Lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("AddRegisteredFilter (filter_inventory.cpp:")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(": registry text without its end")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("AddSubKeyFilters (filter_inventory.cpp:")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(": subkey 3 unreadable, error ")) << lines[1].toStdString();
 }
 
 TEST(FilterInventory, WithoutTheCategoryKeyOnlyMediaObjectsAreListed) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "core/flash_host.h"
 #include "core/graph_build.h"
@@ -28,6 +30,7 @@
 #include "platform/flash/scripted_flash.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
+#include "support/failure_reports.h"
 #include "support/test_files.h"
 #include "videowindow/frame_modes.h"
 #include "videowindow/video_form.h"
@@ -149,6 +152,58 @@ TEST_F(SettingsDialog, OneApplyFromAKnownStateStoresExactlyThese) {
     EXPECT_EQ(gIdleInfoText, QStringLiteral("欢迎"));
     EXPECT_EQ(gVideoShowMode, QStringLiteral("Y"));
     EXPECT_EQ(gDiscMenuExt, QStringLiteral("DAT"));
+}
+
+TEST_F(SettingsDialog, AFailingStepEndsAloneTheStepsAfterItRunAndTheLogNamesIt) {
+    SForm& d = Open();
+    d.Option12.SetValue(true);
+    d.Check11.SetValue(vbChecked);
+    d.Option22.SetValue(true);
+    d.Text21.SetText("450");
+    d.Check21.SetValue(vbChecked);
+    d.Combo31.SetListIndex(static_cast<int>(d.Combo31.items().indexOf("MP4")));
+    d.Combo32.SetListIndex(static_cast<int>(d.Combo32.items().indexOf("0.1")));
+    d.Check33.SetValue(vbChecked);
+    d.Check35.SetValue(vbChecked);
+    std::vector<SForm::ApplyStep> steps = SForm::ApplySteps();
+    ASSERT_EQ(steps.size(), 20u);
+    ASSERT_STREQ(steps[2].name, "3 custom face picture");
+    steps[2].run = [](SForm&) { throw std::runtime_error("picture store gone"); };
+
+    test::LogCapture log("tolvanix.failure");
+    test::ExpectedFailures failures;
+    d.Apply(steps);
+    ASSERT_EQ(failures.Count(), 1);
+    EXPECT_TRUE(
+        failures.Any({"SForm::Apply, 3 custom face picture (settings_apply.cpp:", ": picture store gone"}))
+        << failures.Lines()[0].toStdString();
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines()[0].startsWith("SForm::Apply, 3 custom face picture (settings_apply.cpp:"))
+        << log.Lines()[0].toStdString();
+
+    // Steps 1, 2 and 4 to 18 stored their values.
+    EXPECT_EQ(Dump(kSectionMySet), (QStringList{
+                                       "AutoPlaySaveFileFlag=N",
+                                       "DBVideoActzqFlag=Y",
+                                       "FlashSelfModeFlag=N",
+                                       "IcoFlag=N",
+                                       "ImageFlag=N",
+                                       "MyIco=",
+                                       "MyImage=",
+                                       "OpenAltBSavePictureFlag=Y",
+                                       "PlayCompactFlag=N",
+                                       "SaveRecentFlag=Y",
+                                       "SpeedRange=-2",
+                                       "TotalTimeFlag=M",
+                                       "VideoCaptionInfo=" + LoadResString(kStrVideoCaption),
+                                       "VideoInitWidth=450",
+                                       "VideoMinWidth=300",
+                                       "VideoShowCtlBarFlag=Y",
+                                       "VideoShowModeFlag=Y",
+                                       "zqLabCaptionInfo=" + LoadResString(kStrIdleInfo),
+                                   }));
+    EXPECT_EQ(Dump(kSectionMyDisc), (QStringList{"=", "FileExte=MP4"}));
+    EXPECT_EQ(gAltGraphCapture, 1) << "step 18 took the box";
 }
 
 TEST_F(SettingsDialog, WidthsOutsideTheirRangesBecomeTheDefaults) {

@@ -83,7 +83,9 @@ TEST_F(FlashAvMovie, PictureAndSoundPlayPauseAndFollowTheStepsAndADrag) {
     std::size_t heard = probe_.Frames();
     ASSERT_TRUE(test::WaitFor([&] {
         test::RunEventsFor(300);
-        return std::exchange(heard, probe_.Frames()) == heard;
+        const std::size_t before = heard;
+        heard = probe_.Frames();
+        return heard == before;
     }));
     const std::int32_t held = GetFlashFrame();
     test::RunEventsFor(600);

@@ -34,9 +34,9 @@ bool XdoTool(const QStringList& args) {
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-class FlashButtonOnX11 : public test::FlashMovieTest {};
+class FlashButtonChild : public test::FlashMovieTest {};
 
-TEST_F(FlashButtonOnX11, ThePlayButtonStartsTheMovieWhenClicked) {
+TEST_F(FlashButtonChild, ThePlayButtonStartsTheMovieWhenClicked) {
     if (!test::RunsAsX11Child(kChild)) GTEST_SKIP() << "runs in the child on its own X server";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("play.swf"));
@@ -93,7 +93,7 @@ QByteArray FullStageButtonMovie() {
 // In a video window without a caption, a press in the top band drags the
 // window and only then reaches the movie, its release taken by the drag:
 // the button is pressed, and the next move finds it up again.
-TEST_F(FlashButtonOnX11, APressThatDragsTheWindowEndsAtTheNextMove) {
+TEST_F(FlashButtonChild, APressThatDragsTheWindowEndsAtTheNextMove) {
     if (!test::RunsAsX11Child(kChild)) GTEST_SKIP() << "runs in the child on its own X server";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("band.swf"));
@@ -137,7 +137,7 @@ TEST_F(FlashButtonOnX11, APressThatDragsTheWindowEndsAtTheNextMove) {
 }
 
 TEST(FlashButtonE2e, ButtonsReactInTheVideoWindowOnX11) {
-    test::RunX11Child(kChild, QStringLiteral("FlashButtonOnX11.*"), 2);
+    test::RunX11Child(kChild, QStringLiteral("FlashButtonChild.*"), 2);
 }
 
 }  // namespace

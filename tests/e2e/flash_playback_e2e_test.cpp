@@ -28,6 +28,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "platform/win/window_services.h"
+#include "support/failure_reports.h"
 #include "support/saved_picture.h"
 #include "support/swf_fixtures.h"
 #include "support/test_env.h"
@@ -164,6 +165,8 @@ TEST_F(FlashMovies, AMovieThatStopsItselfIsShownPausedOnce) {
 }
 
 TEST_F(FlashMovies, WhatCannotBeShownSaysSo) {
+    // A movie the engine refuses is logged as a failed open.
+    test::ExpectedFailures failures;
     const QByteArray good = test::swf::StopAt20Movie();
     // A movie of the newer script kind, a text file, a header cut short.
     test::swf::MovieWriter abc(QSize(160, 120), 24);

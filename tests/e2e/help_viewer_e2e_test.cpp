@@ -34,7 +34,7 @@ using test::XWindow;
 constexpr char kStandIn[] = "TOLVANIX_HELP_STAND_IN";
 const QString kHelpTitle = QStringLiteral("青柚播放器V5.0 帮助");
 
-TEST(HelpStandIn, ShowsTheViewersWindow) {
+TEST(HelpStandInChild, ShowsTheViewersWindow) {
     if (!test::RunsAsX11Child(kStandIn)) GTEST_SKIP() << "runs only as the stand-in viewer";
     QWidget viewer;
     viewer.setWindowTitle(kHelpTitle);
@@ -67,7 +67,7 @@ class HelpDesktop : public ::testing::TestWithParam<const char*> {
         QDir().mkpath(root + "/data/applications");
         test::Put(root + "/data/applications/help-stand-in.desktop",
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Help stand-in\n"
-                                 "Exec=env %1=shown %2 --gtest_filter=HelpStandIn.* %f\n")
+                                 "Exec=env %1=shown %2 --gtest_filter=HelpStandInChild.* %f\n")
                       .arg(QLatin1String(kStandIn), QCoreApplication::applicationFilePath())
                       .toUtf8());
         test::Put(root + "/config/mimeapps.list",
@@ -114,7 +114,7 @@ class HelpDesktop : public ::testing::TestWithParam<const char*> {
         env.insert(kStandIn, minimized ? "minimized" : "shown");
         viewer_->setProcessEnvironment(env);
         viewer_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        viewer_->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HelpStandIn.*"});
+        viewer_->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HelpStandInChild.*"});
         XWindow w;
         ASSERT_TRUE(WaitFor([&] {
             w = desk_.Named(kHelpTitle);

@@ -16,6 +16,7 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
 #include "platform/widget_events.h"
+#include "support/failure_reports.h"
 #include "support/test_files.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -174,6 +175,9 @@ TEST_F(DiscMenu, AnOpenDiscShowsItsListsAndMarksItsEntry) {
 }
 
 TEST_F(DiscMenu, AnOpenDvdListsItsTitles) {
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
+    test::ExpectedFailures failures;
     platform::ScopedDriveTable table;
     const QString root = table.Mount(disc_.path(), DRIVE_CDROM);
     for (const std::int16_t mode : {OpenSeekable, OpenStandalone}) {

@@ -16,6 +16,7 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
+#include "support/failure_reports.h"
 #include "support/test_files.h"
 
 namespace tolvanix {
@@ -108,6 +109,9 @@ TEST_F(PopupMenu, DesignedItemsInMenuOrder) {
 }
 
 TEST_F(PopupMenu, TheRecentFilesSubmenu) {
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
+    test::ExpectedFailures failures;
     ZqMenu& m = Items();
     Prepare();
     EXPECT_EQ(Shown(m.OpenRecent), QStringList({"清空播放历史"}));
@@ -148,6 +152,9 @@ TEST_F(PopupMenu, TheRecentFilesSubmenu) {
 }
 
 TEST_F(PopupMenu, EachPreparationShowsTheState) {
+    // The DVD is open in the play state only, with no engine behind it: the
+    // calls to its control fail, and each failure is logged.
+    test::ExpectedFailures failures;
     QTemporaryDir dir;
     const QString existing = test::MakeFile(dir.path(), "clip.avi");
     struct Case {

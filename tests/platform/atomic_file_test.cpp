@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "platform/files/atomic_file.h"
+#include "support/file_modes.h"
 #include "support/test_files.h"
 
 namespace tolvanix::platform {
@@ -93,13 +94,15 @@ TEST(AtomicFile, RefusesWhatItMustNotReplace) {
 }
 
 TEST(AtomicFile, ReadOnlyFileStaysUnchanged) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     QTemporaryDir dir;
     const QString path = dir.filePath("ro");
     Put(path, "keep");
     ::chmod(QFile::encodeName(path).constData(), 0444);
-    EXPECT_FALSE(WriteFileAtomically(path, "lost"));
-    EXPECT_EQ(Contents(path), "keep");
+    test::WhereFileModesBind([&] {
+        EXPECT_FALSE(WriteFileAtomically(path, "lost"));
+        EXPECT_EQ(Contents(path), "keep");
+        ExpectOnly(dir.path(), {"ro"});
+    });
 }
 
 // A write killed mid-way leaves its temporary beside the file (nothing can

@@ -8,11 +8,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "platform/forms/picture.h"
+#include "support/file_modes.h"
 
 namespace tolvanix::platform::forms {
 namespace {
@@ -109,12 +108,13 @@ TEST(BitmapBits, PicturesAreSavedAs24BitBottomUpBmpWithPaddedRows) {
     ASSERT_TRUE(SavePictureBmp(picture, path));
     EXPECT_EQ(QImage(path).pixelColor(0, 2), QColor(0, 0, 0));
     EXPECT_FALSE(SavePictureBmp(picture, "/proc/self/zqPicture.BMP"));
-    if (::geteuid() == 0) return;  // root writes into any folder of a writable disk
     const QString locked = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkdir(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_FALSE(SavePictureBmp(picture, locked + "/x.BMP"));
-    EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    test::WhereFileModesBind([&] {
+        EXPECT_FALSE(SavePictureBmp(picture, locked + "/x.BMP"));
+        EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    });
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

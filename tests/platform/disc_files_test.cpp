@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/devices/devices.h"
 #include "platform/devices/disc_files.h"
+#include "platform/files/atomic_file.h"
 #include "support/test_files.h"
 
 namespace tolvanix::platform {
@@ -107,6 +109,43 @@ TEST(DiscFiles, TheSearchKeepsTheFolderOrderAndItsLimit) {
     byName.sort();
     EXPECT_EQ(FindFilesIgnoringCase(folder, "*.DAT", 1000), byName);
     EXPECT_EQ(FindFilesIgnoringCase(folder, "*.DAT", 3), byName.mid(0, 3));
+}
+
+// The track folder of an audio CD is the player's own: it lists the tracks
+// in the order of the disc, however the files were written. On a tmpfs (where
+// the runtime folder lies) the file system lists the newest file first.
+TEST(DiscFiles, AnAudioCdsTracksComeInTheDiscsOrder) {
+    QTemporaryDir base(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/tolvanix-cd-XXXXXX")
+                                                 : QDir::tempPath() + "/tolvanix-cd-XXXXXX");
+    ASSERT_TRUE(base.isValid());
+    SetAudioCdBase(base.path());
+    CdToc toc;
+    for (int n = 1; n <= 6; ++n) toc.tracks.push_back({n, true, (n - 1) * 1000u, 1000});
+    toc.tracks.push_back({7, false, 6000, 1000});  // a data track has no file
+    toc.leadOut = 7000;
+    const QString device = QStringLiteral("/dev/sr7");
+    const QString root = KeepAudioCd(device, toc);
+    ASSERT_FALSE(root.isEmpty());
+    const QStringList inOrder = {"Track01.cda", "Track02.cda", "Track03.cda",
+                                 "Track04.cda", "Track05.cda", "Track06.cda"};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "written last track first" : "written first track first");
+        if (reversed) {
+            for (const QString& name : inOrder) ASSERT_TRUE(QFile::remove(root + name));
+            for (int i = inOrder.size() - 1; i >= 0; --i)
+                ASSERT_TRUE(WriteFileAtomically(root + inOrder[i], "x"));
+        }
+        EXPECT_EQ(FindFilesIgnoringCase(root, "*.cda", 1000), inOrder);
+        EXPECT_EQ(FindFilesIgnoringCase(root.chopped(1), "TRACK0?.CDA", 2), inOrder.mid(0, 2));
+        EXPECT_EQ(FindFilesIgnoringCase(root, "Track05*", 10), QStringList{"Track05.cda"});
+    }
+    // A track file that is gone is not listed.
+    ASSERT_TRUE(QFile::remove(root + "Track03.cda"));
+    EXPECT_EQ(FindFilesIgnoringCase(root, "*", 3),
+              QStringList({"Track01.cda", "Track02.cda", "Track04.cda"}));
+    DropAudioCd(device);
+    SetAudioCdBase(QString());
+    EXPECT_TRUE(FindFilesIgnoringCase(root, "*", 10).isEmpty());
 }
 
 }  // namespace

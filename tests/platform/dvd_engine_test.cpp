@@ -44,6 +44,37 @@ const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kButtonGre
 // The menu's buttons in the picture's pixels.
 const QPoint kFirstButton(220, 290), kSecondButton(500, 290);
 
+// The running time of the next pipeline built with a sound output (its
+// clock less its base time), read through the sound sink it was given.
+class RunningTime {
+  public:
+    RunningTime() {
+        platform::gst::SetAudioSinkMaker([this] {
+            GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+            g_object_set(sink, "sync", TRUE, nullptr);
+            GstElement* none = nullptr;
+            if (sink_.compare_exchange_strong(none, sink)) gst_object_ref(sink);
+            return sink;
+        });
+    }
+    ~RunningTime() {
+        platform::gst::SetAudioSinkMaker({});
+        if (GstElement* sink = sink_.load()) gst_object_unref(sink);
+    }
+    RunningTime(const RunningTime&) = delete;
+    RunningTime& operator=(const RunningTime&) = delete;
+
+    // Seconds; -1 while the pipeline does not run.
+    double Seconds() const {
+        GstElement* sink = sink_.load();
+        const GstClockTime now = sink ? gst_element_get_current_running_time(sink) : GST_CLOCK_TIME_NONE;
+        return now == GST_CLOCK_TIME_NONE ? -1.0 : static_cast<double>(now) / GST_SECOND;
+    }
+
+  private:
+    std::atomic<GstElement*> sink_{nullptr};
+};
+
 // A control as the player holds it: built, its window in a shown host.
 struct Dvd {
     QWidget host;
@@ -306,19 +337,22 @@ TEST(DvdEngine, PlayAtTimeMovesWithinTheTitle) {
 }
 
 TEST(DvdEngine, TheRateChangesHowFastTheTitlePlays) {
+    RunningTime running;
     Dvd dvd;
     ASSERT_EQ(dvd.Open(Disc("titles")), HResult::Ok);
     ASSERT_EQ(dvd.input->PlayTitle(2), HResult::Ok);
     ASSERT_EQ(dvd.input->SetRate(2.0), HResult::Ok);
     EXPECT_EQ(dvd.input->Rate().value_or(0), 2.0);
-    // Positions follow the pipeline's clock, so even a busy machine sees
-    // two seconds of the title go by in each second.
+    // Two seconds of the title go by in each second the pipeline runs,
+    // however busy the machine is.
     const int start = dvd.input->CurrentPosition().value_or(0);
-    QElapsedTimer wall;
-    wall.start();
+    const double ranFrom = running.Seconds();
+    ASSERT_GE(ranFrom, 0) << "the pipeline runs";
     RunEventsFor(1500);
     const double played = (dvd.input->CurrentPosition().value_or(0) - start) / 100.0;
-    EXPECT_GT(played / (wall.elapsed() / 1000.0), 1.5) << played;
+    const double ran = running.Seconds() - ranFrom;
+    ASSERT_GT(ran, 0.5);
+    EXPECT_GT(played / ran, 1.5) << played << " s of the title in " << ran << " s";
     for (double bad : {0.0, -1.0, 100.0, std::nan("")}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(dvd.input->SetRate(bad), HResult::InvalidArg);
@@ -365,8 +399,11 @@ TEST(DvdEngine, TitlesAndTimesAreReachedFromAStillPicture) {
     {
         Dvd dvd;
         ASSERT_EQ(dvd.Open(Disc("menu")), HResult::Ok);
-        // The menu's video lasts a second; then its picture stands.
-        RunEventsFor(2000);
+        // The menu's video lasts a second; then its picture stands while
+        // the position goes on with the pipeline's clock.
+        ASSERT_TRUE(WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= 120; }, kLong))
+            << dvd.input->CurrentPosition().value_or(-1);
+        ASSERT_EQ(dvd.Title(), 0) << "the menu stands";
         ASSERT_EQ(dvd.input->PlayTitle(2), HResult::Ok);
         EXPECT_EQ(dvd.Title(), 2);
         EXPECT_TRUE(dvd.WaitForColour({360, 288}, kBlue));

@@ -24,6 +24,8 @@
 #include "move_clamp.h"
 #include "platform/forms/forms.h"
 #include "platform/win/win.h"
+#include "platform/win/window_keeper.h"
+#include "support/failure_reports.h"
 #include "widget_events.h"
 
 using namespace tolvanix::platform;
@@ -77,15 +79,48 @@ class FormsTest : public ::testing::Test {
     void SetUp() override {
         g_log = {};
         g_loads = 0;
-        SetHandlerFailureSink([this](const QString& line) { failures_.push_back(line); });
     }
     void TearDown() override {
         probeForm().Unload();
         Drain();
-        SetHandlerFailureSink({});
     }
-    std::vector<QString> failures_;
 };
+
+// Qt's record of a top-level window follows the window manager's reports,
+// which lag behind a request or miss one the manager dropped. The state the
+// program asked for stands until the program takes it back: going back to
+// normal takes back a full screen that Qt's record no longer shows, and a
+// frame change remakes the window in the state asked for, not in the one
+// Qt's record shows.
+TEST_F(FormsTest, WindowStatesGoByWhatWasAskedNotByQtsRecord) {
+    Form f("held");
+    f.Show();
+    QWidget* w = f.widget();
+    const Hwnd h = f.hWnd();
+    constexpr Qt::WindowStates kZoomed = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const auto refreshFrame = [&](std::int32_t set, std::int32_t clear) {
+        SetWindowLong(h, GWL_STYLE, (GetWindowLong(h, GWL_STYLE) | set) & ~clear);
+        SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    };
+
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowFullScreen);
+    w->setWindowState(Qt::WindowNoState);  // as a report of the dropped request sets it
+    refreshFrame(0, WS_CAPTION);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowFullScreen)
+        << "still asked for";
+    f.SetWindowState(vbNormal);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowStates()) << "taken back";
+    EXPECT_EQ(w->windowState() & kZoomed, Qt::WindowStates());
+
+    // Taken back while Qt's record still shows it: a frame change does not
+    // ask for it again.
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowFullScreen);
+    tolvanix::platform::detail::AskWindowState(w, Qt::WindowNoState);
+    w->setWindowState(Qt::WindowFullScreen);  // the manager's report of the first request
+    refreshFrame(WS_CAPTION, 0);
+    EXPECT_EQ(tolvanix::platform::detail::HeldWindowState(w) & kZoomed, Qt::WindowStates());
+    f.Unload();
+}
 
 TEST_F(FormsTest, FirstReferenceLoadsWithoutShowingAndUnloadFreesForANewLoad) {
     EXPECT_FALSE(probeForm().IsLoaded());
@@ -232,12 +267,13 @@ TEST_F(FormsTest, AThrowingHandlerIsLoggedOnceAndTheNextEventStillRuns) {
         throw std::runtime_error("bad click");
     };
     f.Show();
+    tolvanix::test::ExpectedFailures failures;
     Click(b.widget());
     Click(b.widget());
     EXPECT_EQ(calls, 2);
-    ASSERT_EQ(failures_.size(), 2u) << "one line per failure";
-    EXPECT_TRUE(failures_[0].contains("CommBad_Click")) << failures_[0].toStdString();
-    EXPECT_TRUE(failures_[0].contains("bad click"));
+    ASSERT_EQ(failures.Count(), 2) << "one report per failure";
+    EXPECT_TRUE(failures.Lines()[0].contains("CommBad_Click")) << failures.Lines()[0].toStdString();
+    EXPECT_TRUE(failures.Lines()[0].contains("bad click"));
 }
 
 TEST_F(FormsTest, KeyPreviewGivesTheFormVirtualKeysFirst) {
@@ -604,9 +640,12 @@ TEST_F(FormsTest, TimersFollowVbRules) {
         t.Tick();
         throw std::runtime_error("tick failed");
     };
-    t.Tick();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(failures_.size(), 1u);
+    {
+        tolvanix::test::ExpectedFailures failures;
+        t.Tick();
+        EXPECT_EQ(ticks, 3);
+        EXPECT_EQ(failures.Count(), 1);
+    }
     t.onTimer = [&] { ++ticks; };
     t.Tick();
     EXPECT_EQ(ticks, 4) << "the failed tick did not leave the timer stuck";

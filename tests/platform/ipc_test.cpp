@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "platform/ipc/ipc.h"
+#include "support/child_process.h"
 
 namespace tolvanix::platform {
 namespace {
@@ -303,25 +304,24 @@ TEST(InstanceLock, OnlyALiveHolderBlocks) {
     second.Release();
 
     // A holder that crashes (killed, nothing cleaned up) frees the lock.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+    test::ForkedChild holder([&] {
         InstanceLock child(path);
         const char c = child.TryAcquire() == InstanceLock::Result::Acquired ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
+        (void)!::write(writeEnd.Get(), &c, 1);
         for (;;) ::pause();
-    }
+        return 0;
+    });
+    ASSERT_TRUE(holder.Started());
     char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(readEnd.Get(), &c, 1), 1);
     ASSERT_EQ(c, 'y');
     InstanceLock third(path);
     EXPECT_EQ(third.TryAcquire(), InstanceLock::Result::HeldElsewhere);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    holder.Kill();
     EXPECT_EQ(third.TryAcquire(), InstanceLock::Result::Acquired);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST(InstanceLock, UnusablePathsAreUnavailableNotRunning) {

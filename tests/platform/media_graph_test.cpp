@@ -6,11 +6,13 @@
 #include <gst/app/gstappsink.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "media_test_util.h"
@@ -18,6 +20,7 @@
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/gst_graph.h"
 #include "platform/sound/wave_out.h"
+#include "support/failure_reports.h"
 #include "support/sound_probe.h"
 #include "support/test_env.h"
 
@@ -120,8 +123,8 @@ TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
     const auto elements = graph->ElementCollection().value_or({});
     QStringList names;
     for (const auto& e : elements) names << NameOf(e);
-    for (const char* name :
-         {"File Source", "QuickTime demuxer", "AppSink", "Fake Sink", "Video colorspace converter"})
+    for (const char* name : {"File Source", "QuickTime demuxer", "AppSink", "Fake Sink",
+                             "Video colorspace converter and scaler"})
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(", ").toStdString();
     EXPECT_FALSE(names.contains("Video Renderer")) << "bins are looked into, not listed";
     EXPECT_EQ(names.indexOf("File Source"), 0) << "in the order they joined";
@@ -153,7 +156,7 @@ TEST(MediaGraph, ElementsAreListedThroughTheBinsWithTheirRealPeers) {
     // The decoders' pictures reach the renderer's converter inside its bin,
     // the raw frames' format beside their subtype.
     const auto into = [&](const QString& to) { return links.filter(" -> " + to + " : ").join("\n"); };
-    EXPECT_TRUE(into("Video colorspace converter").contains(" : video | x-raw (I420)"))
+    EXPECT_TRUE(into("Video colorspace converter and scaler").contains(" : video | x-raw (I420)"))
         << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains("QuickTime demuxer -> ")) << links.join("\n").toStdString();
     EXPECT_TRUE(links.join("\n").contains(" : video | x-h264")) << links.join("\n").toStdString();
@@ -435,6 +438,48 @@ TEST(MediaGraph, AGraphThatDoesNotGetReadyInTenSecondsFailsAndStaysFailed) {
     EXPECT_EQ(graph->GetState(0).status(), HResult::Timeout);
 }
 
+// Files cut short or not media at all, opened as the player opens a file,
+// with the desktop's own sound output (no sound server and no sound card
+// here: it settles on a silent sink after trying the others). Whatever the
+// engine decides about a file, it decides on what it finds in it: no step of
+// the open waits out the engine's bound. Several rounds each, as the wait
+// came only in the opens where the demuxer found the file unplayable while
+// it was still being brought up.
+TEST(MediaGraph, BrokenFilesEndOnTheEnginesErrorNotOnTheTimeOut) {
+    struct Case {
+        const char* name;
+        bool plays;  // what is there plays, up to the cut
+    };
+    const Case cases[] = {{"cut_index_end.mp4", false},
+                          {"noise.mp4", false},
+                          {"cut_index_front.mp4", true},
+                          {"cut.mkv", true},
+                          {"cut.avi", true},
+                          {"truncated.mp4", true}};
+    platform::gst::SetAudioSinkMaker([] { return gst_element_factory_make("autoaudiosink", nullptr); });
+    constexpr int kRounds = 12;
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << " round " << round);
+            const QString path = FixturePath(c.name);
+            auto graph = platform::CreateGstFilgraph();
+            std::vector<HResult> steps{BuildFileGraph(*graph, path)};
+            if (platform::Failed(steps.back())) steps.push_back(graph->RenderFile(path));
+            const auto duration = graph->Duration();
+            steps.push_back(duration.status());
+            if (duration.ok()) {
+                steps.push_back(graph->CanSeekForward().status());
+                steps.push_back(graph->Run());
+                steps.push_back(graph->GetState(0).status());
+            }
+            EXPECT_EQ(duration.ok(), c.plays);
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                EXPECT_NE(steps[i], HResult::Timeout) << "step " << i;
+        }
+    }
+    platform::gst::SetAudioSinkMaker({});
+}
+
 // --- inputs that must be refused or survived --------------------------------
 
 struct BadInput {
@@ -471,6 +516,19 @@ TEST_P(RefusedOrSurvived, PlaysOrFailsWithinTheTimeOutAndRunsNothing) {
 
 QString Fixture(const char* name) {
     return FixturePath(QString::fromUtf8(name));
+}
+
+TEST(MediaGraph, AStreamErrorKeepsGStreamersTextAndDetailsInTheLog) {
+    test::LogCapture log("tolvanix.media");
+    auto graph = platform::CreateGstFilgraph();
+    EXPECT_TRUE(platform::Failed(BuildFileGraph(*graph, Fixture("text.mp4"))));
+    graph.reset();
+    // "element: what GStreamer says (its debug string)".
+    const QRegularExpression form(QStringLiteral("^[^ :]+: .+ \\(.*\\.c\\(\\d+\\).*\\)$"));
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return form.match(l).hasMatch();
+    })) << lines.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -179,6 +179,38 @@ TEST(MediaPicture, CuedGraphsAnswerFromThePlaceTheyWereCuedAt) {
     }
 }
 
+// There is no frame after the end: a seek to it, or into the last frame's
+// time, shows the last frame (blue), and the position reads as the place
+// sought, whether the graph was sought before its first preroll or once
+// paused elsewhere. Run from there, it ends at once, at the end.
+TEST(MediaPicture, ASeekToTheVeryEndShowsTheLastFrame) {
+    for (const bool beforePreroll : {true, false}) {
+        for (const double before : {0.0, 0.01}) {
+            SCOPED_TRACE(testing::Message() << (beforePreroll ? "before" : "after") << " the preroll, "
+                                            << before << " s before the end");
+            PictureGraph p;
+            QWidget* window = RendererWindowOf(p.owner);
+            ASSERT_NE(window, nullptr);
+            const double end = p.graph->Duration().value_or(0) - before;
+            ASSERT_GT(end, 2.9);
+            if (beforePreroll) {
+                ASSERT_EQ(p.graph->SetCurrentPosition(end), HResult::Ok);
+                ASSERT_EQ(p.graph->Pause(), HResult::Ok);
+            } else {
+                p.PauseAt(0.5);
+                ASSERT_TRUE(WaitFor([&] { return ShowsOnly(window, kRed); }, test::kWaitMs));
+                ASSERT_EQ(p.graph->SetCurrentPosition(end), HResult::Ok);
+            }
+            EXPECT_TRUE(WaitFor([&] { return ShowsOnly(window, kBlue); }, test::kWaitMs));
+            EXPECT_NEAR(p.graph->CurrentPosition().value_or(-1), end, 1e-6);
+            ASSERT_EQ(p.graph->Run(), HResult::Ok);
+            EXPECT_TRUE(
+                WaitFor([&] { return p.graph->CurrentPosition().value_or(-1) >= end; }, test::kWaitMs));
+            EXPECT_TRUE(ShowsOnly(window, kBlue));
+        }
+    }
+}
+
 TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
     auto graph = platform::CreateGstFilgraph();
     ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/win.h"
+#include "support/failure_reports.h"
 #include "widget_events.h"
 
 using namespace tolvanix::platform;
@@ -41,13 +42,7 @@ LResult ThrowingProc(Hwnd, Uint m, WParam, LParam) {
 
 class WindowProcedures : public ::testing::Test {
   protected:
-    void SetUp() override {
-        g_trace.clear();
-        failures_.clear();
-        SetHandlerFailureSink([this](const QString& line) { failures_.push_back(line); });
-    }
-    void TearDown() override { SetHandlerFailureSink({}); }
-    std::vector<QString> failures_;
+    void SetUp() override { g_trace.clear(); }
 };
 
 TEST_F(WindowProcedures, HandlesArePositiveDistinctAndDieWithTheirWidget) {
@@ -109,10 +104,11 @@ TEST_F(WindowProcedures, ThrowingProcedureIsLoggedOnceAndTheMessageGoesOn) {
     const Hwnd h = HandleOf(&w);
     g_prevA = SetWindowProc(h, ProcA);
     SetWindowProc(h, ThrowingProc);
+    tolvanix::test::ExpectedFailures failures;
     SendMessage(h, WM_USER + 1, 0, 0);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"A"})) << "the message reaches the procedure below";
-    ASSERT_EQ(failures_.size(), 1u);
-    EXPECT_TRUE(failures_[0].contains("broken procedure")) << failures_[0].toStdString();
+    ASSERT_EQ(failures.Count(), 1);
+    EXPECT_TRUE(failures.Lines()[0].contains("broken procedure")) << failures.Lines()[0].toStdString();
 }
 
 TEST_F(WindowProcedures, PostedMessagesArriveLaterAndOnlyAtLiveWindows) {

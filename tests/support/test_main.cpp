@@ -1,14 +1,18 @@
 // Shared main of every test executable: a real QApplication on the
-// offscreen platform, and a private set of XDG folders per process so that
-// no test reads or writes the user's own settings.
+// offscreen platform, a private set of XDG folders per process so that no
+// test reads or writes the user's own settings, and a failure sink that
+// fails a test on any failure it did not expect.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
+
+#include "support/failure_reports.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,5 +30,12 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    tolvanix::test::FailTestsOnFailureReports();
+    const int result = RUN_ALL_TESTS();
+    // The run ends as the program does: its event loop quits, so what the
+    // program frees on the way out (the forms unloaded last) is freed, and
+    // the leak check sees only what is really lost.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }

@@ -154,5 +154,39 @@ TEST_F(SegmentPreviewMedia, ParkedScreensStayParked) {
     EXPECT_TRUE(WaitFor([] { return Near(CentreOf(gVideoWnd), kQuarterColours[2]); }, test::kWaitMs));
 }
 
+// Entered with the thumb on a quarter's end (750, 1500, 2250, or 3000, the
+// end of the bar), every screen starts at the end of its own quarter and the
+// first ticks park all four there. Screens 1 to 3 stand on the first frame
+// of the next quarter; screen 4 stands at the file's end, on its last frame,
+// and reads the file's length as its position.
+TEST_F(SegmentPreviewMedia, EnteredOnAQuartersEndEveryScreenShowsThatEnd) {
+    const QColor shown[] = {kQuarterColours[1], kQuarterColours[2], kQuarterColours[3], kQuarterColours[3]};
+    for (const int thumb : {750, 1500, 2250, 3000}) {
+        SCOPED_TRACE(thumb);
+        OpenMediaFile(test::FixturePath("quarters.mp4"));
+        ASSERT_EQ(gOpenMode, OpenSeekable);
+        ASSERT_EQ(gDuration, 4000);
+        kForm->LabPlayPos.SetLeft(static_cast<float>(thumb));
+        CtrlW();
+        ASSERT_EQ(gViewMode, ViewSegments);
+        EXPECT_EQ(gCurSegment, thumb / 750);
+        ASSERT_TRUE(WaitFor(
+            [] {
+                kForm->TimerUpdatePlayInfo.Tick();
+                return gPlayState == PlayEnded;
+            },
+            8000));
+        for (int tick = 0; tick < 3; ++tick) kForm->TimerUpdatePlayInfo.Tick();
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_TRUE(
+                WaitFor([&] { return Near(CentreOf(gPreviewVideoWnds[i]), shown[i - 1]); }, test::kWaitMs))
+                << "screen " << i << " shows " << CentreOf(gPreviewVideoWnds[i]).name().toStdString();
+            EXPECT_NEAR(gPreviewPositions[i]->CurrentPosition().value_or(-1), i, 0.001) << i;
+        }
+        CtrlW();
+        ASSERT_EQ(gViewMode, ViewNormal);
+    }
+}
+
 }  // namespace
 }  // namespace tolvanix

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <memory>
 
+#include "platform/devices/audio_cd.h"
 #include "platform/devices/devices.h"
 
 namespace tolvanix::platform {
@@ -95,6 +97,20 @@ std::optional<QString> FindFolderIgnoringCase(const QString& root, const QString
 QStringList FindFilesIgnoringCase(const QString& folder, const QString& mask, int limit) {
     QStringList names;
     if (limit <= 0) return names;
+    // Our own folder of an audio CD lists its tracks as the disc's table of
+    // contents does: the file system's order there is only the order in
+    // which the files happened to be written (newest first on a tmpfs).
+    const QString here = WithSlash(QDir::cleanPath(folder));
+    for (const AudioCdInDrive& cd : AudioCdsInDrives()) {
+        if (cd.root != here) continue;
+        for (const CdTrack& t : cd.toc.tracks) {
+            const QString name = CdaFileName(t.number);
+            if (names.size() >= limit) break;
+            if (t.audio && MatchesMaskIgnoringCase(name, mask) && QFile::exists(here + name))
+                names.append(name);
+        }
+        return names;
+    }
     const bool byName = OnDiscOfDriveTable(folder);
     ForEachEntry(folder, [&](const QString& name) {
         if (MatchesMaskIgnoringCase(name, mask)) names.append(name);

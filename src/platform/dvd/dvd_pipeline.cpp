@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/media/video_surface.h"
 
@@ -65,12 +66,7 @@ constexpr double kMaxRate = 16.0;
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* flags = static_cast<StreamFlags*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        if (!flags->failed.exchange(true)) {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            qWarning("tolvanix: dvd: %s", error ? error->message : "stream error");
-            g_clear_error(&error);
-        }
+        if (!flags->failed.exchange(true)) LogBusError(message);
     }
     // A dropped message is ours to free: it holds its source, and through
     // it the whole pipeline.
@@ -295,6 +291,8 @@ void DvdPipeline::Stop() {
     if (slot_) {
         std::lock_guard lock(slot_->mutex);
         slot_->latest.reset();
+        slot_->decoded.reset();
+        slot_->arriving.reset();
     }
     std::lock_guard lock(mutex_);
     snapshot_ = DvdSnapshot{};

@@ -81,7 +81,7 @@ void DvdWindow::HidePicture() {
 
 QSize DvdWindow::PictureSize() const {
     if (!slot_) return {};
-    gst::SampleRef sample = slot_->Take();
+    gst::SampleRef sample = slot_->Decoded();
     GstVideoInfo info;
     if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return {};
     return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};

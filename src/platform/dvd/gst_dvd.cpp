@@ -187,7 +187,8 @@ class DvdControlCore {
     }
     Result<QImage> Capture() const {
         if (!slot_) return HResult::Unexpected;
-        gst::SampleRef sample = slot_->Take();
+        // Converted only now, at the picture's own size.
+        gst::SampleRef sample = gst::ToBgrx(slot_->Decoded().get());
         GstVideoInfo info;
         if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
             return HResult::Unexpected;
@@ -341,8 +342,8 @@ VidControlPtr CreateGstVidControl(QWidget* host) {
 
 bool GstDvdEngineWorks() {
     gst::EnsureInitialized();
-    static const char* const kNeeded[] = {"rsndvdbin",    "dvdspu",        "videoconvert", "appsink",
-                                          "audioconvert", "audioresample", "capsfilter",   "volume"};
+    static const char* const kNeeded[] = {"rsndvdbin",    "dvdspu",        "videoconvertscale", "appsink",
+                                          "audioconvert", "audioresample", "capsfilter",        "volume"};
     for (const char* name : kNeeded) {
         gst::FactoryRef factory = gst::FactoryRef::Adopt(gst_element_factory_find(name));
         if (!factory) return false;

@@ -1,5 +1,6 @@
 #include "platform/flash/scripted_flash.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -68,6 +69,7 @@ class ScriptedControlImpl final : public ScriptedFlashControl {
         if (movie == nullptr || movie->loadFails) return HResult::Fail;
         movie_ = *movie;
         loaded_ = true;
+        if (movie_.fileGoesOnLoad) QFile::remove(path);
         // A loaded movie plays by itself, unless its first frame stops it.
         running_ = movie_.stopAtFrame != 0;
         return HResult::Ok;

@@ -45,7 +45,8 @@ struct ScriptedMovie {
     bool commandsFail = false;      // Play, Stop and GotoFrame fail (and do nothing)
     bool playDoesNothing = false;   // Play is taken but the timeline stays halted
     QSize stage{320, 240};
-    QColor colour{0, 160, 0};  // the stage's colour in every frame
+    QColor colour{0, 160, 0};     // the stage's colour in every frame
+    bool fileGoesOnLoad = false;  // the movie's file is removed while it loads
 };
 
 class ScriptedFlashControl;

@@ -444,7 +444,8 @@ void Renderer::DrawEditText(QPainter& p, TextField& field, const QTransform& t, 
             const auto* f = static_cast<const FontCharacter*>(font.get());
             p.setFont(DeviceFace(static_cast<int>(std::lround(d.fontHeight)), f && f->bold, f && f->italic));
             p.setPen(color.ToColor());
-            for (const FieldPiece& piece : layout.pieces) DeviceText(p, QPointF(piece.x, piece.y), piece.text);
+            for (const FieldPiece& piece : layout.pieces)
+                DeviceText(p, QPointF(piece.x, piece.y), piece.text);
         }
     }
     p.restore();

@@ -1,7 +1,6 @@
 #include "platform/flash/swf_movie.h"
 
 #include <fcntl.h>
-#include <lzma.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,61 +52,6 @@ QByteArrayView SwfMovie::Payload(const TagRef& tag) const {
 }
 
 namespace {
-
-constexpr qsizetype kChunk = 1 << 16;
-
-using Decompressed = Inflated;
-
-// The LZMA of the file format: five bytes of properties, then raw LZMA data
-// that may or may not end with an end marker.
-Decompressed UnLzma(QByteArrayView props, QByteArrayView in, std::uint32_t declaredLength, std::int64_t cap) {
-    Decompressed out;
-    lzma_filter filters[2];
-    filters[0].id = LZMA_FILTER_LZMA1;
-    filters[0].options = nullptr;
-    filters[1].id = LZMA_VLI_UNKNOWN;
-    if (props.size() != 5 ||
-        lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const std::uint8_t*>(props.data()),
-                               5) != LZMA_OK) {
-        out.cut = true;
-        return out;
-    }
-    // The decoder allocates its whole dictionary at once: never more than
-    // the movie can fill.
-    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    const std::int64_t needed =
-        std::clamp<std::int64_t>(std::int64_t{declaredLength}, LZMA_DICT_SIZE_MIN, cap);
-    options->dict_size = static_cast<std::uint32_t>(std::min<std::int64_t>(options->dict_size, needed));
-    options->dict_size = std::max<std::uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
-    lzma_stream s = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_raw_decoder(&s, filters);
-    std::free(filters[0].options);
-    if (init != LZMA_OK) {
-        out.cut = true;
-        return out;
-    }
-    s.next_in = reinterpret_cast<const std::uint8_t*>(in.data());
-    s.avail_in = static_cast<std::size_t>(in.size());
-    lzma_ret rc = LZMA_OK;
-    while (rc == LZMA_OK) {
-        if (out.bytes.size() >= cap) {
-            out.cut = true;
-            break;
-        }
-        const qsizetype room = std::min<qsizetype>(kChunk, cap - out.bytes.size());
-        const qsizetype before = out.bytes.size();
-        out.bytes.resize(before + room);
-        s.next_out = reinterpret_cast<std::uint8_t*>(out.bytes.data() + before);
-        s.avail_out = static_cast<std::size_t>(room);
-        rc = lzma_code(&s, LZMA_RUN);
-        out.bytes.resize(before + room - static_cast<qsizetype>(s.avail_out));
-        // Without an end marker the data simply runs out.
-        if (rc == LZMA_OK && s.avail_in == 0 && s.avail_out != 0) break;
-    }
-    if (rc != LZMA_OK && rc != LZMA_STREAM_END) out.cut = true;
-    lzma_end(&s);
-    return out;
-}
 
 std::uint32_t Le32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -274,12 +218,12 @@ SwfMovieResult MovieReader::Read(QByteArray file, const SwfLimits& limits) {
             8, static_cast<qsizetype>(std::min<std::int64_t>(file.size() - 8, limits.maxMovieBytes)));
         cut = file.size() - 8 > limits.maxMovieBytes;
     } else if (zlib) {
-        Decompressed d = InflateBounded(Mid(file, 8), limits.maxMovieBytes);
+        Inflated d = InflateBounded(Mid(file, 8), limits.maxMovieBytes);
         movie->bytes_ = std::move(d.bytes);
         cut = d.cut;
     } else {
         if (file.size() < 17) return SwfError::BadHeader;
-        Decompressed d = UnLzma(Mid(file, 12, 5), Mid(file, 17), declaredBody, limits.maxMovieBytes);
+        Inflated d = UnpackLzmaBounded(Mid(file, 12, 5), Mid(file, 17), declaredBody, limits.maxMovieBytes);
         movie->bytes_ = std::move(d.bytes);
         cut = d.cut;
     }

@@ -20,6 +20,7 @@
 #include "platform/flash/swf_sound_mix.h"
 #include "platform/flash/swf_sound_speex.h"
 #include "platform/flash/swf_tags.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
 
@@ -189,7 +190,10 @@ struct BusNews {
 
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* news = static_cast<BusNews*>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) news->failed = true;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        LogBusError(message);
+        news->failed = true;
+    }
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) news->ended = true;
     // Only the pipeline itself posts this on its bus: its elements' go to it.
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE) ++news->asyncDone;

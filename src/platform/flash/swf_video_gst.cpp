@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/flash/swf_bits.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
 
@@ -86,6 +87,7 @@ GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* box = static_cast<Outbox*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        LogBusError(message);
         box->failed = true;
         box->arrived.notify_all();
     }

@@ -232,8 +232,16 @@ void Form::SetWindowState(std::int16_t state) {
     QWidget* w = widget();
     if (w == nullptr) return;
     // Only what changes the state: setting the state a window has already
-    // leaves it alone (a minimised window stays where it is).
-    if (state == WindowState()) return;
+    // leaves it alone (a minimised window stays where it is). Already means
+    // by Qt's record and by what was last asked of the window manager: a
+    // full screen the manager has not shown yet, or has dropped, still
+    // stands until it is taken back.
+    const Qt::WindowStates held = platform::detail::HeldWindowState(w);
+    const bool heldZoomed = held & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const std::int16_t heldState = held & Qt::WindowMinimized ? vbMinimized
+                                   : heldZoomed               ? vbMaximized
+                                                              : vbNormal;
+    if (state == WindowState() && state == heldState) return;
     switch (state) {
         case vbMinimized:
             w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
@@ -245,7 +253,7 @@ void Form::SetWindowState(std::int16_t state) {
         default: {
             // Back to the place and size it had before it was maximized: not
             // every window system puts them back by itself.
-            const bool zoomed = w->isMaximized() || w->isFullScreen();
+            const bool zoomed = w->isMaximized() || w->isFullScreen() || heldZoomed;
             platform::detail::AskWindowState(
                 w, w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
             if (zoomed) platform::detail::RestoreNormalPlace(w);

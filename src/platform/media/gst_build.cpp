@@ -12,6 +12,7 @@
 
 #include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/media/rm_index_source.h"
 #include "platform/media/video_surface.h"
@@ -216,37 +217,107 @@ GstPadProbeReturn OnGrabbed(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
+struct TrialHook {
+    std::atomic<int>* sinks;
+    std::shared_ptr<SeekTrial::Ends> ends;
+};
+
+// Where a buffer that reaches a trial's sink ends, in the stream's time.
+GstPadProbeReturn OnTrialBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (buffer == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (event == nullptr) return GST_PAD_PROBE_OK;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    const GstClockTime start = GST_BUFFER_PTS(buffer);
+    const GstClockTime end = start + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+    const bool timed = segment->format == GST_FORMAT_TIME;
+    const guint64 from =
+        timed ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, start) : GST_CLOCK_TIME_NONE;
+    const guint64 to =
+        timed ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end) : GST_CLOCK_TIME_NONE;
+    gst_event_unref(event);
+    if (from == GST_CLOCK_TIME_NONE || to == GST_CLOCK_TIME_NONE) return GST_PAD_PROBE_OK;
+    const auto seconds = [](guint64 t) { return static_cast<double>(t) / static_cast<double>(GST_SECOND); };
+    auto* ends = static_cast<TrialHook*>(data)->ends.get();
+    std::lock_guard lock(ends->mutex);
+    ends->earliest = std::min(ends->earliest.value_or(seconds(from)), seconds(from));
+    ends->latest = std::max(ends->latest.value_or(0.0), seconds(to));
+    return GST_PAD_PROBE_OK;
+}
+
 void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
+    auto* hook = static_cast<TrialHook*>(data);
     // A queue per stream: one demuxer thread feeds every sink, and each
     // sink holds it while it prerolls.
     ElementRef pipeline = ElementRef::Adopt(GST_ELEMENT(gst_element_get_parent(parse)));
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     g_object_set(sink, "sync", FALSE, nullptr);
+    PadRef sinkPad = PadRef::Adopt(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_add_probe(sinkPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnTrialBuffer, hook, nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), queue, sink, nullptr);
     gst_element_link(queue, sink);
     PadRef queuePad = PadRef::Adopt(gst_element_get_static_pad(queue, "sink"));
     gst_pad_link(pad, queuePad.get());
     gst_element_sync_state_with_parent(sink);
     gst_element_sync_state_with_parent(queue);
-    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+    hook->sinks->fetch_add(1);
 }
 
-bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks) {
+void FreeTrialHook(gpointer data, GClosure*) {
+    delete static_cast<TrialHook*>(data);
+}
+
+// Whether an element made by the factory runs anywhere inside bin.
+bool HoldsElementOf(GstElement* bin, const char* factoryName) {
+    bool found = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done && !found) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                auto* element = GST_ELEMENT(g_value_get_object(&item));
+                GstElementFactory* factory = gst_element_get_factory(element);
+                found = factory != nullptr &&
+                        g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName);
+                g_value_reset(&item);
+                break;
+            }
+            case GST_ITERATOR_RESYNC:
+                gst_iterator_resync(it);
+                break;
+            default:
+                done = true;
+                break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks,
+             InnerErrors& innerErrors) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        if (InnerErrorStands(pipeline, innerErrors)) return false;
         // The parser's outputs, and so the sinks, come after the pipeline
         // itself has paused; only prerolled sinks tell anything.
         if (sinks.load() == 0) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+                LogBusError(error);
                 gst_message_unref(error);
                 return false;
             }
             continue;
         }
         if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            LogBusError(error);
             gst_message_unref(error);
             return false;
         }
@@ -270,7 +341,9 @@ SeekTrial::SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMedi
     pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
     gst_bin_add_many(GST_BIN(pipeline_.get()), src, parse, nullptr);
     gst_element_link(src, parse);
-    g_signal_connect(parse, "pad-added", G_CALLBACK(OnTrialPad), &sinks_);
+    g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnTrialPad), new TrialHook{&sinks_, ends_},
+                          FreeTrialHook, GConnectFlags(0));
+    WatchInnerErrors(pipeline_.get(), innerErrors_);
     bus_ = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
     started_ = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
@@ -279,7 +352,37 @@ SeekTrial::~SeekTrial() {
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
 }
 
-bool SeekTrial::Finish(int timeoutMs) {
+std::optional<double> SeekTrial::ReadLength(int timeoutMs) {
+    // The streams' first buffers came with the preroll; for the end the
+    // last seconds are enough: it is where the last buffer ends.
+    constexpr double kTail = 2.0;
+    gint64 length = 0;
+    if (!gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &length) || length <= 0) return {};
+    const double from = std::max(0.0, static_cast<double>(length) / static_cast<double>(GST_SECOND) - kTail);
+    std::optional<double> first;
+    {
+        std::lock_guard lock(ends_->mutex);
+        first = ends_->earliest;
+        ends_->latest.reset();
+    }
+    if (!first) return {};
+    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 static_cast<gint64>(from * static_cast<double>(GST_SECOND))) ||
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return {};
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus_.get(), static_cast<GstClockTime>(timeoutMs) * GST_MSECOND,
+                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message != nullptr && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message != nullptr) gst_message_unref(message);
+    if (!ended) return {};
+    std::lock_guard lock(ends_->mutex);
+    if (!ends_->latest || *ends_->latest <= *first) return {};
+    return *ends_->latest - *first;
+}
+
+bool SeekTrial::Finish(int timeoutMs, bool measureEnd) {
     if (!started_) return false;
     const auto start = std::chrono::steady_clock::now();
     const auto left = [&] {
@@ -289,10 +392,11 @@ bool SeekTrial::Finish(int timeoutMs) {
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
     };
     bool takes =
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_) &&
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_) &&
         gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_);
+        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_);
+    if (takes && measureEnd) measuredLength_ = ReadLength(left());
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     started_ = false;
     return takes;
@@ -363,6 +467,7 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.source = std::make_shared<SourceStreams>();
     rec.trial = std::make_unique<SeekTrial>(*uri, index);
     GstElement* bin = rec.element.get();
+    WatchInnerErrors(bin, rec.source->innerErrors);
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);
     auto* hook = new SourceHook{rec.source, bin};
@@ -380,10 +485,16 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     if (gst_element_set_state(bin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
         std::unique_lock lock(streams->mutex);
+        bool inside = false;
         while (!failed.load() && !(known = AllPinsKnown(*streams)) &&
                std::chrono::steady_clock::now() < deadline) {
             streams->changed.wait_for(lock, std::chrono::milliseconds(20));
+            lock.unlock();
+            inside = InnerErrorStands(bin, *streams->innerErrors);
+            lock.lock();
+            if (inside) break;
         }
+        if (inside) failed = true;
     }
     if (!known || failed.load() || streams->pins.empty()) {
         const HResult hr = known || failed.load() ? HResult::CannotRender : HResult::Timeout;
@@ -392,6 +503,9 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
         // next try, as long as nothing else failed.
         failed = false;
         return hr;
+    }
+    for (auto& added : filters_) {
+        if (added.element.get() == bin) added.lengthEstimated = HoldsElementOf(bin, "mpegpsdemux");
     }
     return bin;
 }

@@ -459,7 +459,7 @@ bool GstEngineReady() {
     static const bool ready = [] {
         if (!gst::InitializeEngine()) return false;
         for (const char* name : {"filesrc", "parsebin", "queue", "audioconvert", "audioresample",
-                                 "videoconvert", "volume", "appsink", "capsfilter", "fakesink"}) {
+                                 "videoconvertscale", "volume", "appsink", "capsfilter", "fakesink"}) {
             GstElementFactory* factory = gst_element_factory_find(name);
             if (factory == nullptr) return false;
             gst_object_unref(factory);

@@ -9,10 +9,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "platform/media/gst_graph.h"
+#include "platform/media/gst_log.h"
 #include "platform/media/video_surface.h"
 
 namespace tolvanix::platform::gst {
@@ -30,6 +32,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
             core->eos = true;
             break;
         case GST_MESSAGE_ERROR:
+            LogBusError(message);
             core->failed = true;
             break;
         default:
@@ -47,7 +50,82 @@ double ToSeconds(gint64 time) {
     return static_cast<double>(time) / static_cast<double>(GST_SECOND);
 }
 
+// --- errors kept from the bus -------------------------------------------------
+
+GQuark InnerErrorsQuark() {
+    static const GQuark quark = g_quark_from_static_string("tolvanix-inner-errors");
+    return quark;
+}
+
+// The engine's hook on every message an element posts, before any bin sees
+// it. Runs on the posting thread.
+void OnPostMessage(GObject*, GstClockTime, GstElement* element, GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || element == nullptr) return;
+    GstObject* object = GST_OBJECT(gst_object_ref(element));
+    while (object != nullptr) {
+        if (auto* watch = static_cast<std::shared_ptr<InnerErrors>*>(
+                g_object_get_qdata(G_OBJECT(object), InnerErrorsQuark()))) {
+            std::lock_guard lock((*watch)->mutex);
+            (*watch)->posters.push_back(ElementRef::Borrow(element));
+            gst_object_unref(object);
+            return;
+        }
+        GstObject* parent = gst_object_get_parent(object);
+        gst_object_unref(object);
+        object = parent;
+    }
+}
+
+// A tracer of our own that only carries the hook.
+struct ErrorWatcher {
+    GstTracer parent;
+};
+struct ErrorWatcherClass {
+    GstTracerClass parentClass;
+};
+
+GType ErrorWatcherType() {
+    static const GType type =
+        g_type_register_static_simple(GST_TYPE_TRACER, "TolvanixErrorWatcher", sizeof(ErrorWatcherClass),
+                                      nullptr, sizeof(ErrorWatcher), nullptr, GTypeFlags(0));
+    return type;
+}
+
+// Once, before the first pipeline: the hooks are not meant to change while
+// elements post.
+void InstallErrorWatcher() {
+    auto* watcher = GST_TRACER(g_object_new(ErrorWatcherType(), nullptr));
+    gst_object_ref_sink(watcher);
+    gst_tracing_register_hook(watcher, "element-post-message-pre", G_CALLBACK(OnPostMessage));
+    gst_object_unref(watcher);  // the hook holds its own reference
+}
+
 }  // namespace
+
+void WatchInnerErrors(GstElement* bin, const std::shared_ptr<InnerErrors>& errors) {
+    g_object_set_qdata_full(G_OBJECT(bin), InnerErrorsQuark(), new std::shared_ptr<InnerErrors>(errors),
+                            [](gpointer data) { delete static_cast<std::shared_ptr<InnerErrors>*>(data); });
+}
+
+bool InnerErrorStands(GstElement* bin, InnerErrors& errors) {
+    std::vector<ElementRef> posters;
+    {
+        std::lock_guard lock(errors.mutex);
+        posters = errors.posters;
+    }
+    for (const ElementRef& poster : posters) {
+        // Kept and brought up: it runs with what it found. An element that
+        // failed to come up is stopped and taken out for the next one.
+        GstState state = GST_STATE_VOID_PENDING;
+        GST_OBJECT_LOCK(poster.get());
+        state = GST_STATE(poster.get());
+        GST_OBJECT_UNLOCK(poster.get());
+        if (gst_object_has_as_ancestor(GST_OBJECT(poster.get()), GST_OBJECT(bin)) &&
+            state >= GST_STATE_PAUSED)
+            return true;
+    }
+    return false;
+}
 
 bool InitializeEngine() {
     static const bool ready = [] {
@@ -60,7 +138,9 @@ bool InitializeEngine() {
         mallopt(M_ARENA_MAX, kAllocatorArenas);
         GError* error = nullptr;
         const bool initialized = gst_init_check(nullptr, nullptr, &error);
+        LogGError("starting GStreamer", error);
         g_clear_error(&error);
+        if (initialized) InstallErrorWatcher();
         return initialized;
     }();
     return ready;
@@ -117,10 +197,17 @@ void GraphCore::ReleaseSources() {
     }
 }
 
+bool GraphCore::SourceFailedInside() const {
+    for (const auto& rec : filters_) {
+        if (rec.source && InnerErrorStands(rec.element.get(), *rec.source->innerErrors)) return true;
+    }
+    return false;
+}
+
 HResult GraphCore::WaitSettled(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (failed.load()) return HResult::Fail;
+        if (failed.load() || SourceFailedInside()) return HResult::Fail;
         const GstStateChangeReturn ret =
             gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return HResult::Ok;
@@ -170,6 +257,8 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
             duration > 0)
             duration_ = ToSeconds(duration);
         seekable_ = TrialsSeekable();
+        // How long a stream whose length was only estimated really lasts.
+        if (measuredLength_ && *measuredLength_ > duration_.value_or(0.0)) duration_ = measuredLength_;
         // A position and rate asked for before come in with the first seek,
         // unless the sources already started there. The beginning at the
         // normal rate needs no seek: the graph prerolled there.
@@ -186,6 +275,7 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
         if (!seekable_) {
             rate_ = 1.0;
             lastPosition_ = 0.0;
+            heldPosition_.reset();
         }
         pendingPosition_.reset();
     }
@@ -224,10 +314,48 @@ GstEvent* GraphCore::MakeSeek(double rate, double start) const {
         toEnd ? static_cast<gint64>(GST_CLOCK_TIME_NONE) : static_cast<gint64>(ToClock(end)));
 }
 
+double GraphCore::FrameInterval() const {
+    constexpr double kCommonInterval = 0.04;  // 25 frames a second
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        std::vector<PadRef> pins;
+        {
+            std::lock_guard lock(rec.source->mutex);
+            pins = rec.source->pins;
+        }
+        for (const PadRef& pin : pins) {
+            if (!gst_pad_is_linked(pin.get())) continue;
+            CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
+            if (!caps || gst_caps_is_empty(caps.get())) continue;
+            const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+            gint num = 0;
+            gint den = 0;
+            if (g_str_has_prefix(gst_structure_get_name(structure), "video/") &&
+                gst_structure_get_fraction(structure, "framerate", &num, &den) && num > 0 && den > 0)
+                return static_cast<double>(den) / static_cast<double>(num);
+        }
+    }
+    return kCommonInterval;
+}
+
+double GraphCore::SeekTarget(double start) {
+    if (!duration_) duration_ = HeaderDuration();
+    if (!duration_) return start;
+    // An accurate seek shows the frame that covers its start: one frame's
+    // time before the end is the last frame.
+    const double last = std::max(0.0, *duration_ - FrameInterval());
+    return start > last ? last : start;
+}
+
 HResult GraphCore::DoSeek(double rate, double start) {
-    if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, start))) return HResult::NotSeekable;
+    const double target = SeekTarget(start);
+    if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, target))) return HResult::NotSeekable;
     eos = false;
     lastPosition_ = start;
+    if (target != start)
+        heldPosition_ = start;
+    else
+        heldPosition_.reset();
     return HResult::Ok;
 }
 
@@ -239,15 +367,22 @@ bool GraphCore::TrialsSeekable() {
     bool all = trialsSeekable_.value_or(true);
     for (auto& rec : filters_) {
         if (!rec.source || !rec.trial) continue;
-        all = all && rec.trial->Finish(kSeekTrialTimeoutMs);
+        all = all && rec.trial->Finish(kSeekTrialTimeoutMs, rec.lengthEstimated);
+        if (const auto length = rec.trial->MeasuredLength())
+            measuredLength_ = std::max(measuredLength_.value_or(0.0), *length);
         rec.trial.reset();
     }
     trialsSeekable_ = all;
     return all;
 }
 
+bool GraphCore::LengthEstimated() const {
+    return std::any_of(filters_.begin(), filters_.end(),
+                       [](const FilterRec& rec) { return rec.lengthEstimated; });
+}
+
 std::optional<double> GraphCore::HeaderDuration() {
-    if (failed.load()) return std::nullopt;
+    if (failed.load() || LengthEstimated()) return std::nullopt;
     // The longest of the streams that are rendered, as the whole graph
     // would answer once prerolled.
     std::optional<double> longest;
@@ -281,7 +416,8 @@ void GraphCore::StartSourcesAtPending() {
     // pins: a seek sent up one of its rendered pins moves all its streams,
     // and the data that waits is the data from there on.
     bool moved = true;
-    GstEvent* seek = MakeSeek(rate_, wanted.start);
+    const double target = SeekTarget(wanted.start);
+    GstEvent* seek = MakeSeek(rate_, target);
     for (const auto& rec : filters_) {
         if (!rec.source) continue;
         PadRef pin;
@@ -302,6 +438,10 @@ void GraphCore::StartSourcesAtPending() {
     sourceStart_ = wanted;
     eos = false;
     lastPosition_ = wanted.start;
+    if (target != wanted.start)
+        heldPosition_ = wanted.start;
+    else
+        heldPosition_.reset();
 }
 
 HResult GraphCore::Run() {
@@ -359,6 +499,7 @@ Result<double> GraphCore::Position() {
     // The end, and a stream that failed while playing, read as the end, so
     // that the player moves on instead of waiting on a frozen position.
     if ((eos.load() || failed.load()) && duration_) return lastPosition_ = *duration_;
+    if (heldPosition_) return lastPosition_ = *heldPosition_;
     gint64 position = 0;
     if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0) {
         double seconds = ToSeconds(position);

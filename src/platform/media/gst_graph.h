@@ -39,6 +39,23 @@ inline constexpr int kReadyTimeoutMs = 10000;
 
 enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer, NullRenderer };
 
+// Errors that never reach the pipeline. parsebin keeps back what an element
+// reports while it brings the element up, in case it has to try another;
+// a demuxer that reads the file on a thread of its own can find it
+// unplayable in that very instant, and nothing else would ever be said.
+// The elements that reported an error inside a watched bin are noted here
+// (on the thread that reported it).
+struct InnerErrors {
+    std::mutex mutex;
+    std::vector<ElementRef> posters;
+};
+
+// Notes the errors reported inside bin from now on.
+void WatchInnerErrors(GstElement* bin, const std::shared_ptr<InnerErrors>& errors);
+// Whether an element that reported an error still runs inside bin: one that
+// parsebin put aside for another is no failure of the file.
+bool InnerErrorStands(GstElement* bin, InnerErrors& errors);
+
 // The streams of a source filter, filled by its streaming thread while the
 // source looks into the file.
 struct SourceStreams {
@@ -51,6 +68,7 @@ struct SourceStreams {
     std::atomic<bool> dataArrived{false};
     bool released = false;  // pads found later are dropped, not exposed
     int counter = 0;
+    std::shared_ptr<InnerErrors> innerErrors = std::make_shared<InnerErrors>();
 };
 
 // Whether a file really takes a seek: some streams claim seeking and then
@@ -58,18 +76,39 @@ struct SourceStreams {
 // so a refusal costs nothing but the trial. It starts with the source filter
 // and prerolls on its own threads while the graph is built and prerolled;
 // Finish blocks the UI thread at most timeoutMs.
+//
+// For a stream whose length the demuxer only estimates, the trial also reads
+// how long it really lasts: from where its first buffer starts to where the
+// last one ends, playing the last seconds through.
 class SeekTrial {
   public:
     SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMediaIndex>& index);
     ~SeekTrial();
     SeekTrial(const SeekTrial&) = delete;
     SeekTrial& operator=(const SeekTrial&) = delete;
-    bool Finish(int timeoutMs);
+    // measureEnd: read the stream's end as well, when the seek is taken.
+    bool Finish(int timeoutMs, bool measureEnd = false);
+    // How long the stream lasts from its first buffer to the end of its
+    // last; known after a Finish that read it.
+    std::optional<double> MeasuredLength() const { return measuredLength_; }
+
+    // Streaming threads: the sinks' earliest buffer start and latest end, in
+    // the streams' own time.
+    struct Ends {
+        std::mutex mutex;
+        std::optional<double> earliest;
+        std::optional<double> latest;
+    };
 
   private:
+    std::optional<double> ReadLength(int timeoutMs);
+
     ElementRef pipeline_;
     BusRef bus_;
     std::atomic<int> sinks_{0};
+    std::shared_ptr<Ends> ends_ = std::make_shared<Ends>();
+    std::optional<double> measuredLength_;
+    std::shared_ptr<InnerErrors> innerErrors_ = std::make_shared<InnerErrors>();
     bool started_ = false;
 };
 
@@ -95,7 +134,10 @@ struct FilterRec {
     std::shared_ptr<SourceStreams> source;   // Source
     std::shared_ptr<GrabberFrames> grabber;  // Grabber
     std::unique_ptr<SeekTrial> trial;        // Source, until the graph first gets ready
-    GstElement* graphVolume = nullptr;       // AudioRenderer: owned by the bin
+    // Source: its demuxer only estimates the length before it has played
+    // (MPEG program streams: from the first and last time stamps it finds).
+    bool lengthEstimated = false;
+    GstElement* graphVolume = nullptr;  // AudioRenderer: owned by the bin
 };
 
 class GraphCore : public std::enable_shared_from_this<GraphCore> {
@@ -172,15 +214,25 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult EnsureReady(bool waitForSeek = true);
     // A graph that did not get ready stays failed.
     HResult GiveUp(HResult hr);
+    // An error the engine reported inside a source that kept it from the bus.
+    bool SourceFailedInside() const;
     HResult WaitSettled(int timeoutMs);
     // A flushing, accurate seek from start with the stop position set.
     GstEvent* MakeSeek(double rate, double start) const;
+    // Where a seek to start goes: the very end has no frame after it, so a
+    // seek there goes to the last frame's time instead (the position still
+    // reads as the place asked for).
+    double SeekTarget(double start);
+    // The time between two frames of the rendered picture; a common one
+    // when the graph has no picture or its rate is not known.
+    double FrameInterval() const;
     HResult DoSeek(double rate, double start);
     void ApplyRunState();
     // Before the first preroll: the duration as the streams' demuxers
     // know it from the file's header, without prerolling; nothing when
-    // they cannot tell yet.
+    // they cannot tell yet, or only estimate it.
     std::optional<double> HeaderDuration();
+    bool LengthEstimated() const;
     // The seek trials of the sources, each waited for once; whether every
     // source takes a seek.
     bool TrialsSeekable();
@@ -200,7 +252,8 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     bool cueing_ = false;     // ready, but its first seek not yet waited for
     std::optional<HResult> broken_;
     std::optional<double> pendingPosition_;
-    std::optional<bool> trialsSeekable_;  // known once the trials are done
+    std::optional<bool> trialsSeekable_;    // known once the trials are done
+    std::optional<double> measuredLength_;  // how long the trials found the streams last
     // Where the sources start: start, rate and stop (negative: none); the
     // beginning at the normal rate until they are moved before the preroll.
     struct SourceStart {
@@ -216,6 +269,9 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     double rate_ = 1.0;
     bool seekable_ = false;
     double lastPosition_ = 0.0;
+    // Sought to the very end: the position reads as the place sought until
+    // the next seek, not as the last frame's time it went to.
+    std::optional<double> heldPosition_;
     std::optional<double> duration_;
 
     // Picture.

@@ -91,6 +91,10 @@ void GraphCore::TearDownPicture() {
         std::lock_guard lock(slot_->mutex);
         slot_->alive = false;
         slot_->latest.reset();
+        slot_->decoded.reset();
+        slot_->arriving.reset();
+        slot_->sizer.reset();
+        slot_->scaler.reset();
     }
     if (surface_) {
         surface_->Detach();
@@ -105,7 +109,7 @@ Result<std::pair<int, int>> GraphCore::VideoSize() {
     if (!VideoRenderer()) return HResult::NoInterface;
     const HResult hr = EnsureReady();
     if (Failed(hr)) return hr;
-    SampleRef sample = slot_ ? slot_->Take() : SampleRef();
+    SampleRef sample = slot_ ? slot_->Decoded() : SampleRef();
     GstVideoInfo info;
     if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) return HResult::Fail;
     return std::make_pair(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
@@ -115,9 +119,13 @@ HResult GraphCore::CurrentImage(std::int32_t& sizeBytes, std::int32_t* dib) {
     if (!VideoRenderer()) return HResult::NoInterface;
     const HResult hr = EnsureReady();
     if (Failed(hr)) return hr;
-    SampleRef sample = slot_ ? slot_->Take() : SampleRef();
+    SampleRef sample = slot_ ? slot_->Decoded() : SampleRef();
     if (!sample) return HResult::Unexpected;
-    return WriteDib(sample.get(), sizeBytes, dib);
+    // The frame is converted only now, for the capture, at the video's size.
+    if (!dib) return WriteDib(sample.get(), sizeBytes, dib);
+    SampleRef bgrx = ToBgrx(sample.get());
+    if (!bgrx) return HResult::Fail;
+    return WriteDib(bgrx.get(), sizeBytes, dib);
 }
 
 HResult WriteDib(GstSample* sample, std::int32_t& sizeBytes, std::int32_t* dib) {

@@ -1,8 +1,11 @@
 #include "platform/media/gst_renderers.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <QByteArray>
+
+#include <utility>
 
 #include "platform/media/gst_ref.h"
 #include "platform/media/video_surface.h"
@@ -48,6 +51,17 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data, bool preroll) {
     static_cast<FrameSlot*>(data)->Offer(SampleRef::Adopt(own));
     return GST_FLOW_OK;
 }
+// In front of the scaler: the frame as decoded, kept (not copied) for the
+// video's size and for captures.
+GstPadProbeReturn OnDecoded(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad));
+    if (!buffer || !caps) return GST_PAD_PROBE_OK;
+    static_cast<FrameSlot*>(data)->Arriving(
+        SampleRef::Adopt(gst_sample_new(buffer, caps.get(), nullptr, nullptr)));
+    return GST_PAD_PROBE_OK;
+}
+
 GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
     return OnSample(sink, data, false);
 }
@@ -85,18 +99,37 @@ void AddGhost(GstElement* bin, GstElement* element, const char* padName, const c
 }
 
 GstElement* MakePictureOutput(FrameSlot* slot) {
-    static const char* const chain[] = {"videoconvert", "appsink", nullptr};
+    // One pass scales and converts each frame to the window's size; the
+    // slot's sizer sets that size as the window takes it.
+    static const char* const chain[] = {"videoconvertscale", "capsfilter", "appsink", nullptr};
     std::vector<GstElement*> made;
     GstElement* bin = MakeBin(chain, &made);
     if (!bin) return nullptr;
-    GstAppSink* sink = GST_APP_SINK(made[1]);
+    // Nearest-neighbour, as the picture was always stretched, and the
+    // chroma taken as it lies, not resampled first: that pass cost as much
+    // as the scaling (measured on 720p into 500x400: 0.015 s of CPU per
+    // second of video). The window's size sets the threads
+    // (FrameSlot::AskSize).
+    g_object_set(made[0], "method", 0, "chroma-mode", GST_VIDEO_CHROMA_MODE_NONE, "n-threads", 1u, nullptr);
     CapsRef caps = CapsRef::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
-    gst_app_sink_set_caps(sink, caps.get());
+    g_object_set(made[1], "caps", caps.get(), nullptr);
+    GstAppSink* sink = GST_APP_SINK(made[2]);
     g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-buffers", 1u, "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = OnNewPreroll;
     callbacks.new_sample = OnNewSample;
     gst_app_sink_set_callbacks(sink, &callbacks, slot, nullptr);
+    PadRef in = PadRef::Adopt(gst_element_get_static_pad(made[0], "sink"));
+    gst_pad_add_probe(in.get(), GST_PAD_PROBE_TYPE_BUFFER, OnDecoded, slot, nullptr);
+    QSize window;
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->scaler = ElementRef::Borrow(made[0]);
+        slot->sizer = ElementRef::Borrow(made[1]);
+        window = std::exchange(slot->asked, QSize());
+    }
+    // A window made before this output keeps its size.
+    if (!window.isEmpty()) slot->AskSize(window);
     AddGhost(bin, made[0], "sink", "in");
     return bin;
 }

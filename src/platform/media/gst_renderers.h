@@ -1,7 +1,9 @@
 // The player's two outputs as GStreamer bins, shared by every engine that
 // plays through GStreamer (the filter graph and the DVD engine):
-//   the picture output converts to BGRx and hands each decoded frame to a
-//     FrameSlot, from which a VideoSurface paints it;
+//   the picture output scales and converts each decoded frame in one pass to
+//     BGRx at the size its window asks for (video_surface.h) and hands it,
+//     with the frame as decoded, to a FrameSlot, from which a VideoSurface
+//     paints it;
 //   the sound output converts to stereo float, applies the player's own
 //     volume and mute (platform/sound/wave_out.h) sample by sample and plays
 //     into the process's audio sink.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -152,6 +153,7 @@ struct RegistryStore::Impl {
     QString fixedFolder;  // empty: follow the environment
     std::mutex mutex;
     std::array<HiveCache, 3> hives;
+    QString lastWriteError;
 
     QString Folder() const { return fixedFolder.isEmpty() ? DefaultFolder() : fixedFolder; }
     QString File(RegHive hive) const { return Folder() + "/" + HiveBaseName(hive) + ".json"; }
@@ -198,22 +200,35 @@ struct RegistryStore::Impl {
     template <typename Change>
     bool Modify(RegHive hive, Change change) {
         std::lock_guard guard(mutex);
-        if (!EnsureFolder(Folder())) return false;
+        lastWriteError.clear();
+        errno = 0;
+        if (!EnsureFolder(Folder())) return Refused("cannot make the folder", Folder());
         HiveLock lock(LockFile(hive));
-        if (!lock.held()) return false;
+        if (!lock.held()) return Refused("cannot lock", LockFile(hive));
         // Every write of the hive runs under this lock, so a temporary file
         // beside it now is one a killed writer left behind.
         RemoveLeftoverTemporaries(File(hive));
         HiveCache& c = Current(hive, true);
         // A file we cannot read is never written over: its values would be lost.
-        if (c.seen.state == Snapshot::Unreadable || !change(*c.root)) return false;
+        if (c.seen.state == Snapshot::Unreadable)
+            return Refused("cannot read, so will not write over", c.file);
+        if (!change(*c.root)) return false;
         QByteArray bytes = Serialize(*c.root);
+        errno = 0;
         if (!WriteFileAtomically(c.file, bytes, 0600)) {
             c.valid = false;  // the tree no longer matches the file
-            return false;
+            return Refused("cannot write", c.file);
         }
         c.seen = {Snapshot::Present, std::move(bytes)};
         return true;
+    }
+
+    // Keeps why a write failed, with the system's reason when it gave one.
+    bool Refused(const char* what, const QString& file) {
+        const int error = errno;
+        lastWriteError = QString::fromLatin1(what) + u' ' + file;
+        if (error != 0) lastWriteError += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        return false;
     }
 };
 
@@ -237,6 +252,11 @@ QString RegistryStore::DefaultFolder() {
 
 QString RegistryStore::Folder() const {
     return impl_->Folder();
+}
+
+QString RegistryStore::LastWriteError() const {
+    std::lock_guard guard(impl_->mutex);
+    return impl_->lastWriteError;
 }
 QString RegistryStore::HiveFile(RegHive hive) const {
     return impl_->File(hive);

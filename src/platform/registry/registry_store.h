@@ -107,6 +107,11 @@ class RegistryStore {
     QStringList SubKeyNames(RegHive hive, const QString& path);
     QStringList ValueNames(RegHive hive, const QString& path);
 
+    // Why the last change of a hive was not written ("cannot write ...:
+    // Permission denied"); empty after a change that was written or that had
+    // nothing to write.
+    QString LastWriteError() const;
+
     // Folder of the default store: $XDG_CONFIG_HOME/tolvanix or
     // ~/.config/tolvanix.
     static QString DefaultFolder();

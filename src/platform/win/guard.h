@@ -1,21 +1,45 @@
-// The barrier around every event handler, timer tick and window procedure:
-// an exception thrown inside is logged once, with the place it came from,
-// and goes no further. Failures stay local to the handler that had them.
+// The barrier around every event handler, timer tick, window procedure and
+// step that stands alone: an exception thrown inside is logged with the
+// place it came from and goes no further. Failures stay local to the
+// handler or step that had them, silent to the user but never to the log.
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <utility>
 
 namespace tolvanix::platform {
 
-// Writes one failure line (qWarning, and the sink when one is set).
+// The category of the barriers' lines ("tolvanix.failure").
+Q_DECLARE_LOGGING_CATEGORY(lcFailure)
+
+// Writes one failure line in lcFailure: the first failure from a place in
+// full, later ones from the same place as a count (at 10, 100, 1000, ...).
+// Every failure also goes to the sink when one is set.
 void LogHandlerFailure(const QString& where, const QString& what);
 
-// Replaces where failure lines go as well as qWarning; an empty function
-// removes it. Tests count failures with it.
-void SetHandlerFailureSink(std::function<void(const QString& line)> sink);
+// Where failure reports go besides the log, one call per failure with
+// "where: what"; an empty function removes it. Answers the sink it
+// replaced, so that a test can take the sink over and give it back.
+using FailureSink = std::function<void(const QString& line)>;
+FailureSink SetHandlerFailureSink(FailureSink sink);
+
+// "Routine (file.cpp:42)" for a place in the code, the routine without its
+// return type, parameters and the program's namespaces; with a step's name,
+// "Routine, step (file.cpp:42)".
+QString PlaceOf(const std::source_location& at, const char* step = nullptr);
+
+// What an exception in flight says; call only inside a catch block.
+QString CaughtText();
+
+// Writes the exception in flight as a failure of the place of the call; for
+// a catch block that goes on with a fallback of its own.
+inline void LogCaughtFailure(std::source_location at = std::source_location::current()) {
+    LogHandlerFailure(PlaceOf(at), CaughtText());
+}
 
 // Runs fn; answers false when it threw (after logging), true otherwise.
 template <class F>
@@ -23,12 +47,34 @@ bool RunGuarded(const QString& where, F&& fn) {
     try {
         std::forward<F>(fn)();
         return true;
-    } catch (const std::exception& e) {
-        LogHandlerFailure(where, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        LogHandlerFailure(where, QStringLiteral("unknown exception"));
+        LogHandlerFailure(where, CaughtText());
     }
     return false;
+}
+
+// As above, named after the place of the call.
+template <class F>
+bool RunGuarded(F&& fn, std::source_location at = std::source_location::current()) {
+    try {
+        std::forward<F>(fn)();
+        return true;
+    } catch (...) {
+        LogHandlerFailure(PlaceOf(at), CaughtText());
+    }
+    return false;
+}
+
+// Runs fn and answers its result, or failed when it threw (after logging):
+// for routines whose failure is a value.
+template <class R, class F>
+R RunGuardedOr(R failed, F&& fn, std::source_location at = std::source_location::current()) {
+    try {
+        return std::forward<F>(fn)();
+    } catch (...) {
+        LogHandlerFailure(PlaceOf(at), CaughtText());
+    }
+    return failed;
 }
 
 }  // namespace tolvanix::platform

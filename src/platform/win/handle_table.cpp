@@ -57,6 +57,7 @@ Hwnd HandleOf(QObject* obj) {
     if (obj->isWidgetType()) {
         detail::InstallMessageTranslator(obj);
         detail::KeepTopLevel(static_cast<QWidget*>(obj));
+        detail::KeepNativeStacking(static_cast<QWidget*>(obj));
     }
     return h;
 }

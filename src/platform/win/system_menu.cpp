@@ -305,7 +305,7 @@ LResult DefaultSysCommand(Hwnd h, WParam command, LParam l) {
             ToolkitAction action;
             if (top->isMinimized()) {
                 ShowInState(top, Qt::WindowNoState);
-            } else if (top->isMaximized() || top->isFullScreen()) {
+            } else if (HeldWindowState(top) & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
                 // Not every window system puts the place and size back.
                 ShowInState(top, Qt::WindowNoState);
                 RestoreNormalPlace(top);

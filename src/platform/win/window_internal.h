@@ -32,6 +32,10 @@ WindowEntry* EntryOf(Hwnd h);
 // Installs the translator of Qt events into messages (message_events.cpp).
 void InstallMessageTranslator(QObject* widget);
 
+// Keeps the native windows of the widget's siblings stacked as the forms
+// order them whenever it gets one (window_services.cpp).
+void KeepNativeStacking(QWidget* widget);
+
 // True when a style without WS_CAPTION was written for the window: its
 // maximized state covers the whole screen.
 bool IsCaptionless(Hwnd h);

@@ -230,6 +230,13 @@ void RestoreNormalPlace(QWidget* top) {
     }
 }
 
+Qt::WindowStates HeldWindowState(const QWidget* top) {
+    if (top == nullptr) return Qt::WindowNoState;
+    const QVariant asked = top->property(kAskedState);
+    if (!asked.isValid()) return top->windowState();
+    return (top->windowState() & ~kKeptStates) | (Qt::WindowStates(QFlag(asked.toInt())) & kKeptStates);
+}
+
 void ShowInState(QWidget* top, Qt::WindowStates states) {
     if (top == nullptr) return;
     AskWindowState(top, states);

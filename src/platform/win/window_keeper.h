@@ -32,6 +32,14 @@ void AskWindowState(QWidget* top, Qt::WindowStates states);
 // The same, and the window shown.
 void ShowInState(QWidget* top, Qt::WindowStates states);
 
+// The state the program holds the window in: Qt's record with the maximized
+// and full-screen states the program last asked for, where it asked. Qt's
+// record follows what the window manager reports, which lags behind a
+// request or misses one the manager dropped; whoever changes the state by
+// what the window is in must read this, or an old request stays standing
+// and the keeper asks for it again.
+Qt::WindowStates HeldWindowState(const QWidget* top);
+
 // A frame for sizing without a title bar: Qt asks the window manager for a
 // frame with a title bar or for none at all, so the keeper asks for a border
 // alone, by its own hints, each time the window is made or shown.

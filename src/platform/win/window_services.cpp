@@ -13,9 +13,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
 #include <map>
 
 #include "platform/win/handle_table.h"
@@ -25,6 +28,46 @@
 
 namespace tolvanix::platform {
 namespace {
+
+// Native windows stack in the order they were made, not in the order the
+// forms give their controls. A widget that becomes native gives each of its
+// siblings a window of its own, and those made after it cover it on the
+// screen, whatever the forms put over them (a DVD host moved into the
+// picture makes the whole video window native, and the hidden capture boxes
+// came out over the picture). Whenever a control gets its window, its
+// parent's native children are stacked again as the forms order them, once
+// the toolkit has made all it makes at that time; the forms' own order
+// stays as it is.
+void RestackNativeChildren(QWidget* parent) {
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child == nullptr || child->isWindow() || child->internalWinId() == 0) continue;
+        if (QWindow* window = child->windowHandle()) window->raise();
+    }
+}
+
+class NativeStacking : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WinIdChange || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() || widget->parentWidget() == nullptr) return false;
+        QPointer<QWidget> parent = widget->parentWidget();
+        if (pending_.contains(parent.data())) return false;
+        pending_.insert(parent.data());
+        QMetaObject::invokeMethod(
+            this,
+            [this, parent, key = parent.data()] {
+                pending_.remove(key);
+                if (parent) RestackNativeChildren(parent);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    QSet<QWidget*> pending_;
+};
 
 std::map<Hrgn, QRegion>& Regions() {
     static std::map<Hrgn, QRegion> regions;
@@ -97,7 +140,10 @@ void ApplyFrameStyle(QWidget* w, std::int32_t style) {
     const QPoint at = w->frameGeometry().topLeft();
     const QSize size = w->size();
     const bool shown = w->isVisible();
-    const Qt::WindowStates states = w->windowState();
+    // The state the program holds it in, not the manager's last report: a
+    // state asked for and not shown yet (or one taken back and still shown)
+    // is the one the window is made again in.
+    const Qt::WindowStates states = detail::HeldWindowState(w);
     // A maximized or full-screen window keeps the place it goes back to,
     // not the screen it covers now.
     const bool zoomed = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -197,7 +243,8 @@ bool ShowWindow(Hwnd h, int command) {
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
-            if (w->isWindow() && (w->isMinimized() || w->isMaximized() || w->isFullScreen()))
+            if (w->isWindow() && (w->isMinimized() || (detail::HeldWindowState(w) &
+                                                       (Qt::WindowMaximized | Qt::WindowFullScreen))))
                 detail::ShowInState(w, Qt::WindowNoState);
             else
                 w->show();
@@ -528,6 +575,15 @@ Hwnd GetParent(Hwnd h) {
     if (w == nullptr || w->isWindow()) return 0;
     return HandleOf(w->parentWidget());
 }
+
+namespace detail {
+
+void KeepNativeStacking(QWidget* widget) {
+    static NativeStacking* const stacking = new NativeStacking;  // lives as long as the process
+    widget->installEventFilter(stacking);
+}
+
+}  // namespace detail
 
 Hwnd SetParent(Hwnd child, Hwnd newParent) {
     QWidget* w = WidgetOf(child);
