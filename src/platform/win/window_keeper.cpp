@@ -117,7 +117,9 @@ class Keeper : public QObject {
     }
 
     // Settled long enough, and no late answer to wait for any more.
-    bool Done() const { return settled_ >= kSettledTicks && askedAt_.isValid() && askedAt_.elapsed() >= kLateAnswerMs; }
+    bool Done() const {
+        return settled_ >= kSettledTicks && askedAt_.isValid() && askedAt_.elapsed() >= kLateAnswerMs;
+    }
 
     void Tick() {
         QWidget* top = top_;
