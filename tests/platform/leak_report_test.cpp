@@ -29,8 +29,7 @@ TEST(LeakReports, ALeakThroughAQStringIsReportedAndQtsOwnKeepsAreNot) {
                    QStringLiteral("suppressions=%1/tests/support/lsan.supp:print_suppressions=0")
                        .arg(QStringLiteral(TOLVANIX_SOURCE_DIR)));
     if (!env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS",
-                   "detect_leaks=1:abort_on_error=0:detect_odr_violation=0:fast_unwind_on_malloc=0");
+        env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_odr_violation=0");
     const struct {
         const char* argument;
         bool reported;
