@@ -46,9 +46,8 @@ cmake --build "$build" --target tolvanix_fuzz_seeds "${targets[@]/#/tolvanix_fuz
 tests/fixtures/make_fixtures.sh "$build/fixtures"
 "$build/fuzz/tolvanix_fuzz_seeds" "$build/fixtures" "$build/seeds" >/dev/null
 
-# The slow unwinder, so that the leak suppressions see the library
-# functions they name (tests/support/lsan.supp says why).
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:fast_unwind_on_malloc=0"
+# Leaks are checked as in the test suite (tests/support/lsan.supp).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 jobs="${FUZZ_JOBS:-$(nproc)}"

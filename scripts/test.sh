@@ -10,9 +10,9 @@ cmake --build build/test
 
 export QT_QPA_PLATFORM=offscreen
 # Every leak is reported but what the libraries keep until exit by design
-# (tests/support/lsan.supp); the slow unwinder sees the functions it names
-# through libraries built without frame pointers.
+# (tests/support/lsan.supp says how those are left out with the fast
+# unwinder).
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0:fast_unwind_on_malloc=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"

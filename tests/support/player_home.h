@@ -77,8 +77,12 @@ class PlayerHome {
             // player's own folders.
             for (const char* v :
                  {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                  "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "DBUS_SESSION_BUS_ADDRESS"})
+                  "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG"})
                 env.remove(v);
+            // And no session bus: its address is where none listens (with no
+            // address the D-Bus library would try to start one for the
+            // display).
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Runtime() + "/bus");
         }
         return env;
     }

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
     qputenv("XDG_PICTURES_DIR", (root + "/pictures").toUtf8());
+    // Nor the user's session bus: the private runtime folder has none, as a
+    // session without one would (without an address, the D-Bus library tries
+    // to start a bus for the display, and loses what it read when it fails).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/runtime/bus").toUtf8());
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
