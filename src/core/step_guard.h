@@ -4,26 +4,25 @@
 #pragma once
 
 #include <QString>
-#include <source_location>
 
 #include "platform/win/guard.h"
 
 namespace tolvanix {
 
 template <typename Step>
-void Guarded(Step&& step, std::source_location at = std::source_location::current()) {
+void Guarded(Step&& step, platform::CodePlace at = platform::CodePlace::current()) {
     platform::RunGuarded(step, at);
 }
 
 // The same for a step known by its own name within its routine.
 template <typename Step>
-void Guarded(const char* name, Step&& step, std::source_location at = std::source_location::current()) {
+void Guarded(const char* name, Step&& step, platform::CodePlace at = platform::CodePlace::current()) {
     platform::RunGuarded(platform::PlaceOf(at, name), step);
 }
 
 // Answers what fn answers, or failed when it threw (after logging).
 template <typename R, typename Fn>
-R GuardedOr(R failed, Fn&& fn, std::source_location at = std::source_location::current()) {
+R GuardedOr(R failed, Fn&& fn, platform::CodePlace at = platform::CodePlace::current()) {
     return platform::RunGuardedOr(std::move(failed), fn, at);
 }
 

@@ -57,7 +57,7 @@ FailureSink SetHandlerFailureSink(FailureSink sink) {
     return sink;
 }
 
-QString PlaceOf(const std::source_location& at, const char* step) {
+QString PlaceOf(const CodePlace& at, const char* step) {
     // "void tolvanix::SForm::Apply()" or "tolvanix::PlayTick()::<lambda()>":
     // the name is what stands before the first parenthesis outside angle
     // brackets, after the last blank before it.

@@ -8,10 +8,40 @@
 #include <QString>
 #include <exception>
 #include <functional>
-#include <source_location>
 #include <utility>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace tolvanix::platform {
+
+// A place in the code: file, line and routine, taken where current() is
+// called (as a default argument, at the caller). CodePlace where
+// the library has it; else the same three from the compiler's builtins (clang
+// 14 with GCC 12's library, the fuzz build), the routine then unqualified.
+#if defined(__cpp_lib_source_location)
+using CodePlace = std::source_location;
+#else
+class CodePlace {
+  public:
+    static constexpr CodePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION()) noexcept {
+        return CodePlace(file, line, function);
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+  private:
+    constexpr CodePlace(const char* file, unsigned line, const char* function)
+        : file_(file), line_(line), function_(function) {}
+    const char* file_;
+    unsigned line_;
+    const char* function_;
+};
+#endif
 
 // The category of the barriers' lines ("tolvanix.failure").
 Q_DECLARE_LOGGING_CATEGORY(lcFailure)
@@ -30,14 +60,14 @@ FailureSink SetHandlerFailureSink(FailureSink sink);
 // "Routine (file.cpp:42)" for a place in the code, the routine without its
 // return type, parameters and the program's namespaces; with a step's name,
 // "Routine, step (file.cpp:42)".
-QString PlaceOf(const std::source_location& at, const char* step = nullptr);
+QString PlaceOf(const CodePlace& at, const char* step = nullptr);
 
 // What an exception in flight says; call only inside a catch block.
 QString CaughtText();
 
 // Writes the exception in flight as a failure of the place of the call; for
 // a catch block that goes on with a fallback of its own.
-inline void LogCaughtFailure(std::source_location at = std::source_location::current()) {
+inline void LogCaughtFailure(CodePlace at = CodePlace::current()) {
     LogHandlerFailure(PlaceOf(at), CaughtText());
 }
 
@@ -55,7 +85,7 @@ bool RunGuarded(const QString& where, F&& fn) {
 
 // As above, named after the place of the call.
 template <class F>
-bool RunGuarded(F&& fn, std::source_location at = std::source_location::current()) {
+bool RunGuarded(F&& fn, CodePlace at = CodePlace::current()) {
     try {
         std::forward<F>(fn)();
         return true;
@@ -68,7 +98,7 @@ bool RunGuarded(F&& fn, std::source_location at = std::source_location::current(
 // Runs fn and answers its result, or failed when it threw (after logging):
 // for routines whose failure is a value.
 template <class R, class F>
-R RunGuardedOr(R failed, F&& fn, std::source_location at = std::source_location::current()) {
+R RunGuardedOr(R failed, F&& fn, CodePlace at = CodePlace::current()) {
     try {
         return std::forward<F>(fn)();
     } catch (...) {
