@@ -5,6 +5,7 @@
 // whose release never came, and buttons made to cost without end.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ const QColor kBlack(0, 0, 0);
 // A stage pixel in twips.
 QPointF At(int x, int y) {
     return QPointF(x * T, y * T);
+}
+
+// A stage pixel and whether the pointer there is on a button.
+struct Hit {
+    int x, y;
+    bool on;
+};
+
+// Moves the pointer to each pixel and checks whether it is on a button.
+void ExpectHits(platform::swf::Stage& stage, std::initializer_list<Hit> hits) {
+    for (const Hit& hit : hits) {
+        stage.PointerMove(At(hit.x, hit.y), false);
+        EXPECT_EQ(stage.PointerOnButton(), hit.on) << hit.x << "," << hit.y;
+    }
 }
 
 enum class Op { Move, Drag, Down, Up, Lost, Key };
@@ -113,14 +128,7 @@ TEST(SwfButton, NothingIsHitBeyondTheStage) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    const struct {
-        int x, y;
-        bool on;
-    } rows[] = {{150, 110, true}, {159, 119, true}, {170, 110, false}, {150, 125, false}};
-    for (const auto& row : rows) {
-        swf.stage->PointerMove(At(row.x, row.y), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
-    }
+    ExpectHits(*swf.stage, {{150, 110, true}, {159, 119, true}, {170, 110, false}, {150, 125, false}});
 }
 
 TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
@@ -153,15 +161,9 @@ TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    const struct {
-        int x, y;
-        bool on;
-    } rows[] = {{80, 60, true},  {22, 62, true},  {139, 58, true},
-                {80, 64, false}, {80, 40, false}, {10, 60, false}};
-    for (const auto& row : rows) {
-        swf.stage->PointerMove(At(row.x, row.y), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
-    }
+    ExpectHits(
+        *swf.stage,
+        {{80, 60, true}, {22, 62, true}, {139, 58, true}, {80, 64, false}, {80, 40, false}, {10, 60, false}});
 }
 
 TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
@@ -173,15 +175,9 @@ TEST(SwfButton, AHitTextIsHitWithinItsBounds) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    const struct {
-        int x, y;
-        bool on;
-    } rows[] = {{40, 50, true},  {21, 41, true},  {59, 59, true},
-                {61, 50, false}, {40, 62, false}, {40, 38, false}};
-    for (const auto& row : rows) {
-        swf.stage->PointerMove(At(row.x, row.y), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
-    }
+    ExpectHits(
+        *swf.stage,
+        {{40, 50, true}, {21, 41, true}, {59, 59, true}, {61, 50, false}, {40, 62, false}, {40, 38, false}});
 }
 
 TEST(SwfButton, AHitSpriteIsHitByWhatItsFirstFramePlaces) {
@@ -200,15 +196,9 @@ TEST(SwfButton, AHitSpriteIsHitByWhatItsFirstFramePlaces) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    const struct {
-        int x, y;
-        bool on;
-    } rows[] = {{60, 50, true},  {51, 41, true},  {69, 59, true},
-                {48, 50, false}, {60, 62, false}, {150, 50, false}};
-    for (const auto& row : rows) {
-        swf.stage->PointerMove(At(row.x, row.y), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), row.on) << row.x << "," << row.y;
-    }
+    ExpectHits(
+        *swf.stage,
+        {{60, 50, true}, {51, 41, true}, {69, 59, true}, {48, 50, false}, {60, 62, false}, {150, 50, false}});
 }
 
 // Stopped on frame 0. Each condition moves the timeline on by frames of its

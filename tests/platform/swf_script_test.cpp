@@ -301,16 +301,7 @@ TEST(SwfScript, GotoFrame2FollowsATargetPath) {
          {QByteArray("/light:2"), QByteArray("light:2"), QByteArray("_root.light:2")}) {
         SCOPED_TRACE(where.toStdString());
         MovieWriter m(QSize(160, 120), 12, 6);
-        m.DefineShape(1, Square(0, 0, 160, 120, kRed));
-        m.DefineShape(2, Square(0, 0, 160, 120, kGreen));
-        Tags light;
-        light.PlaceObject2(Tags::Place(1).Id(1));
-        light.DoAction(Stop() + End());
-        light.ShowFrame();
-        light.PlaceObject2(Tags::Place(1).Id(2).Move());
-        light.ShowFrame();
-        m.DefineSprite(3, light);
-        m.PlaceObject2(Tags::Place(1).Id(3).Name("light"));
+        PlaceLight(m);
         m.ShowFrame();
         m.DoAction(PushString(where) + GotoFrame2(false) + End());
         m.ShowFrame();

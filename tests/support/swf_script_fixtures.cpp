@@ -59,9 +59,8 @@ QByteArray PreloaderMovie(bool byBytes) {
     return m.Finish();
 }
 
-QByteArray TellTargetMovie() {
+void PlaceLight(MovieWriter& m) {
     using namespace actions;
-    MovieWriter m(QSize(160, 120), 12, 4);
     m.DefineShape(1, Square(0, 0, 160, 120, kRed));
     m.DefineShape(2, Square(0, 0, 160, 120, kGreen));
     Tags light;
@@ -72,6 +71,12 @@ QByteArray TellTargetMovie() {
     light.ShowFrame();
     m.DefineSprite(3, light);
     m.PlaceObject2(Tags::Place(1).Id(3).Name("light"));
+}
+
+QByteArray TellTargetMovie() {
+    using namespace actions;
+    MovieWriter m(QSize(160, 120), 12, 4);
+    PlaceLight(m);
     m.ShowFrame();
     m.DoAction(SetTarget("light") + GotoFrame(1) + SetTarget("") + End());
     for (int i = 0; i < 3; ++i) m.ShowFrame();

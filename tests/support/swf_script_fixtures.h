@@ -52,6 +52,10 @@ QByteArray SetVar(const QByteArray& name, const QByteArray& value);
 // object the path names ("_root", "this", "light").
 QByteArray CallMethod0(const QByteArray& object, const QByteArray& method);
 
+// Defines a full-stage sprite (id 3, shapes 1 and 2) that stops red on its
+// frame 1 and is green on its frame 2, and places it as "light" at depth 1.
+void PlaceLight(MovieWriter& m);
+
 // Frame 1 waits until the movie is loaded, then goes to frame 3 ("start",
 // a green square, stop); frame 2 goes back to frame 1 and shows a blue
 // square. byBytes: the wait compares getBytesLoaded() with
