@@ -124,6 +124,29 @@ TEST_F(RegistryStoreTest, ReplacesAKeyWhole) {
     EXPECT_TRUE(store.KeyExists(kHkcu, "A\\Other"));
 }
 
+// A value stored again as it is leaves the file alone (no new file, no
+// sync); any change writes it anew.
+TEST_F(RegistryStoreTest, AValueStoredAsItIsWritesNothing) {
+    RegistryStore store(Folder());
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(store.HiveFile(kHkcu)).constData(), &st), 0);
+        return st.st_ino;
+    };
+    ASSERT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));
+    const auto first = inode();
+    // Kept open, the replaced file's inode cannot be handed out again.
+    const int held = ::open(QFile::encodeName(store.HiveFile(kHkcu)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));
+    EXPECT_TRUE(store.CreateKey(kHkcu, "K"));
+    EXPECT_EQ(inode(), first) << "rewritten though nothing changed";
+    EXPECT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("y")));
+    EXPECT_NE(inode(), first) << "a change is written";
+    ::close(held);
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "K", "v")), "y");
+}
+
 TEST_F(RegistryStoreTest, FilesArePrivate) {
     RegistryStore store(Folder());
     ASSERT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));

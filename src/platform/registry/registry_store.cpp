@@ -214,6 +214,9 @@ struct RegistryStore::Impl {
             return Refused("cannot read, so will not write over", c.file);
         if (!change(*c.root)) return false;
         QByteArray bytes = Serialize(*c.root);
+        // The file holds exactly this already (the start-up stores many
+        // values as they are): nothing to write, nothing to sync.
+        if (c.seen.state == Snapshot::Present && c.seen.bytes == bytes) return true;
         errno = 0;
         if (!WriteFileAtomically(c.file, bytes, 0600)) {
             c.valid = false;  // the tree no longer matches the file
