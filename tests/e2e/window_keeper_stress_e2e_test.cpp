@@ -85,7 +85,11 @@ class KeeperStress : public ::testing::TestWithParam<const char*> {
                           .section("Map State", 1, 1)
                           .section('\n', 0, 0)
                           .toStdString()
-                   << desk.Tool("xprop", {"-id", w.id, "WM_STATE"}).simplified().toStdString();
+                   << desk.Tool("xprop", {"-id", w.id, "WM_STATE"}).simplified().toStdString()
+                   // Whether the player took every key: its own hide flag
+                   // against the one the keys sent should have left.
+                   << "; the stored hide flag is "
+                   << desk.Home().Get("Tolvanix\\MySet", "VideoHideFlag").toStdString();
         // A manager's late answer to an earlier request may take it away a
         // moment; the keeper brings it back.
         RunEventsFor(1200);
