@@ -391,23 +391,23 @@ class Machine {
 
     // --- timelines ------------------------------------------------------
 
-    // The clip a frame spec ("clip:label", "/a/b:3", a number) is on, and
+    // The clip a frame name ("clip:label", "/a/b:3", a number) is on, and
     // the frame it names there (-1: none).
     std::pair<std::shared_ptr<Clip>, int> FrameOf(Activation& a, const Value& where, int bias) {
         std::shared_ptr<Clip> clip = Current(a);
         if (a.targetSet && !a.target) return {nullptr, -1};
         int frame = -1;
         if (where.kind == Kind::String) {
-            QByteArray spec = where.Text();
-            const qsizetype colon = spec.lastIndexOf(':');
+            QByteArray named = where.Text();
+            const qsizetype colon = named.lastIndexOf(':');
             if (colon >= 0) {
-                clip = Resolve(a, clip, QByteArrayView(spec).first(colon));
-                spec = spec.mid(colon + 1);
+                clip = Resolve(a, clip, QByteArrayView(named).first(colon));
+                named = named.mid(colon + 1);
             }
             if (!clip || !clip->timeline) return {nullptr, -1};
-            frame = clip->timeline->FindLabel(spec);
+            frame = clip->timeline->FindLabel(named);
             bool numeric = false;
-            const int n = spec.toInt(&numeric);
+            const int n = named.toInt(&numeric);
             if (frame < 0 && numeric && n > 0) frame = n + bias - 1;
         } else if (where.kind != Kind::Undefined && where.kind != Kind::Null) {
             const double n = ToNumber(where);
