@@ -35,6 +35,17 @@ using platform::SimulatedFile;
 
 class Disc : public test::PlayFixture {
   protected:
+    // The disc and its lists are gone, the list choice and index back at
+    // their start.
+    static void ExpectDiscEnded() {
+        EXPECT_TRUE(gDiscRoot.isEmpty());
+        EXPECT_TRUE(gDiscFilePattern.isEmpty());
+        EXPECT_TRUE(gDiscMenuPattern.isEmpty());
+        EXPECT_TRUE(gDiscFileEntries.isEmpty());
+        EXPECT_TRUE(gDiscMenuEntries.isEmpty());
+        EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
+        EXPECT_EQ(gDiscFileIndex, 1);
+    }
     void TearDown() override {
         CloseMediaAndVideo(CloseIdle);
         gDiscFileExt.clear();
@@ -467,14 +478,8 @@ TEST_F(DiscTicks, StoppingAnEntryKeepsTheDiscAndClosingEndsIt) {
     gDiscFileIndex = 2;
     StopCurrentMedia();
     EXPECT_EQ(gMediaKind, MediaNone);
-    EXPECT_TRUE(gDiscRoot.isEmpty());
-    EXPECT_TRUE(gDiscFilePattern.isEmpty());
-    EXPECT_TRUE(gDiscMenuPattern.isEmpty());
-    EXPECT_TRUE(gDiscFileEntries.isEmpty());
-    EXPECT_TRUE(gDiscMenuEntries.isEmpty());
-    EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
+    ExpectDiscEnded();
     EXPECT_EQ(gCdPlayAll, 1);
-    EXPECT_EQ(gDiscFileIndex, 1);
 }
 
 // Stand-alone media cannot seek, so restoring an entry opens it again: as a
@@ -534,13 +539,7 @@ TEST_F(DiscTicks, AfterAFailedEntryCloseKeepsTheDiscAndStopEndsIt) {
         EXPECT_EQ(gOpenMode, OpenNone);
         EXPECT_FALSE(Ticking());
         if (stop) {
-            EXPECT_TRUE(gDiscRoot.isEmpty());
-            EXPECT_TRUE(gDiscFilePattern.isEmpty());
-            EXPECT_TRUE(gDiscMenuPattern.isEmpty());
-            EXPECT_TRUE(gDiscFileEntries.isEmpty());
-            EXPECT_TRUE(gDiscMenuEntries.isEmpty());
-            EXPECT_EQ(gDiscFromMenuList, DiscListMenu);
-            EXPECT_EQ(gDiscFileIndex, 1);
+            ExpectDiscEnded();
         } else {
             EXPECT_EQ(Info(), gIdleInfoText);
             EXPECT_EQ(gDiscRoot, root_);
