@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/compile_cache.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANIX_SANITIZE=ON -DTOLVANIX_BUILD_TESTS=ON -DTOLVANIX_WERROR=ON "${LAUNCHER[@]}" >/dev/null
-cmake --build build/test
+# TOLVANIX_JOBS caps the build and the test run where several builds share
+# one machine; by default both use every core.
+JOBS="${TOLVANIX_JOBS:-$(nproc)}"
+cmake --build build/test -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 # Every leak is reported but what the libraries keep until exit by design
@@ -15,4 +18,4 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
