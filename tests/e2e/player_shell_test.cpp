@@ -274,6 +274,22 @@ TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
     EXPECT_EQ(Terminate(*next), 0);
 }
 
+// A FIFO where the settings file should be is not read: the player starts
+// with its defaults, serves hand-overs and ends when asked, and a second
+// start is not held either.
+TEST(PlayerShell, ASettingsFileThatIsAFifoDoesNotHoldTheStart) {
+    PlayerHome home;
+    const QString folder = home.Root() + "/config/tolvanix";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/hkcu.json").constData(), 0600), 0);
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(home.Socket()); }));
+    EXPECT_EQ(HandOver(home.Socket(), QByteArray()), 'N');
+    EXPECT_EQ(RunToEnd(home, {}), 0) << "a second start without a file ends at once";
+    EXPECT_EQ(Terminate(*player), 0);
+    EXPECT_FALSE(QFileInfo(folder + "/hkcu.json").isFile());
+}
+
 TEST(PlayerShell, BadCommandLinesStartIdle) {
     const QString folder = test::FixtureDir();
     for (const QStringList& arguments :

@@ -411,11 +411,12 @@ struct RegistryStore::Impl {
         return true;
     }
 
-    // A hive whose file is of a later version keeps its changes in memory.
+    // A hive whose file is of a later version keeps its changes in memory
+    // (`change` may be empty: a batch's, already made).
     bool KeepInMemory(HiveCache& c, Change change) {
-        const Outcome outcome = change(*c.root);
+        const Outcome outcome = change ? change(*c.root) : Outcome::Unchanged;
         if (outcome == Outcome::Changed) c.pending.push_back(std::move(change));
-        if (outcome == Outcome::Changed && !c.toldInMemory) {
+        if (!c.pending.empty() && !c.toldInMemory) {
             qCWarning(lcRegistry).noquote()
                 << c.file << "is of a later version: changes are kept in memory only";
             c.toldInMemory = true;
@@ -447,7 +448,7 @@ struct RegistryStore::Impl {
         // A file we cannot read is never written over: its values would be lost.
         if (c.seen.state == FileState::Unreadable)
             return refuse("cannot read, so will not write over", c.file);
-        if (c.newer) return !change || KeepInMemory(c, std::move(change));
+        if (c.newer) return KeepInMemory(c, std::move(change));
         const Outcome outcome = change ? change(*c.root) : Outcome::Unchanged;
         if (outcome != Outcome::Changed && c.pending.empty()) return outcome != Outcome::Refused;
         const bool written = Write(c);
