@@ -93,6 +93,12 @@ bool SaveMyLetterList(const QString& section, const QStringList& texts) {
     return ReplaceMySection(section, values);
 }
 
+SettingsBatch::SettingsBatch() : batch_(RegistryStore::Default()) {}
+
+SettingsBatch::~SettingsBatch() {
+    Stored(batch_.End(), "SettingsBatch", QStringLiteral("settings"));
+}
+
 void DeleteMyFileKey() {
     DeleteMyKey(kSectionMyFile);
 }

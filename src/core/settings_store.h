@@ -1,7 +1,7 @@
 // The player's only way into the registry. Every setting is a string value
 // under HKEY_CURRENT_USER\Software\ + a section of ours; the file
 // associations and the decoder packs reach other keys through the generic
-// writers and readers. Nothing is cached: every read goes to the store.
+// writers and readers. Nothing is cached here: every read goes to the store.
 //
 // Failures are never passed on: a writer that cannot write changes nothing
 // (its result says so, for those who care); a reader of a missing key or
@@ -76,5 +76,21 @@ void DeleteMyDiscKey();
 bool ReplaceMySection(const QString& section, const QList<std::pair<QString, QString>>& values);
 // The same for a list section: "A", "B", ... holding the texts in order.
 bool SaveMyLetterList(const QString& section, const QStringList& texts);
+
+// What is saved while one lives reaches the settings file in one write when
+// the outermost one ends, so that values that belong together (a window's
+// place, the settings dialog's apply) are never found half saved, whenever
+// the player is ended. Reads see the values at once. A write that fails at
+// the end is logged as a single save's is.
+class SettingsBatch {
+  public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+  private:
+    platform::RegistryStore::Batch batch_;
+};
 
 }  // namespace tolvanix

@@ -1,7 +1,6 @@
 #include "core/startup.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QStringList>
 
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "core/utilities.h"
 #include "dialogs/decoder_packs.h"
 #include "mainwindow/main_form.h"
+#include "platform/files/file_names.h"
 #include "platform/forms/control.h"
 #include "platform/ipc/instance_lock.h"
 #include "platform/media/filgraph_factory.h"
@@ -57,7 +57,8 @@ void EndAtExit() {
 
 QString ArgumentText(int argc, char** argv) {
     QStringList words;
-    for (int i = 1; i < argc; ++i) words << QFile::decodeName(argv[i]);
+    // As the file system names files: a name that is not UTF-8 keeps its bytes.
+    for (int i = 1; i < argc; ++i) words << platform::FileNameFromBytes(argv[i]);
     return words.join(u' ');
 }
 
@@ -69,8 +70,9 @@ void SetCommand(const QString& commandLine) {
 }
 
 QString CommandLinePath(const QString& commandLine) {
-    QString path = commandLine;
-    return TrimBlanks(path.remove(u'"'));
+    // The shell has taken the quotes away already: a quote or a blank left
+    // is part of the name.
+    return commandLine;
 }
 
 QString InstallFolder() {

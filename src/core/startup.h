@@ -12,13 +12,15 @@ int Main(int argc, char** argv);
 
 // --- the steps of Main, for the main window and the tests -------------------------
 // The argument text: the words after the program's path joined by single
-// blanks, one command line as the platform hands it to a process.
+// blanks, one command line as the platform hands it to a process; the bytes
+// of each word are taken as a file name (platform/files/file_names.h).
 QString ArgumentText(int argc, char** argv);
 // The command line this process was started with (set by Main).
 QString Command();
 void SetCommand(const QString& commandLine);
-// The path a command line names: every double quote removed, then blanks
-// trimmed at both ends. It is only ever taken as one path.
+// The path a command line names: the text as it stands, quotes and blanks
+// included (on Linux the shell has removed the quotes that were not part of
+// the name). It is only ever taken as one path.
 QString CommandLinePath(const QString& commandLine);
 // Name of the player's executable in its folder.
 inline constexpr char kExecutableName[] = "tolvanix";

@@ -14,6 +14,7 @@
 #include "core/playback_state.h"
 #include "core/startup.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_names.h"
 #include "platform/shell/system_folder.h"
 #include "platform/text/ansi.h"
 
@@ -31,7 +32,7 @@ bool RefusedAtOnce(const QString& path) {
 }
 
 bool StatPath(const QString& path, struct stat* st) {
-    return ::stat(QFile::encodeName(path).constData(), st) == 0;
+    return ::stat(platform::FileNameBytes(path).constData(), st) == 0;
 }
 
 bool OnlyBlanks(const QString& name) {
@@ -104,7 +105,7 @@ QString ExistingFolder(const QString& path) {
 bool IsFileEmpty(const QString& path) {
     if (path.isEmpty()) return true;
     // Non-blocking, so a FIFO cannot hold the caller; it counts as empty.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(platform::FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return true;
     struct stat st {};
     const bool hasBytes = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;

@@ -107,7 +107,9 @@ std::vector<SForm::ApplyStep> SForm::ApplySteps() {
 
 void SForm::Apply(const std::vector<ApplyStep>& steps) {
     // Each step is complete before the next begins; one that fails ends
-    // alone, and the next one still runs.
+    // alone, and the next one still runs. What they store reaches the file
+    // in one write.
+    SettingsBatch batch;
     for (const ApplyStep& step : steps) Guarded(step.name, [&] { step.run(*this); });
 }
 

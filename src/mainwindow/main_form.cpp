@@ -208,6 +208,9 @@ void KForm::SaveClosingSettings() {
     // Before the load has read the recent list, writing it would empty it.
     if (!closingSettingsDue_) return;
     closingSettingsDue_ = false;
+    // One write for all of them: a player ended meanwhile leaves the old
+    // place or the new one, never half of each.
+    SettingsBatch batch;
     Guarded([this] {
         SaveMySetting(kSectionMain, "zqLeft", platform::SingleToText(Left()));
         SaveMySetting(kSectionMain, "zqTop", platform::SingleToText(Top()));
@@ -288,6 +291,7 @@ void ExitPlayer() {
 void SaveSettingsAtExit() {
     KForm* form = kForm.IfLoaded();
     if (form == nullptr) return;
+    SettingsBatch batch;
     form->SaveClosingSettings();
     // The video window's close would have written its place next.
     if (VForm* video = vForm.IfLoaded()) Guarded([video] { video->SaveWindowPlace(); });
@@ -322,6 +326,7 @@ void PlaceMainWindow() {
         form.SetLeft(static_cast<float>((w - 236) * 15 / 2));
         form.SetTop(static_cast<float>((h - 29) * 15 / 2));
     }
+    SettingsBatch batch;
     SaveMySetting(kSectionMain, "zqLeft", platform::SingleToText(form.Left()));
     SaveMySetting(kSectionMain, "zqTop", platform::SingleToText(form.Top()));
 }

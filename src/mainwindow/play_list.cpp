@@ -500,12 +500,15 @@ QList<QStringList> PlayListFileLines(const QByteArray& bytes) {
     QList<QStringList> lines;
     qsizetype start = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
-        const qsizetype end = bytes.indexOf("\r\n", start);
+        // A line ends at LF, alone as Linux writes it or after CR; the CR
+        // before it is no part of the line. LF never stands inside a
+        // character of either encoding, so each line's bytes read alone as
+        // they read within the whole file.
+        const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) break;
-        // CR LF never stands inside a character of either encoding, so each
-        // line's bytes read alone as they read within the whole file.
-        const QByteArray line = bytes.mid(start, end - start);
-        start = end + 2;
+        const qsizetype cut = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        const QByteArray line = bytes.mid(start, cut - start);
+        start = end + 1;
         QStringList readings{utf8 ? platform::DecodeUtf8(line) : platform::FromAnsi(line)};
         if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
             lines << readings;

@@ -60,13 +60,13 @@ void RestoreAfterFileDialog();
 
 // The text of a list file for these paths: each followed by CR LF.
 QString PlayListFileText(const QStringList& paths);
-// The lines of a list file: each line ended by CR LF, as it stands; a last
-// line without CR LF is not one. Each line comes with the readings of its
-// bytes: first as the whole file reads (UTF-8 when all of it is valid UTF-8,
-// a leading byte-order mark dropped; else GB18030), then the other encoding
-// when it gives another text. Text written in GB18030 can be valid UTF-8 by
-// chance (about one common Chinese character in six is; "山水" is), and a UTF-8
-// file can hold one damaged line.
+// The lines of a list file: each line ended by LF or CR LF (the CR no part
+// of it), as it stands; a last line without its end is not one. Each line
+// comes with the readings of its bytes: first as the whole file reads (UTF-8
+// when all of it is valid UTF-8, a leading byte-order mark dropped; else
+// GB18030), then the other encoding when it gives another text. Text
+// written in GB18030 can be valid UTF-8 by chance (about one common Chinese
+// character in six is; "山水" is), and a UTF-8 file can hold one damaged line.
 QList<QStringList> PlayListFileLines(const QByteArray& bytes);
 // "zqList" + the fourteen-digit time stamp + ".LST".
 QString DefaultPlayListName();

@@ -122,8 +122,7 @@ void VForm::Form_Load() {
         SetHeight(platform::forms::PixelsToTwips(TruncToLong(gVideoInitWidth * 0.8)));
         SetLeft(static_cast<float>(platform::Val(GetMySetting(kSectionMain, kVideoLeftValue))));
         SetTop(static_cast<float>(platform::Val(GetMySetting(kSectionMain, kVideoTopValue))));
-        SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
-        SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
+        SaveWindowPlace();
         if (gLoopPlay == 1) {
             ShapePlayWay.SetBackColor(RGB(255, 0, 0));
             ShapePlayWay.SetBorderColor(RGB(255, 0, 0));
@@ -144,6 +143,7 @@ void VForm::Form_QueryUnload() {
 }
 
 void VForm::SaveWindowPlace() {
+    SettingsBatch batch;  // the two in one write
     SaveMySetting(kSectionMain, kVideoLeftValue, platform::SingleToText(Left()));
     SaveMySetting(kSectionMain, kVideoTopValue, platform::SingleToText(Top()));
 }

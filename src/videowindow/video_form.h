@@ -80,8 +80,9 @@ class VForm : public platform::forms::Form {
     // its caption would (the system's move loop runs before this returns).
     void DragFromTopBand(float heightInForm);
 
-    // "VideoLeft" and "VideoTop" from the place held in memory; what every
-    // unload writes, and what an exit without the event loop writes for it.
+    // "VideoLeft" and "VideoTop" from the place held in memory, in one
+    // write; what the load writes back, what every unload writes, and what
+    // an exit without the event loop writes for it.
     void SaveWindowPlace();
 
     // --- the control bar (video_bar.cpp) ---

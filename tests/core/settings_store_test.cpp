@@ -215,7 +215,8 @@ TEST_F(SettingsStoreTest, DamagedHiveReadsEmptyAndIsWrittenAfresh) {
     f.write("{\"format\":\"tolvanix-registry\",\"version\":1,\"root\":{\"name\":\"\",\"val");
     f.close();
     EXPECT_EQ(GetMySetting(kSectionMain, "Install_Ver"), "");
-    EXPECT_TRUE(QFileInfo::exists(file + ".bad"));
+    // Kept aside under a name of its own, with the time in it.
+    EXPECT_EQ(QDir(Folder()).entryList({"hkcu.json.*.bad"}, QDir::Files).size(), 1);
     ASSERT_TRUE(SaveMySetting(kSectionMain, "Install_Ver", "5.0"));
     EXPECT_EQ(GetMySetting(kSectionMain, "Install_Ver"), "5.0");
 }

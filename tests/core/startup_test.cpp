@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/string_table.h"
 #include "mainwindow/main_form.h"
+#include "platform/files/file_names.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/component_registration.h"
 #include "support/forms.h"
@@ -24,29 +28,35 @@ namespace {
 using platform::RegHive;
 using platform::RegistryStore;
 
-TEST(CommandLine, ArgumentsAreOneTextAndOnePath) {
+// On Linux the shell has removed the quotes around a name: what reaches the
+// player is the name, quotes and blanks included, as its bytes.
+TEST(CommandLine, ArgumentsAreOneTextAndOnePathAsTheyStand) {
     struct Case {
         std::vector<std::string> argv;  // after the program's path
-        QString text, path;
+        QString text;
     };
     const Case cases[] = {
-        {{}, "", ""},
-        {{"/m/a.mp4"}, "/m/a.mp4", "/m/a.mp4"},
-        {{"\"/m/a b/c.mp4\""}, "\"/m/a b/c.mp4\"", "/m/a b/c.mp4"},
-        {{"/m/a", "b/c.mp4"}, "/m/a b/c.mp4", "/m/a b/c.mp4"},  // split words are one path again
-        {{"  \"/m/a.mp4\"  "}, "  \"/m/a.mp4\"  ", "/m/a.mp4"},
-        {{"\"/m/a.mp4\"", "\"/m/b.mp4\""}, "\"/m/a.mp4\" \"/m/b.mp4\"", "/m/a.mp4 /m/b.mp4"},
-        {{"\t/m/a.mp4\t"}, "\t/m/a.mp4\t", "\t/m/a.mp4\t"},  // only blanks are trimmed
-        {{"/m/视频.mkv"}, "/m/视频.mkv", "/m/视频.mkv"},
-        {{"\"\""}, "\"\"", ""},
+        {{}, ""},
+        {{"/m/a.mp4"}, "/m/a.mp4"},
+        {{"/m/a b/c.mp4"}, "/m/a b/c.mp4"},
+        {{"/m/a", "b/c.mp4"}, "/m/a b/c.mp4"},  // split words are one path again
+        {{"/m/a\"b.mp4"}, "/m/a\"b.mp4"},       // a quote in the name
+        {{"\"/m/a.mp4\""}, "\"/m/a.mp4\""},
+        {{"/m/end.mp4 "}, "/m/end.mp4 "},  // a name that ends in a blank
+        {{"  /m/a.mp4\t"}, "  /m/a.mp4\t"},
+        {{"/m/视频.mkv"}, "/m/视频.mkv"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("tolvanix")};
         for (const std::string& word : c.argv) argv.push_back(const_cast<char*>(word.c_str()));
         const QString text = ArgumentText(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(CommandLinePath(text), c.path) << text.toStdString();
+        EXPECT_EQ(CommandLinePath(text), c.text) << text.toStdString();
     }
+    // A name in GBK keeps its bytes.
+    std::string gbk = "/m/\xC7\xE0\xD3\xC6.mp3";
+    char* argv[] = {const_cast<char*>("tolvanix"), gbk.data()};
+    EXPECT_EQ(platform::FileNameBytes(CommandLinePath(ArgumentText(2, argv))).toStdString(), gbk);
 }
 
 class StartUpRoutine : public ::testing::Test {
@@ -135,18 +145,37 @@ TEST_F(StartUpRoutine, OpensOnlyAnAbsolutePlayableFileFromTheCommandLine) {
     const QString lower = MakeFile("song.mp3");
     const QString ifo = MakeFile("VIDEO_TS.IFO");
     const QString txt = MakeFile("a.txt");
+    const QString quoted = MakeFile("a\"b.mp4");  // no "ab.mp4" beside it
+    const QString twin = MakeFile("twin.mp4");
+    const QString blank = MakeFile("twin.mp4 ");  // its type is "MP4 ", no playable one
+    // A name written in GBK on a Linux disk, as the command line brings it.
+    const QByteArray gbkBytes = QFile::encodeName(dir_.path()) + "/\xC7\xE0\xD3\xC6.mp3";
+    {
+        const int fd = ::open(gbkBytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    std::string gbkWord = gbkBytes.toStdString();
+    char* gbkArgv[] = {const_cast<char*>("tolvanix"), gbkWord.data()};
+    const QString gbk = ArgumentText(2, gbkArgv);
     QDir::setCurrent(dir_.path());
     struct Case {
         QString argument;
         QString caption;  // "" : idle; the one-byte files reach the engine and fail there
     };
     const Case cases[] = {
-        {"\"" + clip + "\"", "无法播放 my clip.mp4"},
+        {clip, "无法播放 my clip.mp4"},
         {lower, "无法播放 song.mp3"},
-        {ifo, ""},            // the DVD entry is not opened at start
-        {txt, ""},            // not playable
-        {"my clip.mp4", ""},  // relative, although it exists here
-        {dir_.path(), ""},    // a folder
+        {quoted, "无法播放 a\"b.mp4"},
+        {blank, ""},  // not its twin without the blank
+        {gbk, "无法播放 " + GetFileName(gbk)},
+        {"\"" + clip + "\"", ""},  // quotes that are no part of the name
+        {" " + clip, ""},          // nor is a blank
+        {ifo, ""},                 // the DVD entry is not opened at start
+        {txt, ""},                 // not playable
+        {"my clip.mp4", ""},       // relative, although it exists here
+        {dir_.path(), ""},         // a folder
         {clip + " " + lower, ""},
         {dir_.path() + "/gone.mp4", ""},
     };

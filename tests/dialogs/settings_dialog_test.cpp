@@ -30,6 +30,7 @@
 #include "platform/flash/scripted_flash.h"
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
+#include "support/disk_writes.h"
 #include "support/failure_reports.h"
 #include "support/test_files.h"
 #include "videowindow/frame_modes.h"
@@ -152,6 +153,27 @@ TEST_F(SettingsDialog, OneApplyFromAKnownStateStoresExactlyThese) {
     EXPECT_EQ(gIdleInfoText, QStringLiteral("欢迎"));
     EXPECT_EQ(gVideoShowMode, QStringLiteral("Y"));
     EXPECT_EQ(gDiscMenuExt, QStringLiteral("DAT"));
+}
+
+// What one apply stores reaches the file in one write, never half of it.
+TEST_F(SettingsDialog, AnApplyReachesTheFileInOneWrite) {
+    SForm& d = Open();
+    d.Text11.SetText(QStringLiteral("欢迎"));
+    d.Text21.SetText("450");
+    d.Combo31.SetListIndex(static_cast<int>(d.Combo31.items().indexOf("MP4")));
+    d.Text32.SetText("CLIP");
+    d.Text31.SetText("VIDEO");
+    test::DiskWrites writes;
+    d.Comm1.PerformClick();
+    EXPECT_EQ(writes.Count(), 1);
+    RegistryStore file(RegistryStore::Default().Folder());
+    const auto get = [&](const char* section, const char* name) {
+        const auto v = file.GetValue(RegHive::CurrentUser, QString("Software\\") + section, name);
+        return v ? QString::fromUtf8(v->data) : QString();
+    };
+    EXPECT_EQ(get(kSectionMySet, "zqLabCaptionInfo"), QStringLiteral("欢迎"));
+    EXPECT_EQ(get(kSectionMySet, "VideoInitWidth"), "450");
+    EXPECT_EQ(get(kSectionMyDisc, "FilePref"), "CLIP");
 }
 
 TEST_F(SettingsDialog, AFailingStepEndsAloneTheStepsAfterItRunAndTheLogNamesIt) {

@@ -3,6 +3,7 @@
 // restart. Every run gets its own config, data and runtime folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@
 #include "support/player_home.h"
 #include "support/scoped_env.h"
 #include "support/test_env.h"
+#include "support/test_files.h"
 #include "support/x_server.h"
 
 namespace tolvanix {
@@ -87,6 +89,11 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     ASSERT_TRUE(QFileInfo(clip).isFile());
     const QString odd = test::FixturePath("odd name 'q' ;$(touch PWNED) 中文.mp4");
     ASSERT_TRUE(QFileInfo(odd).isFile());
+    // Names as the shell hands them over: a quote and a last blank are
+    // part of them.
+    QTemporaryDir media;
+    const QString quoted = test::MakeFile(media.path(), "say \"hi\".mp4");
+    const QString blank = test::MakeFile(media.path(), "clip.mp4 ");
     struct Case {
         const char* what;
         QStringList arguments;
@@ -94,7 +101,9 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     };
     const Case cases[] = {
         {"one path", {clip}, 0},
-        {"quoted with blanks around", {"  \"" + clip + "\"  "}, 0},
+        {"quotes in the name", {quoted}, 0},
+        {"a name ending in a blank", {blank}, 0},
+        {"quoted with blanks around: no such name", {"  \"" + clip + "\"  "}, 1},
         // As an unquoted shell line would split it: the words are one path again.
         {"odd name split at its blanks", odd.split(' '), 0},
         {"missing file", {"/nonexistent/clip.mp4"}, 1},
@@ -114,6 +123,43 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
         // message is answered with a refusal).
         EXPECT_EQ(HandOver(home.Runtime() + "/Tolvanix2010.FormDDE.sock", QByteArray()), 'N') << c.what;
     }
+    EXPECT_EQ(Terminate(*first), 0);
+}
+
+// A name that is not UTF-8 (written in GBK on a Linux disk) is handed over
+// as the file system holds it, and the second start ends with success.
+TEST(PlayerShell, ANameThatIsNoUtf8IsHandedOverAsItsBytes) {
+    PlayerHome home;
+    auto first = home.Start({});
+    ASSERT_TRUE(home.WaitForLoad(*first));
+    QTemporaryDir media;
+    QByteArray name = QFile::encodeName(media.path()) + "/\xC7\xE0\xD3\xC6.mp4";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    // QProcess would take the argument as text: the bytes go to execve.
+    std::vector<QByteArray> env;
+    for (const QString& e : home.Environment().toStringList()) env.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray binary(TOLVANIX_BINARY);
+    char* argv[] = {binary.data(), name.data(), nullptr};
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        ::execve(binary.constData(), argv, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(second, &status, WNOHANG) == second; });
+    if (!ended) {
+        ::kill(second, SIGKILL);
+        ::waitpid(second, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(HandOver(home.Socket(), QByteArray()), 'N');
     EXPECT_EQ(Terminate(*first), 0);
 }
 
@@ -226,6 +272,22 @@ TEST(PlayerShell, LeftoversOfACrashDoNotBlockTheNextStart) {
     ASSERT_TRUE(home.WaitForLoad(*next));
     EXPECT_EQ(RunToEnd(home, {test::FixturePath("clip.mp4")}), 0);
     EXPECT_EQ(Terminate(*next), 0);
+}
+
+// A FIFO where the settings file should be is not read: the player starts
+// with its defaults, serves hand-overs and ends when asked, and a second
+// start is not held either.
+TEST(PlayerShell, ASettingsFileThatIsAFifoDoesNotHoldTheStart) {
+    PlayerHome home;
+    const QString folder = home.Root() + "/config/tolvanix";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/hkcu.json").constData(), 0600), 0);
+    auto player = home.Start({});
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(home.Socket()); }));
+    EXPECT_EQ(HandOver(home.Socket(), QByteArray()), 'N');
+    EXPECT_EQ(RunToEnd(home, {}), 0) << "a second start without a file ends at once";
+    EXPECT_EQ(Terminate(*player), 0);
+    EXPECT_FALSE(QFileInfo(folder + "/hkcu.json").isFile());
 }
 
 TEST(PlayerShell, BadCommandLinesStartIdle) {

@@ -1,5 +1,5 @@
-// The list file reader: any bytes read without harm, every CR LF ends one
-// line, and every absolute path read (a list keeps only those), written
+// The list file reader: any bytes read without harm, every LF (after a CR
+// or alone) ends one line, and every absolute path read (a list keeps only those), written
 // back as the player writes lists, reads again as the same path. (Another
 // line could start the file with a byte-order mark when written back.)
 #include "fuzz_check.h"
@@ -11,12 +11,12 @@ using namespace tolvanix;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = fuzz::Bytes(data, size);
     const QList<QStringList> lines = PlayListFileLines(bytes);
-    FUZZ_CHECK(lines.size() == bytes.count("\r\n"));
+    FUZZ_CHECK(lines.size() == bytes.count('\n'));
 
     QStringList paths;
     for (const QStringList& readings : lines) {
         FUZZ_CHECK(!readings.isEmpty() && readings.size() <= 2);
-        FUZZ_CHECK(!readings.first().contains(QStringLiteral("\r\n")));
+        FUZZ_CHECK(!readings.first().contains(u'\n'));
         for (const QString& reading : readings)
             if (reading.startsWith(u'/')) paths << reading;
     }

@@ -29,6 +29,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/val.h"
 #include "platform/win/win.h"
+#include "support/disk_writes.h"
 #include "support/forms.h"
 #include "support/test_files.h"
 
@@ -380,6 +381,37 @@ TEST_F(MainForm, CloseSequenceSavesAndGivesTheProceduresBack) {
         EXPECT_EQ(gFaceOldWndProc, 0);
         gTopmost = 0;
     }
+}
+
+// The window's place, the topmost flag and the recent list reach the file
+// in one write: a player ended after that write has saved all of them, one
+// ended before it none.
+TEST_F(MainForm, TheClosingSettingsReachTheFileInOneWrite) {
+    const QString a = MakeFile("a.mp4");
+    Store(kSectionMain, "zqLeft", "0");
+    Store(kSectionMain, "zqTop", "0");
+    Store(kSectionMySet, "SaveRecentFlag", "Y");
+    KForm& form = *kForm;
+    form.ListMyRecentFile.Clear();
+    form.ListMyRecentFile.AddItem(a);
+    form.SetLeft(1500);
+    form.SetTop(3000);
+    gTopmost = 1;
+    {
+        test::DiskWrites writes(1);  // ended after the first write reached the disk
+        ExitPlayer();
+        EXPECT_EQ(writes.Count(), 1);
+    }
+    gTopmost = 0;
+    RegistryStore file(RegistryStore::Default().Folder());
+    const auto get = [&](const char* section, const char* name) {
+        const auto v = file.GetValue(RegHive::CurrentUser, QString("Software\\") + section, name);
+        return v ? QString::fromUtf8(v->data) : QString();
+    };
+    EXPECT_EQ(get(kSectionMain, "zqLeft"), "1500");
+    EXPECT_EQ(get(kSectionMain, "zqTop"), "3000");
+    EXPECT_EQ(get(kSectionMySet, "VideoTopFlag"), "Y");
+    EXPECT_EQ(get(kSectionMyFile, "A"), a);
 }
 
 TEST_F(MainForm, EndRequestsCloseOnceAndLateOnesMakeNoNewWindow) {

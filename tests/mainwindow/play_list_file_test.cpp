@@ -93,6 +93,44 @@ TEST_F(PlayListFile, AListWrittenInGbkWithCrLfImports) {
     EXPECT_EQ(Rows(), (QStringList{QStringLiteral("1. 中文歌曲.mp3"), QStringLiteral("2. b.avi")}));
 }
 
+// Lists made on Linux (`ls > list.LST`, any editor) end their lines with LF
+// alone: they import, and the player's own lists keep CR LF.
+TEST_F(PlayListFile, AListWrittenOnLinuxWithLfImports) {
+    const QStringList paths = {Media(QStringLiteral("中文歌曲.mp3")), Media("b.avi"), Media("c d.mkv")};
+    Put(dir_.filePath("ls.LST"), paths.join('\n').toUtf8() + "\n");
+    Import(dir_.filePath("ls.LST"));
+    EXPECT_EQ(Paths(), paths);
+    EXPECT_EQ(Rows().at(0), QStringLiteral("1. 中文歌曲.mp3"));
+
+    Export(dir_.filePath("back"));
+    const QByteArray bytes = Contents(dir_.filePath("back.LST"));
+    EXPECT_EQ(bytes.count("\r\n"), paths.size());
+    EXPECT_EQ(bytes.count('\n'), paths.size());
+}
+
+TEST(PlayListFileLines, EndAtLfAloneOrAfterOneCr) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } rows[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\n", {"a", "b"}},
+        {"a\r\r\n", {"a\r"}},  // only the CR before LF belongs to the line end
+        {"a\rb\n", {"a\rb"}},  // CR alone ends no line
+        {"a\nb", {"a"}},       // text after the last line end is no line
+        {"a\r", {}},
+        {" a \t\n", {" a \t"}},  // nothing trimmed
+        {"\n\r\n", {"", ""}},
+        {"\xEF\xBB\xBF/a\n", {"/a"}},  // a UTF-8 file's byte-order mark
+    };
+    for (const auto& row : rows) {
+        QStringList lines;
+        for (const QStringList& readings : PlayListFileLines(row.bytes)) lines << readings.first();
+        EXPECT_EQ(lines, row.lines) << row.bytes.toHex().toStdString();
+    }
+}
+
 TEST_F(PlayListFile, LinesThatReadAsBothEncodingsComeBackAsTheFileTheyName) {
     // "山水" in GB18030 is C9 BD CB AE, which is valid UTF-8 too ("ɽˮ"): the
     // whole list reads as UTF-8, and only its GB18030 reading names the file.
@@ -113,7 +151,7 @@ TEST_F(PlayListFile, LinesThatReadAsBothEncodingsComeBackAsTheFileTheyName) {
     EXPECT_EQ(Paths(), (QStringList{chinese, paths[0]}));
 }
 
-TEST_F(PlayListFile, ImportTakesOnlyCrLfLinesOfExistingPlayableFilesOnce) {
+TEST_F(PlayListFile, ImportTakesOnlyWholeLinesOfExistingPlayableFilesOnce) {
     const QString a = Media("a.mp3");
     const QString b = Media("B.Mp3");  // extensions compare in upper case
     Media("notes.txt");
@@ -129,9 +167,8 @@ TEST_F(PlayListFile, ImportTakesOnlyCrLfLinesOfExistingPlayableFilesOnce) {
                             + d + "/a.mp3 \r\n"        // not trimmed: no such file
                             + "a.mp3\r\n"              // relative
                             + d + "/a.mp3\r\n"         // twice
-                            + d + "/B.Mp3\n"           // LF alone ends no line...
-                            + d + "/B.Mp3\r\n"         // ...so this line is "B.Mp3\nB.Mp3"
-                            + d + "/B.Mp3";            // no CR LF: not a line
+                            + d + "/a.mp3\r\r\n"       // one CR is the line end's: no such file
+                            + d + "/B.Mp3";            // no line end: not a line
     Put(dir_.filePath("mixed.LST"), text);
     // From the media folder the relative line would name a file there.
     const QString cwd = QDir::currentPath();

@@ -2,20 +2,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/ipc/unique_fd.h"
 #include "platform/registry/registry_store.h"
+#include "support/disk_writes.h"
+#include "support/failure_reports.h"
 #include "support/test_files.h"
+#include "support/wait_for.h"
 
 namespace tolvanix::platform {
 namespace {
 
 using test::Contents;
+using test::DiskWrites;
 using test::Put;
 
 constexpr auto kHkcu = RegHive::CurrentUser;
@@ -162,7 +173,8 @@ TEST_F(RegistryStoreTest, SeesWritesOfAnotherStoreAndLosesNone) {
     RegistryStore a(Folder());
     RegistryStore b(Folder());
     ASSERT_TRUE(a.SetValue(kHkcu, "K", "from a", RegValue::FromString("1")));
-    EXPECT_EQ(Text(b.GetValue(kHkcu, "K", "from a")), "1");  // b reads the file now
+    EXPECT_EQ(Text(b.GetValue(kHkcu, "K", "from a")),
+              "1");  // b reads the file now
     ASSERT_TRUE(b.SetValue(kHkcu, "K", "from b", RegValue::FromString("2")));
     ASSERT_TRUE(a.SetValue(kHkcu, "K", "from a", RegValue::FromString("3")));
     // a re-read the file before writing, so b's value survived a's write.
@@ -236,7 +248,8 @@ TEST_F(RegistryStoreTest, TheNextWriteClearsWhatAKilledWriterLeft) {
     Put(hive + ".tmp-1x2y3z", "{\"format\": \"tolv");
     Put(hive + ".tmp-NOTOURS", "x");
     Put(hive + ".bak", "x");
-    Put(store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc", "x");  // another hive's, left to its own writes
+    Put(store.HiveFile(RegHive::ClassesRoot) + ".tmp-abc",
+        "x");  // another hive's, left to its own writes
     ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("150")));
     EXPECT_FALSE(QFile::exists(hive + ".tmp-1x2y3z"));
     for (const QString& kept :
@@ -245,9 +258,42 @@ TEST_F(RegistryStoreTest, TheNextWriteClearsWhatAKilledWriterLeft) {
     EXPECT_EQ(Text(RegistryStore(Folder()).GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
 }
 
-// Every damaged file is kept aside as ".bad", the hive starts empty, and the
-// next write makes a good file again.
-TEST_F(RegistryStoreTest, DamagedFilesAreKeptAsideAndTheHiveStartsEmpty) {
+// The bytes of a hive file of the format holding `root`, at `version`.
+QByteArray HiveBytes(const QByteArray& root, const QByteArray& version = "1") {
+    return R"({"format":"tolvanix-registry","version":)" + version + R"(,"root":)" + root + "}";
+}
+
+// A hive with the key Software\Tolvanix holding two good values and `bad`
+// (more value objects, or more keys after "keys":[).
+QByteArray HiveWith(const QByteArray& badValues, const QByteArray& badKeys = {}) {
+    return HiveBytes(R"({"name":"","values":[],"keys":[{"name":"Software","values":[],"keys":[)"
+                     R"({"name":"Tolvanix","values":[)"
+                     R"({"name":"Install_Ver","type":"sz","data":"5.0"},)"
+                     R"({"name":"zqLeft","type":"sz","data":"150"})" +
+                     (badValues.isEmpty() ? QByteArray() : "," + badValues) + R"(],"keys":[)" + badKeys +
+                     "]}]}]}");
+}
+
+// The files a store kept aside beside `file`, each named after it with the
+// date and time.
+QStringList SetAside(const QString& file) {
+    const QFileInfo info(file);
+    QStringList names = info.dir().entryList({info.fileName() + ".*.bad"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(info.fileName()) +
+                                       R"(\.\d{8}-\d{6}(-\d+)?\.bad$)")
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+    }
+    names.sort();
+    for (QString& name : names) name = info.dir().filePath(name);
+    return names;
+}
+
+// A file that is no hive file at all is moved aside under a name of its own
+// and its hive starts empty; the next write makes a good file again.
+TEST_F(RegistryStoreTest, AFileThatIsNoHiveIsKeptAsideAndTheHiveStartsEmpty) {
     QByteArray good;
     {
         QTemporaryDir other;
@@ -256,12 +302,6 @@ TEST_F(RegistryStoreTest, DamagedFilesAreKeptAsideAndTheHiveStartsEmpty) {
         good = Contents(seed.HiveFile(kHkcu));
     }
     ASSERT_FALSE(good.isEmpty());
-    const auto wrap = [](const char* root) {
-        return QByteArray(R"({"format":"tolvanix-registry","version":1,"root":)") + root + "}";
-    };
-    const auto withValue = [&](const char* value) {
-        return wrap((QByteArray(R"({"name":"","values":[)") + value + R"(],"keys":[]})").constData());
-    };
     const struct {
         const char* label;
         QByteArray bytes;
@@ -272,22 +312,9 @@ TEST_F(RegistryStoreTest, DamagedFilesAreKeptAsideAndTheHiveStartsEmpty) {
         {"garbage", QByteArray("\x00\xFF\x13garbage\x89", 11)},
         {"not an object", "[1,2,3]"},
         {"other format", QByteArray(good).replace("tolvanix-registry", "someone-else")},
-        {"newer version", QByteArray(good).replace("\"version\": 1", "\"version\": 2")},
-        {"root not an object", wrap("\"root\"")},
-        {"values not a list", wrap(R"({"name":"","values":{},"keys":[]})")},
-        {"string holding a number", withValue(R"({"name":"a","type":"sz","data":5})")},
-        {"dword holding text", withValue(R"({"name":"a","type":"dword","data":"5"})")},
-        {"dword out of range", withValue(R"({"name":"a","type":"dword","data":4294967296})")},
-        {"negative dword", withValue(R"({"name":"a","type":"dword","data":-1})")},
-        {"fractional dword", withValue(R"({"name":"a","type":"dword","data":1.5})")},
-        {"binary not base64", withValue(R"({"name":"a","type":"binary","data":"@@@"})")},
-        {"unknown type", withValue(R"({"name":"a","type":"qword","data":1})")},
-        {"value without a name", withValue(R"({"type":"sz","data":"x"})")},
-        {"names differing in case only",
-         withValue(R"({"name":"a","type":"sz","data":"1"},{"name":"A","type":"sz","data":"2"})")},
-        {"key name with a backslash",
-         wrap(R"({"name":"","values":[],"keys":[{"name":"a\\b","values":[],"keys":[]}]})")},
-        {"key without a name", wrap(R"({"name":"","values":[],"keys":[{"name":"","values":[],"keys":[]}]})")},
+        {"no version", QByteArray(good).replace("\"version\": 1", "\"version\": \"one\"")},
+        {"version 0", QByteArray(good).replace("\"version\": 1", "\"version\": 0")},
+        {"root not an object", HiveBytes("\"root\"")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -298,16 +325,287 @@ TEST_F(RegistryStoreTest, DamagedFilesAreKeptAsideAndTheHiveStartsEmpty) {
         const QString file = store.HiveFile(kHkcu);
         Put(file, row.bytes);
 
+        test::LogCapture log("tolvanix.registry");
         EXPECT_FALSE(store.GetValue(kHkcu, "Software\\Tolvanix", "Install_Ver"));
         EXPECT_FALSE(store.KeyExists(kHkcu, "Software"));
-        EXPECT_EQ(Contents(file + ".bad"), row.bytes);
+        const QStringList aside = SetAside(file);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(Contents(aside[0]), row.bytes);
         EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(log.Lines().join('\n').contains(aside[0])) << log.Lines().join('\n').toStdString();
 
         ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "Install_Ver", RegValue::FromString("5.1")));
         RegistryStore fresh(folder);
         EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix", "Install_Ver")), "5.1");
-        EXPECT_EQ(Contents(file + ".bad"), row.bytes);
+        EXPECT_EQ(SetAside(file), aside);
     }
+}
+
+// One value or key that does not read well is left out and logged with its
+// key; everything else stays, the file as it was is kept aside, and the
+// hive's file holds what was kept.
+TEST_F(RegistryStoreTest, OneForeignValueLosesOnlyItself) {
+    const struct {
+        const char* label;
+        QByteArray values, keys;
+        const char* logged;  // what the log names, besides the key
+    } rows[] = {
+        {"text holding a number", R"({"name":"zqTop","type":"sz","data":5})", {}, "\"zqTop\""},
+        {"dword holding text", R"({"name":"zqTop","type":"dword","data":"5"})", {}, "\"zqTop\""},
+        {"dword out of range", R"({"name":"zqTop","type":"dword","data":4294967296})", {}, "\"zqTop\""},
+        {"negative dword", R"({"name":"zqTop","type":"dword","data":-1})", {}, "\"zqTop\""},
+        {"fractional dword", R"({"name":"zqTop","type":"dword","data":1.5})", {}, "\"zqTop\""},
+        {"binary not base64", R"({"name":"zqTop","type":"binary","data":"@@@"})", {}, "\"zqTop\""},
+        {"unknown type", R"({"name":"zqTop","type":"qword","data":1})", {}, "\"qword\""},
+        {"value without a name", R"({"type":"sz","data":"x"})", {}, "without a name"},
+        {"names differing in case only", R"({"name":"ZQLEFT","type":"sz","data":"9"})", {}, "\"ZQLEFT\""},
+        {"key name with a backslash", {}, R"({"name":"a\\b","values":[],"keys":[]})", "\"a\\b\""},
+        {"key without a name", {}, R"({"name":"","values":[],"keys":[]})", "without a name"},
+        {"keys differing in case only",
+         {},
+         R"({"name":"MySet","values":[],"keys":[]},{"name":"MYSET","values":[],"keys":[]})",
+         "\"MYSET\""},
+        {"values not a list", {}, R"({"name":"MyFile","values":{},"keys":[]})", "Tolvanix\\MyFile"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("tolvanix");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        RegistryStore store(folder);
+        const QString file = store.HiveFile(kHkcu);
+        const QByteArray bytes = HiveWith(row.values, row.keys);
+        Put(file, bytes);
+
+        test::LogCapture log("tolvanix.registry");
+        EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "Install_Ver")), "5.0");
+        EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+        EXPECT_FALSE(store.GetValue(kHkcu, "Software\\Tolvanix", "zqTop"));
+        const QString lines = log.Lines().join('\n');
+        EXPECT_TRUE(lines.contains("Software\\Tolvanix") && lines.contains(row.logged))
+            << lines.toStdString();
+
+        const QStringList aside = SetAside(file);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(Contents(aside[0]), bytes);
+        // The file now holds what was kept, and reads with nothing left out.
+        test::LogCapture again("tolvanix.registry");
+        RegistryStore fresh(folder);
+        EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+        EXPECT_TRUE(again.Lines().isEmpty()) << again.Lines().join('\n').toStdString();
+    }
+}
+
+TEST_F(RegistryStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
+    RegistryStore store(Folder());
+    const QString file = store.HiveFile(kHkcu);
+    QStringList bytes;
+    for (const char* damaged : {"first damage", "second damage", "third damage"}) {
+        ASSERT_TRUE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));
+        Put(file, damaged);
+        EXPECT_FALSE(store.GetValue(kHkcu, "K", "v"));
+        bytes << damaged;
+    }
+    QStringList kept;
+    for (const QString& aside : SetAside(file)) kept << QString::fromUtf8(Contents(aside));
+    kept.sort();
+    bytes.sort();
+    EXPECT_EQ(kept, bytes);
+}
+
+// A file of a later version is read for what this version knows and never
+// written over: changes stay in memory, and the log says so.
+TEST_F(RegistryStoreTest, AFileOfALaterVersionIsReadAndNeverWrittenOver) {
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    RegistryStore store(Folder());
+    const QString file = store.HiveFile(kHkcu);
+    const QByteArray bytes = HiveWith(R"({"name":"zqTop","type":"qword","data":1})")
+                                 .replace(R"("version":1)", R"("version":2,"written by":"a later player")");
+    ASSERT_TRUE(bytes.contains(R"("version":2)"));
+    Put(file, bytes);
+
+    test::LogCapture log("tolvanix.registry");
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "Install_Ver")), "5.0");
+    EXPECT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("300")));
+    EXPECT_TRUE(store.DeleteValue(kHkcu, "Software\\Tolvanix", "Install_Ver"));
+    {
+        RegistryStore::Batch batch(store);
+        EXPECT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("450")));
+    }
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "300");
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "zqTop")), "450");
+    EXPECT_FALSE(store.GetValue(kHkcu, "Software\\Tolvanix", "Install_Ver"));
+
+    EXPECT_EQ(Contents(file), bytes);
+    EXPECT_TRUE(SetAside(file).isEmpty());
+    const QString lines = log.Lines().join('\n');
+    EXPECT_TRUE(lines.contains("later version") && lines.contains("memory")) << lines.toStdString();
+    EXPECT_EQ(Text(RegistryStore(Folder()).GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+}
+
+// A hive file that is no regular file is not read (it would block or never
+// end) and never written over: the hive reads as empty and the log says why.
+TEST_F(RegistryStoreTest, AHiveFileThatIsNoRegularFileIsNotRead) {
+    const struct {
+        const char* label;
+        std::function<void(const QString&)> make;
+    } rows[] = {
+        {"FIFO", [](const QString& f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0); }},
+        {"folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }},
+        {"link to a device", [](const QString& f) { ASSERT_TRUE(QFile::link("/dev/zero", f)); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("tolvanix");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        RegistryStore store(folder);
+        const QString file = store.HiveFile(kHkcu);
+        row.make(file);
+
+        test::LogCapture log("tolvanix.registry");
+        std::atomic<bool> done{false};
+        std::optional<RegValue> value;
+        std::thread reader([&] {
+            value = store.GetValue(kHkcu, "K", "v");
+            done = true;
+        });
+        const bool answered = test::WaitFor([&] { return done.load(); });
+        if (!answered) {
+            // Let a reader stuck in the FIFO's open go, to fail here.
+            ::close(::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK));
+        }
+        reader.join();
+        ASSERT_TRUE(answered) << "the read waited on the file";
+        EXPECT_FALSE(value);
+        EXPECT_TRUE(log.Lines().join('\n').contains("not a regular file"))
+            << log.Lines().join('\n').toStdString();
+        EXPECT_FALSE(store.SetValue(kHkcu, "K", "v", RegValue::FromString("x")));
+        EXPECT_TRUE(store.LastWriteError().contains("will not write over"))
+            << store.LastWriteError().toStdString();
+        EXPECT_FALSE(QFileInfo(file).isFile());
+        EXPECT_TRUE(SetAside(file).isEmpty());
+    }
+}
+
+// The hive's file is read once, and again only when it changed: a large
+// file costs one read, not one per call.
+TEST_F(RegistryStoreTest, ReadsTheFileOnceUntilItChanges) {
+    RegistryStore writer(Folder());
+    ASSERT_TRUE(writer.SetValue(kHkcu, "K", "v", RegValue::FromString("1")));
+    // Every open of the hive's file shows as an event of its folder (its
+    // closes too, so that opens in a row are not merged into one event).
+    platform::UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(watch.Valid());
+    ASSERT_GE(::inotify_add_watch(watch.Get(), QFile::encodeName(Folder()).constData(), IN_OPEN | IN_CLOSE),
+              0);
+    const auto opens = [&] {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        ssize_t got;
+        while ((got = ::read(watch.Get(), buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                if ((e->mask & IN_OPEN) && e->len > 0 && QByteArray(e->name) == "hkcu.json") ++n;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return n;
+    };
+
+    RegistryStore reader(Folder());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(Text(reader.GetValue(kHkcu, "K", "v")), "1");
+        ASSERT_TRUE(reader.KeyExists(kHkcu, "K"));
+    }
+    EXPECT_EQ(opens(), 1);
+
+    ASSERT_TRUE(writer.SetValue(kHkcu, "K", "v", RegValue::FromString("2")));
+    opens();  // the writer's own
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(Text(reader.GetValue(kHkcu, "K", "v")), "2");
+    EXPECT_EQ(opens(), 1);
+}
+
+// A settings file kept elsewhere through a link (a dotfiles folder) stays a
+// link: every write goes to the file it leads to.
+TEST_F(RegistryStoreTest, AHiveFileThatIsALinkStaysALink) {
+    const QString dots = temp_.filePath("dots");
+    ASSERT_TRUE(QDir().mkpath(dots) && QDir().mkpath(Folder()));
+    RegistryStore store(Folder());
+    const QString file = store.HiveFile(kHkcu);
+    ASSERT_EQ(::symlink("../dots/hkcu.json", QFile::encodeName(file).constData()), 0);
+    for (const char* v : {"150", "300"})
+        ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString(v)));
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("450")));
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    RegistryStore other(dots);  // reads the linked file as its own
+    EXPECT_EQ(Text(other.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "300");
+    EXPECT_EQ(Text(other.GetValue(kHkcu, "Software\\Tolvanix", "zqTop")), "450");
+    EXPECT_EQ(QDir(dots).entryList(QDir::Files | QDir::Hidden), QStringList{"hkcu.json"});
+
+    // A damaged linked file is kept aside beside itself, and the link stays.
+    Put(dots + "/hkcu.json", "damaged");
+    EXPECT_FALSE(store.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft"));
+    EXPECT_EQ(SetAside(dots + "/hkcu.json").size(), 1);
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("600")));
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(Text(RegistryStore(dots).GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "600");
+}
+
+// Values saved together reach the file in one write at the batch's end;
+// until then the file holds none of them, while reads see them all.
+TEST_F(RegistryStoreTest, ABatchReachesTheFileInOneWrite) {
+    RegistryStore store(Folder());
+    RegistryStore other(Folder());
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("0")));
+    ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix\\MyFile", "A", RegValue::FromString("/old.mp4")));
+    {
+        DiskWrites writes;
+        RegistryStore::Batch batch(store);
+        ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("150")));
+        {
+            RegistryStore::Batch inner(store);  // ends with the outer one
+            ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqTop", RegValue::FromString("300")));
+        }
+        ASSERT_TRUE(
+            store.ReplaceKey(kHkcu, "Software\\Tolvanix\\MyFile", {{"A", RegValue::FromString("/new.mp4")}}));
+        EXPECT_FALSE(store.DeleteValue(kHkcu, "Software\\Tolvanix", "missing"));
+        EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "zqTop")), "300");
+        EXPECT_EQ(writes.Count(), 0);
+        EXPECT_EQ(Text(other.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "0");
+        // Another process writes meanwhile: its value is kept, and the
+        // batch's changes are made again on what it wrote.
+        ASSERT_TRUE(other.SetValue(kHkcu, "Software\\Tolvanix", "VideoLeft", RegValue::FromString("9")));
+        ASSERT_TRUE(other.SetValue(kHkcu, "Software\\Tolvanix\\MyFile", "B", RegValue::FromString("/b.mp4")));
+        const int before = writes.Count();
+        EXPECT_TRUE(batch.End());
+        EXPECT_EQ(writes.Count() - before, 1);
+    }
+    RegistryStore fresh(Folder());
+    EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+    EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix", "zqTop")), "300");
+    EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix", "VideoLeft")), "9");
+    EXPECT_EQ(fresh.ValueNames(kHkcu, "Software\\Tolvanix\\MyFile"), QStringList{"A"});
+    EXPECT_EQ(Text(fresh.GetValue(kHkcu, "Software\\Tolvanix\\MyFile", "A")), "/new.mp4");
+
+    // A batch whose write fails leaves the file as it was, and the store
+    // reads the file again.
+    {
+        DiskWrites none(0);
+        RegistryStore::Batch batch(store);
+        ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("999")));
+        EXPECT_FALSE(batch.End());
+        EXPECT_TRUE(store.LastWriteError().startsWith("cannot write"))
+            << store.LastWriteError().toStdString();
+    }
+    EXPECT_EQ(Text(store.GetValue(kHkcu, "Software\\Tolvanix", "zqLeft")), "150");
+    // Nothing changed, nothing written.
+    DiskWrites writes;
+    {
+        RegistryStore::Batch batch(store);
+        ASSERT_TRUE(store.SetValue(kHkcu, "Software\\Tolvanix", "zqLeft", RegValue::FromString("150")));
+    }
+    EXPECT_EQ(writes.Count(), 0);
 }
 
 TEST_F(RegistryStoreTest, UnwritableFolderFailsQuietly) {

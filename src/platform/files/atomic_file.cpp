@@ -11,12 +11,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 
 namespace tolvanix::platform {
 namespace {
 
 constexpr char kTempInfix[] = ".tmp-";
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+std::atomic<int (*)(int)> gFsync{&::fsync};
+std::atomic<int (*)(const char*, const char*)> gRename{&::rename};
 
 // Closes a descriptor and, unless released, removes the temporary file.
 class TempFile {
@@ -61,16 +68,42 @@ bool WriteAll(int fd, const QByteArray& data) {
 void SyncFolder(const QByteArray& folder) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    gFsync.load()(fd);
     ::close(fd);
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 }  // namespace
 
+QByteArray WriteTarget(const QByteArray& path) {
+    QByteArray at = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(at.constData(), buf, sizeof buf);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof buf)) return {};
+        const QByteArray next(buf, n);
+        at = next.startsWith('/') ? next : FolderOf(at) + '/' + next;
+    }
+    return {};
+}
+
+DiskCalls SetDiskCalls(DiskCalls calls) {
+    return {gFsync.exchange(calls.fsync), gRename.exchange(calls.rename)};
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode) {
     if (path.isEmpty()) return false;
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // Through a link, the file it leads to is replaced and the link stays.
+    const QByteArray target = WriteTarget(QFile::encodeName(path));
+    if (target.isEmpty()) return false;
+    const QByteArray folder = FolderOf(target);
 
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -97,9 +130,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
 
     if (mode && ::fchmod(temp.fd(), *mode) != 0) return false;
     if (!WriteAll(temp.fd(), data)) return false;
-    if (::fsync(temp.fd()) != 0) return false;
+    if (gFsync.load()(temp.fd()) != 0) return false;
     if (!temp.Close()) return false;
-    if (::rename(temp.path().constData(), target.constData()) != 0) return false;
+    if (gRename.load()(temp.path().constData(), target.constData()) != 0) return false;
     temp.Keep();
     SyncFolder(folder);
     RemoveLeftoverTemporaries(path);
@@ -107,7 +140,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, std::optio
 }
 
 int RemoveLeftoverTemporaries(const QString& path) {
-    const QFileInfo target(path);
+    const QByteArray written = WriteTarget(QFile::encodeName(path));
+    if (written.isEmpty()) return 0;
+    const QFileInfo target(QFile::decodeName(written));
     const QString prefix = target.fileName() + QLatin1String(kTempInfix);
     QDir folder = target.absoluteDir();
     int removed = 0;

@@ -9,10 +9,24 @@
 //  - Values are strings (kept as UTF-8, any length), DWORDs (4 bytes, little
 //    endian) or binary data.
 //  - Files are mode 0600, replaced atomically under an flock on a lock file
-//    beside them; every call first checks whether the file changed (another
-//    process wrote it) and re-reads it, so no write of another process is lost.
-//  - A damaged or truncated file is renamed with the suffix ".bad" and the
-//    hive starts empty.
+//    beside them. A file that is a symbolic link stays one: the file it
+//    leads to is replaced.
+//  - A hive is read once and again only when its file changed: another
+//    inode, size or time, or (where the kernel tells, through inotify) any
+//    write to the file read. So no write of another process is lost.
+//  - What a file holds that does not read well is left out, each value or
+//    key logged with its key (category "tolvanix.registry"), and the rest
+//    is kept; the file as it was is kept beside the one it reads from as
+//    <file>.<date>-<time>.bad (a damaged file never replaces another).
+//    A file that is no hive file at all is moved there and its hive starts
+//    empty; a file in part damaged is copied there and written again with
+//    what it kept.
+//  - A file of a later version of the format is read for what this version
+//    knows and never written over: changes to its hive stay in memory for
+//    as long as the store lives, and the log says so.
+//  - A file that is not a regular file (a FIFO, a device) or cannot be read
+//    is not read and never written over: its hive reads as empty and the
+//    writers of it return false.
 //  - When the folder cannot be written, writers return false and change
 //    nothing; readers see what the files hold (nothing, when there are none).
 //
@@ -106,6 +120,33 @@ class RegistryStore {
     // Names as stored, in no promised order; empty for a missing key.
     QStringList SubKeyNames(RegHive hive, const QString& path);
     QStringList ValueNames(RegHive hive, const QString& path);
+
+    // Changes made while a batch is open reach the files together: a hive
+    // they change is written once, when the outermost batch ends, so values
+    // saved together are never found half saved (the place of a window, a
+    // dialog's settings). Reads see the changes at once; a writer returns
+    // true for a change the batch took. Meanwhile another process may write
+    // the file: the batch's changes are made again on what it wrote. The
+    // store's writes from any thread join an open batch. EndBatch: false
+    // when a hive could not be written (LastWriteError says why); that hive
+    // then reads as its file again.
+    void BeginBatch();
+    bool EndBatch();
+    class Batch {
+      public:
+        explicit Batch(RegistryStore& store) : store_(&store) { store.BeginBatch(); }
+        ~Batch() { End(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now: what EndBatch gives (true when ended before).
+        bool End() {
+            RegistryStore* store = std::exchange(store_, nullptr);
+            return store == nullptr || store->EndBatch();
+        }
+
+      private:
+        RegistryStore* store_;
+    };
 
     // Why the last change of a hive was not written ("cannot write ...:
     // Permission denied"); empty after a change that was written or that had

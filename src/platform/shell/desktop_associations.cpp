@@ -34,15 +34,6 @@ std::optional<QByteArray> ReadIfAny(const QString& path) {
     return f.readAll();
 }
 
-// Where a write of the file lands: the file a symbolic link points at, so
-// that the link stays.
-QString WriteTarget(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? path : target;
-}
-
 bool IsGroupHeader(const QByteArray& line) {
     return line.trimmed().startsWith('[');
 }
@@ -124,7 +115,8 @@ bool EditDefaults(const QString& mimeType, const EntriesEdit& edit) {
     if (!lines.isEmpty() && (endsWithNewline || !found)) after += '\n';
     if (after == *before) return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    return WriteFileAtomically(WriteTarget(path), after);
+    // A link to the file stays a link: the atomic write replaces its file.
+    return WriteFileAtomically(path, after);
 }
 
 // The entries of the MIME type's first line in the defaults group.
