@@ -1,10 +1,12 @@
 // A failing comparison of Qt's texts says what the texts were: quoted, in
 // their own characters, with escapes only for what would not show, and a C
-// string compared with one of them as the text it holds.
+// string compared with one of them as the text it holds; a colour shows its
+// channels.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,9 @@ TEST(FailureMessages, QtTextsPrintAsText) {
         {PrintToString(QByteArray("\xC2\x85", 2)), R"("\u0085")"},
         {PrintToString(QByteArray("\0a", 2)), R"("\x00a")"},
         {PrintToString(QByteArray(16386, 'a')), nullptr},
+        {PrintToString(QColor(255, 128, 32)), "QColor(255, 128, 32)"},
+        {PrintToString(QColor(0, 0, 255, 7)), "QColor(0, 0, 255, alpha 7)"},
+        {PrintToString(QColor()), "QColor()"},
         // Inside what gtest prints itself.
         {PrintToString(std::optional<QString>(QStringLiteral("欢迎"))), "(\"欢迎\")"},
         {PrintToString(std::vector<QByteArray>{"a", "b"}), R"({ "a", "b" })"},

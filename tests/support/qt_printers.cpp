@@ -105,3 +105,13 @@ void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << '"';
     if (shown < bytes.size()) *os << " and " << bytes.size() - shown << " bytes more";
 }
+
+void PrintTo(const QColor& colour, std::ostream* os) {
+    if (!colour.isValid()) {
+        *os << "QColor()";
+        return;
+    }
+    *os << "QColor(" << colour.red() << ", " << colour.green() << ", " << colour.blue();
+    if (colour.alpha() != 255) *os << ", alpha " << colour.alpha();
+    *os << ')';
+}

@@ -1,12 +1,13 @@
 // What a failing comparison prints of Qt's texts: the text itself, quoted,
-// instead of gtest's dump of the object's bytes. Every test source sees
-// these first (the test support forces this header into each of them), so
-// that no two sources print the same type two ways.
+// instead of gtest's dump of the object's bytes; of a colour, its channels.
+// Every test source sees these first (the test support forces this header
+// into each of them), so that no two sources print the same type two ways.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@
 void PrintTo(const QString& text, std::ostream* os);
 void PrintTo(const QStringList& texts, std::ostream* os);
 void PrintTo(const QByteArray& bytes, std::ostream* os);
+void PrintTo(const QColor& colour, std::ostream* os);
 
 namespace testing::internal {
 
