@@ -37,8 +37,9 @@ PACKAGES=(
   xdg-utils
   # file associations: desktop-file-validate for our desktop entry, and the
   # MIME types xdg-mime and xdg-open give files (without it they ask `file`,
-  # which names WMV and WMA "video/x-ms-asf")
-  desktop-file-utils libfile-mimeinfo-perl
+  # which names WMV and WMA "video/x-ms-asf"); update-mime-database for the
+  # tests' own MIME database
+  desktop-file-utils libfile-mimeinfo-perl shared-mime-info
 )
 
 missing=()

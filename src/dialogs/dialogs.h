@@ -9,6 +9,7 @@
 #include "dialogs/file_associations.h"    // the associations themselves
 #include "dialogs/filter_inventory.h"     // the registered filters
 #include "dialogs/goto_dialog.h"          // gForm: go to a time
+#include "dialogs/mini_bar.h"             // the mini bar of the go-to and part dialogs
 #include "dialogs/part_dialog.h"          // lForm: the A-B part range
 #include "dialogs/properties_dialog.h"    // aForm: properties and filters
 #include "dialogs/regist_form.h"          // rForm: decoder registration, pop-up menu host

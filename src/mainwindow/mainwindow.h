@@ -9,5 +9,6 @@
 #include "mainwindow/play_list.h"       // the play list and its files
 #include "mainwindow/play_list_menu.h"  // adding, removing, emptying
 #include "mainwindow/popup_menu.h"      // the pop-up menu of rForm
+#include "mainwindow/position_bar.h"    // the thumb, the A-B range, the time under the pointer
 #include "mainwindow/system_menu.h"     // the system menu
 #include "mainwindow/window_procs.h"    // MainWndProc, FaceWndProc, ListWndProc

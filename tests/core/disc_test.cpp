@@ -23,11 +23,6 @@
 #include "play_fixture.h"
 #include "support/failure_reports.h"
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tolvanix {
 namespace {
 

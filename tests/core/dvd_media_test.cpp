@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -36,6 +35,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/widget_events.h"
 #include "support/failure_reports.h"
+#include "support/forms.h"
 #include "support/saved_picture.h"
 #include "support/test_env.h"
 #include "support/x11_child.h"
@@ -280,10 +280,10 @@ TEST_F(DvdX11Child, NothingButThePictureShowsInTheHost) {
         ASSERT_TRUE(
             test::WaitFor([&] { return Near(ScreenOverTheHost().centre, step.picture); }, kGenerousMs))
             << ScreenOverTheHost().centre.name().toStdString();
-        // A few frames later, for whatever else would be drawn.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Whatever else the player would draw comes by its next ticks and
+        // the events they post.
+        ASSERT_TRUE(test::WaitForPlayTicks(2));
+        ASSERT_TRUE(test::WaitForPostedEvents());
         const HostPixels pixels = ScreenOverTheHost();
         for (std::size_t i = 0; i < pixels.corners.size(); ++i)
             EXPECT_TRUE(Near(pixels.corners[i], step.picture))

@@ -24,10 +24,6 @@
 #include "support/failure_reports.h"
 #include "videowindow/picture_saving.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tolvanix {
 namespace {
 

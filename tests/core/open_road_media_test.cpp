@@ -20,7 +20,7 @@
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
 #include "support/forms.h"
-#include "support/preroll_counter.h"
+#include "support/pipeline_messages.h"
 #include "support/test_env.h"
 #include "support/wait_for.h"
 #include "videowindow/video_form.h"
@@ -186,7 +186,7 @@ TEST_F(OpenRoadMedia, AFileStartsAtItsRangeStartWithOnePreroll) {
         {"at a third and a half", gBarWidth / 2, 0, 1, 0},
         {"near the end", gBarWidth * 5 / 6, 0, 0, 1},
     };
-    auto& prerolls = test::PrerollCounter::Get();
+    auto& prerolls = test::PipelineMessages::Get();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CloseMediaCommand();

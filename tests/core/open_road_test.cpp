@@ -8,7 +8,9 @@
 #include <QLineEdit>
 
 #include "core/open_road.h"
+#include "core/play_modes.h"
 #include "core/playback_state.h"
+#include "core/prev_next.h"
 #include "core/program_settings.h"
 #include "core/simulated_player.h"
 #include "core/startup.h"
@@ -209,6 +211,54 @@ TEST_F(OpenRoad, StopsAndClosesLeaveWhatTheirTableSays) {
         if (!c.e.modesKept) {
             EXPECT_EQ(gPartEnd, gBarWidth);
         }
+    }
+}
+
+// The user's close leaves nothing for the next open; a close for a missing
+// engine or a drive gone keeps the file (the next file is its neighbour),
+// the loop and the range (the next file starts at the range's start). After
+// every close the next file plays at normal speed, and the device closes,
+// which may come while a dialog is up, keep the modes the dialog parked.
+TEST_F(OpenRoad, WhatEachCloseReasonLeavesForTheNextOpen) {
+    const struct {
+        std::int16_t code;
+        bool kept;
+        bool dialogUp;
+    } cases[] = {
+        {CloseIdle, false, false}, {CloseNoDirectShow, true, false}, {CloseNoFlash, true, false},
+        {CloseNoDvd, true, false}, {CloseDiscEjected, true, true},   {CloseDeviceRemoved, true, true},
+    };
+    const QString older = AddFile("older.mp4", {.duration = 60.0});
+    const QString closed = AddFile("closed.mp4", {.duration = 60.0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        CloseMediaCommand();
+        kForm->ListMyRecentFile.Clear();
+        OpenMediaFile(older);
+        OpenMediaFile(closed);  // the newest recent file, older the one after it
+        ASSERT_EQ(gOpenMode, OpenSeekable);
+        ToggleLoopPlay();
+        TogglePartPlay();
+        gPartStart = 1500;  // the second half
+        gPartEnd = 3000;
+        SetSpeedK1();
+        ASSERT_GT(gSpeed, 1.0f);
+        if (c.dialogUp) SuspendPlayModes();
+        CloseMedia(c.code);
+        if (c.dialogUp) ResumePlayModes();
+
+        PlayNext();
+        EXPECT_EQ(gMediaPath, c.kept ? older : closed);
+        ASSERT_EQ(gOpenMode, OpenSeekable);
+        EXPECT_EQ(GetGraphPosition(), c.kept ? 30000 : 0);
+        EXPECT_EQ(gLoopPlay, c.kept ? 1 : 0);
+        EXPECT_EQ(gPartPlay, c.kept ? 1 : 0);
+        EXPECT_EQ(gPartEditable, c.kept ? 1 : 0);
+        EXPECT_EQ(gPartEnd, 3000);
+        EXPECT_EQ(gSpeed, 1.0f);
+        EXPECT_DOUBLE_EQ(*gMediaPosition->Rate(), 1.0);
+        SetSpeedK1();
+        EXPECT_GT(*gMediaPosition->Rate(), 1.0) << "the faster speed is the next file's to choose again";
     }
 }
 

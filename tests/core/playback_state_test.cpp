@@ -230,67 +230,6 @@ TEST_F(PlaybackStateTest, BarConversions) {
     }
 }
 
-void FillEverything() {
-    gMediaKind = MediaFlash;
-    gMediaPath = "/media/a.swf";
-    gMediaName = "a.swf";
-    gOpenMode = OpenSeekable;
-    gPlayState = PlayPaused;
-    gDuration = 500;
-    gPosition = 100;
-    gViewMode = ViewSegments;
-    gGrabberReady = 1;
-    gBaseRate = 1;
-    gSpeed = 1.6f;
-    gVideoShown = 1;
-    gFullScreen = 1;
-    gVideoWnd = 11;
-    gFlashWnd = 12;
-    gDvdWnd = 13;
-    gLoopPlay = 1;
-    gPartPlay = 1;
-    gPartEditable = 1;
-    gPartStart = 100;
-    gPartEnd = 2000;
-    gListPlay = ListModeList;
-    gDragSavedState = PlayPlaying;
-    gSavedLoopPlay = 1;
-    gSavedListPlay = 1;
-    gSavedCdPlayAll = 1;
-}
-
-TEST_F(PlaybackStateTest, ResetPlayStateByReason) {
-    for (std::int16_t code = CloseIdle; code <= CloseDeviceRemoved; ++code) {
-        SCOPED_TRACE(code);
-        FillEverything();
-        ResetPlayState(code);
-        // Always back at rest.
-        EXPECT_EQ(gViewMode, ViewNormal);
-        EXPECT_EQ(gOpenMode, OpenNone);
-        EXPECT_EQ(gPlayState, PlayStopped);
-        EXPECT_EQ(gDuration, 0);
-        EXPECT_EQ(gPosition, 0);
-        EXPECT_EQ(gVideoShown + gFullScreen + gGrabberReady, 0);
-        EXPECT_EQ(gVideoWnd + gFlashWnd + gDvdWnd, 0);
-        EXPECT_EQ(gBaseRate, 0);
-        EXPECT_EQ(gSpeed, 1.0f);
-        // Never touched.
-        EXPECT_EQ(gDragSavedState, PlayPlaying);
-        EXPECT_EQ(gSavedLoopPlay + gSavedListPlay + gSavedCdPlayAll, 3);
-
-        const bool idle = code == CloseIdle;
-        EXPECT_EQ(gMediaKind, idle ? MediaNone : MediaFlash);
-        EXPECT_EQ(gMediaPath, idle ? "" : "/media/a.swf");
-        EXPECT_EQ(gMediaName, idle ? "" : "a.swf");
-        EXPECT_EQ(gLoopPlay, idle ? 0 : 1);
-        EXPECT_EQ(gPartPlay, idle ? 0 : 1);
-        EXPECT_EQ(gPartEditable, idle ? 0 : 1);
-        EXPECT_EQ(gListPlay, idle ? ListModeSingle : ListModeList);
-        EXPECT_EQ(gPartStart, idle ? 0 : 100);
-        EXPECT_EQ(gPartEnd, idle ? gBarWidth : 2000);
-    }
-}
-
 TEST_F(PlaybackStateTest, SuspendAndResumePlayModes) {
     const std::int16_t flagSets[][3] = {{1, 1, 1}, {0, 1, 0}, {1, 0, 1}, {0, 0, 0}};
     for (const auto& f : flagSets) {

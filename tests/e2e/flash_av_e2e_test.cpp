@@ -80,15 +80,10 @@ TEST_F(FlashAvMovie, PictureAndSoundPlayPauseAndFollowTheStepsAndADrag) {
     CtrlKey('P');
     ASSERT_EQ(gPlayState, PlayPaused);
     EXPECT_EQ(Info(), "暂停播放 colors_flv1.swf");
-    std::size_t heard = probe_.Frames();
-    ASSERT_TRUE(test::WaitFor([&] {
-        test::RunEventsFor(300);
-        const std::size_t before = heard;
-        heard = probe_.Frames();
-        return heard == before;
-    }));
+    ASSERT_TRUE(test::WaitFor([&] { return probe_.Standing(); })) << "the sound pauses with the movie";
+    const std::size_t heard = probe_.Frames();
     const std::int32_t held = GetFlashFrame();
-    test::RunEventsFor(600);
+    ASSERT_TRUE(test::WaitForPlayTicks(3));
     EXPECT_EQ(GetFlashFrame(), held) << "a paused movie stands still";
     EXPECT_EQ(probe_.Frames(), heard) << "and is silent";
     // Ctrl+P again: both go on from there.

@@ -54,7 +54,7 @@ TEST_F(FlashButtonChild, ThePlayButtonStartsTheMovieWhenClicked) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::WaitFor([&] { return window->isVisible() && Near(Middle(), test::swf::kGreen); }))
         << Text(Middle());
-    test::RunEventsFor(500);
+    ASSERT_TRUE(test::WaitForPlayTicks(3));
     EXPECT_EQ(GetFlashFrame(), 0) << "the movie waits for its button";
 
     // The stage is centred in the window: its middle is the button's.
@@ -132,7 +132,7 @@ TEST_F(FlashButtonChild, APressThatDragsTheWindowEndsAtTheNextMove) {
     ASSERT_TRUE(
         XdoTool({"mousemove", "--sync", QString::number(top.x() + 41), QString::number(top.y() + 60)}));
     EXPECT_TRUE(test::WaitFor([] { return Near(Middle(), test::swf::kYellow); })) << Text(Middle());
-    test::RunEventsFor(500);
+    ASSERT_TRUE(test::WaitForPlayTicks(3));
     EXPECT_EQ(GetFlashFrame(), 3) << "no release was seen: the movie does not play";
 }
 

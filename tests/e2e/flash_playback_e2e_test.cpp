@@ -73,7 +73,7 @@ TEST_F(FlashMovies, TheColourMovieShowsItsFramesAndPausesWithCtrlP) {
     EXPECT_EQ(Button(), ">");
     EXPECT_EQ(Info(), "暂停播放 colors.swf");
     const std::int32_t held = GetFlashFrame();
-    test::RunEventsFor(600);
+    ASSERT_TRUE(test::WaitForPlayTicks(3));
     EXPECT_EQ(GetFlashFrame(), held) << "a paused movie stands still";
     EXPECT_EQ(Info(), "暂停播放 colors.swf");
 
@@ -130,7 +130,7 @@ TEST_F(FlashMovies, StepsAndADragGoToTheirFramesAtTheMoviesRate) {
     EXPECT_EQ(GetFlashFrame(), start + 500);
     StepBackward();
     EXPECT_EQ(GetFlashFrame(), start + 250);
-    test::RunEventsFor(400);
+    ASSERT_TRUE(test::WaitForPlayTicks(2));
     EXPECT_EQ(GetFlashFrame(), start + 250) << "the steps leave a paused movie paused";
 
     // The thumb dragged to the middle of the bar: frame 498, 0:19.
@@ -159,7 +159,7 @@ TEST_F(FlashMovies, AMovieThatStopsItselfIsShownPausedOnce) {
     EXPECT_EQ(Info(), "暂停播放 stop20.swf");
     // The ticks after it write nothing more.
     kForm->LabPlayInfo.SetCaption(QStringLiteral("untouched"));
-    test::RunEventsFor(600);
+    ASSERT_TRUE(test::WaitForPlayTicks(3));
     EXPECT_EQ(Info(), "untouched");
     EXPECT_EQ(GetFlashFrame(), 20);
 }

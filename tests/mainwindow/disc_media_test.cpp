@@ -22,10 +22,6 @@
 #include "platform/widget_events.h"
 #include "support/test_env.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tolvanix {
 namespace {
 

@@ -19,10 +19,6 @@
 #include "support/failure_reports.h"
 #include "support/test_files.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tolvanix {
 namespace {
 

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/shell/desktop_associations.h"
+#include "support/child_cases.h"
 #include "support/scoped_env.h"
 #include "support/test_files.h"
 
@@ -35,22 +37,59 @@ TEST_F(DesktopAssociations, FoldersFollowTheEnvironment) {
     EXPECT_EQ(MimeAppsListFile(), QDir::homePath() + "/.config/mimeapps.list");
 }
 
-TEST_F(DesktopAssociations, MimeTypesAreSharedMimeInfos) {
+// The types come from the desktop's MIME database, here one of the test's
+// own, so that what the machine has installed does not decide (KDE's data
+// names *.cda, say). Qt looks at the database's folders only now and then,
+// so the lookups run in a child started with that database alone.
+constexpr char kMimeChild[] = "TOLVANIX_MIME_CHILD";
+
+// As shared-mime-info writes it. The file's name marks this folder as the
+// whole database, so a Qt built with a copy of its own adds none.
+constexpr char kMimeDatabase[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="video/mp4"><glob pattern="*.mp4"/></mime-type>
+  <mime-type type="video/x-matroska"><glob pattern="*.mkv"/></mime-type>
+  <mime-type type="video/x-ms-wmv"><glob pattern="*.wmv" case-sensitive="true"/></mime-type>
+  <mime-type type="audio/x-ms-wma"><glob pattern="*.wma"/></mime-type>
+  <mime-type type="application/vnd.rn-realmedia"><glob pattern="*.rm"/><glob pattern="*.rmvb"/></mime-type>
+  <mime-type type="video/x-tolvanix-test"><glob pattern="*.tvx"/></mime-type>
+</mime-info>
+)";
+
+TEST(DesktopMimeChild, TypesComeFromTheDesktopsMimeDatabase) {
+    if (!test::RunsAsChild(kMimeChild)) GTEST_SKIP() << "runs in the child with the test's own MIME database";
     const struct {
         const char* extension;
         const char* mime;
     } rows[] = {
         {"MP4", "video/mp4"},
         {"mkv", "video/x-matroska"},
-        {"WMV", "video/x-ms-wmv"},
+        {"WMV", "video/x-ms-wmv"},  // the database knows only "*.wmv"
         {"WMA", "audio/x-ms-wma"},
         {"RM", "application/vnd.rn-realmedia"},
         {"RMVB", "application/vnd.rn-realmedia"},
+        {"TVX", "video/x-tolvanix-test"},
         {"CDA", ""},
         {"DAT", ""},
         {"", ""},
     };
     for (const auto& r : rows) EXPECT_EQ(MimeTypeForExtension(r.extension), r.mime) << r.extension;
+}
+
+TEST_F(DesktopAssociations, MimeTypesAreSharedMimeInfos) {
+    if (test::RunsAsChild(kMimeChild)) GTEST_SKIP() << "the parent case";
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath("mime/packages")));
+    Put(data.filePath("mime/packages/freedesktop.org.xml"), kMimeDatabase);
+    QProcess update;
+    update.setProcessChannelMode(QProcess::MergedChannels);
+    update.start("update-mime-database", {data.filePath("mime")});
+    ASSERT_TRUE(update.waitForFinished(60000));
+    ASSERT_EQ(update.exitCode(), 0) << update.readAll().constData();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_DIRS", data.path());
+    env.insert("XDG_DATA_HOME", home_.DataFolder());
+    test::RunChildCases(env, kMimeChild, "DesktopMimeChild.*", 1);
 }
 
 TEST_F(DesktopAssociations, ExecTakesOnlyPathsThatNeedNoQuoting) {

@@ -305,7 +305,10 @@ TEST(DvdEngine, JumpsWhileAFrameIsHeldRaiseNoGStreamerCritical) {
             ASSERT_EQ(dvd.input->PlayTitle(2 - round % 2), HResult::Ok);
             ASSERT_TRUE(dvd.WaitForColour({360, 288}, round % 2 ? kRed : kBlue));
             ASSERT_EQ(dvd.input->PlayAtTime("00:00:06:00"), HResult::Ok);
-            RunEventsFor(100);
+            // The title plays on after the jump's flush.
+            const int landed = dvd.input->CurrentPosition().value_or(0);
+            ASSERT_TRUE(
+                WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= landed + 20; }, kLong));
         }
     }
     g_log_remove_handler("GStreamer", handler);
@@ -348,7 +351,7 @@ TEST(DvdEngine, TheRateChangesHowFastTheTitlePlays) {
     const int start = dvd.input->CurrentPosition().value_or(0);
     const double ranFrom = running.Seconds();
     ASSERT_GE(ranFrom, 0) << "the pipeline runs";
-    RunEventsFor(1500);
+    ASSERT_TRUE(WaitFor([&] { return running.Seconds() >= ranFrom + 1.0; }, kLong));
     const double played = (dvd.input->CurrentPosition().value_or(0) - start) / 100.0;
     const double ran = running.Seconds() - ranFrom;
     ASSERT_GT(ran, 0.5);
@@ -415,7 +418,8 @@ TEST(DvdEngine, TitlesAndTimesAreReachedFromAStillPicture) {
             ASSERT_EQ(dvd.input->PlayTitle(2), HResult::Ok);
             ASSERT_EQ(dvd.input->PlayAtTime("00:00:14:00"), HResult::Ok);
             ASSERT_TRUE(WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= 1590; }, kLong));
-            RunEventsFor(500);
+            // Half a second on the pipeline's clock past the title's end.
+            ASSERT_TRUE(WaitFor([&] { return dvd.input->CurrentPosition().value_or(0) >= 1650; }, kLong));
             EXPECT_EQ(dvd.Title(), 2) << "the title's last picture stands";
         };
         toTheEndOfTitleTwo();

@@ -386,11 +386,12 @@ TEST_F(FormsTest, BackColorIsAVbRgbValueAndPaints) {
     PictureBox pic{&f, "pic"};
     pic.Move(0, 0, 20, 20);
     pic.SetBorderStyle(0);
-    pic.SetBackColor(RGB(255, 192, 255));
-    EXPECT_EQ(pic.BackColor(), 0xFFC0FF);
+    // Red, green and blue apart, so that bytes taken in the wrong order show.
+    pic.SetBackColor(RGB(255, 128, 32));
+    EXPECT_EQ(pic.BackColor(), 0x2080FF) << "red in the low byte";
     f.Show();
     const QImage shot = pic.widget()->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(10, 10), QColor(255, 192, 255));
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(255, 128, 32));
 }
 
 // Each system colour the forms name takes the palette's colour of its role.

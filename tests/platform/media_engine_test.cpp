@@ -15,7 +15,7 @@
 #include "media_test_util.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/rm_index_source.h"
-#include "support/preroll_counter.h"
+#include "support/pipeline_messages.h"
 #include "support/test_env.h"
 
 namespace tolvanix::test {
@@ -169,6 +169,8 @@ TEST(MediaEngine, ExactDurationsKeepTheirMilliseconds) {
 }
 
 TEST(MediaEngine, PlaysToTheEndAndThenReadsTheDuration) {
+    auto& messages = PipelineMessages::Get();
+    messages.Reset();
     auto graph = OpenFixture("exact_1001ms.mp4");
     ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
     ASSERT_EQ(graph->Run(), HResult::Ok);
@@ -185,7 +187,8 @@ TEST(MediaEngine, PlaysToTheEndAndThenReadsTheDuration) {
         5000);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(monotonic);
-    RunEventsFor(100);
+    // And once the pipeline has told the end of its streams too.
+    EXPECT_TRUE(WaitFor([&] { return messages.EndsOfStream() == 1; }, test::kWaitMs));
     EXPECT_DOUBLE_EQ(PositionOf(*graph), duration);
 }
 
@@ -245,7 +248,11 @@ TEST(MediaEngine, PauseHoldsThePositionAndRunResumes) {
     ASSERT_EQ(graph->Pause(), HResult::Ok);
     graph->GetState(2000);
     const double held = PositionOf(*graph);
-    RunEventsFor(300);
+    // A second graph of the file plays as far as the paused one would have.
+    auto other = OpenFixture("clip.mp4");
+    ASSERT_EQ(other->SetRate(2.0), HResult::Ok);
+    ASSERT_EQ(other->Run(), HResult::Ok);
+    ASSERT_TRUE(WaitFor([&] { return PositionOf(*other) > 0.6; }, test::kWaitMs));
     EXPECT_NEAR(PositionOf(*graph), held, 0.02);
     ASSERT_EQ(graph->Run(), HResult::Ok);
     EXPECT_TRUE(WaitFor([&] { return PositionOf(*graph) > held + 0.2; }, test::kWaitMs));
@@ -279,7 +286,7 @@ TEST(MediaEngine, AStartAskedBeforeTheFirstRunIsWhereTheGraphFirstPrerolls) {
         {"clip.mp4", 0.0, -1}, {"clip.mp4", 1.2, -1},  {"clip.mkv", 0.8, -1},
         {"clip.rm", 1.0, -1},  {"clip.wav", 0.2, 0.6},
     };
-    auto& prerolls = PrerollCounter::Get();
+    auto& prerolls = PipelineMessages::Get();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.start));
         prerolls.Reset();

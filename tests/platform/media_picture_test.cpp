@@ -220,10 +220,12 @@ TEST(MediaPicture, OwnerGoingAwayWhilePlayingHarmsNothing) {
         ASSERT_EQ(graph->SetOwner(&owner), HResult::Ok);
         ASSERT_EQ(graph->SetRate(2.0), HResult::Ok);
         ASSERT_EQ(graph->Run(), HResult::Ok);
-        RunEventsFor(200);
+        ASSERT_TRUE(WaitFor([&] { return PositionOf(*graph) > 0.2; }, test::kWaitMs));
     }
-    RunEventsFor(200);  // frames keep coming with nowhere to go
-    EXPECT_GT(PositionOf(*graph), 0.3);
+    // Frames keep coming with nowhere to go.
+    const double gone = PositionOf(*graph);
+    EXPECT_TRUE(WaitFor([&] { return PositionOf(*graph) > gone + 0.3; }, test::kWaitMs));
+    ASSERT_TRUE(WaitForPostedEvents());
     QWidget next;
     ASSERT_EQ(graph->SetOwner(&next), HResult::Ok);
     EXPECT_NE(RendererWindowOf(next), nullptr);
@@ -237,11 +239,12 @@ TEST(MediaPicture, ReleasingThePlayingGraphTakesItsWindowAway) {
         ASSERT_EQ(BuildFileGraph(*graph, FixturePath("colors.mp4")), HResult::Ok);
         ASSERT_EQ(graph->SetOwner(&owner), HResult::Ok);
         ASSERT_EQ(graph->Run(), HResult::Ok);
-        RunEventsFor(150);
+        ASSERT_TRUE(WaitFor([&] { return PositionOf(*graph) > 0.2; }, test::kWaitMs));
         ASSERT_NE(RendererWindowOf(owner), nullptr);
     }
     EXPECT_EQ(RendererWindowOf(owner), nullptr);
-    RunEventsFor(100);  // no repaint is left pending for the window that went
+    // No repaint is left pending for the window that went.
+    EXPECT_TRUE(WaitForPostedEvents());
 }
 
 TEST(MediaPicture, MouseInputGoesToTheMessageDrain) {

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/dvd_host.h"
@@ -25,6 +27,7 @@
 #include "dialogs/settings_dialog.h"
 #include "mainwindow/main_form.h"
 #include "platform/registry/registry_store.h"
+#include "support/wait_for.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix::test {
@@ -49,6 +52,23 @@ inline void UnloadForms() {
     // The holders free unloaded forms once the event loop comes back.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Waits until the main window's play tick has run `ticks` more times: the
+// player's own later looks at what plays, for a test that something did not
+// happen meanwhile (a paused movie stands still at each of them). False when
+// they did not come within timeoutMs.
+inline bool WaitForPlayTicks(int ticks, int timeoutMs = kWaitMs) {
+    platform::forms::Timer& timer = kForm->TimerUpdatePlayInfo;
+    const std::function<void()> original = timer.onTimer;
+    int seen = 0;
+    timer.onTimer = [&] {
+        if (original) original();
+        ++seen;
+    };
+    const bool came = WaitFor([&] { return seen >= ticks; }, timeoutMs);
+    timer.onTimer = original;
+    return came;
 }
 
 // A test of the whole player on real media: it starts with no forms and

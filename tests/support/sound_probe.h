@@ -54,9 +54,17 @@ class SoundProbe {
     };
 
     SoundProbe() {
-        platform::gst::SetAudioSinkMaker([this] { return MakeStereoSink(OnSample, this); });
+        platform::gst::SetAudioSinkMaker([this] {
+            GstElement* sink = MakeStereoSink(OnSample, this);
+            std::lock_guard lock(mutex_);
+            sinks_.push_back(GST_ELEMENT(gst_object_ref(sink)));
+            return sink;
+        });
     }
-    ~SoundProbe() { platform::gst::SetAudioSinkMaker({}); }
+    ~SoundProbe() {
+        platform::gst::SetAudioSinkMaker({});
+        for (GstElement* sink : sinks_) gst_object_unref(sink);
+    }
     SoundProbe(const SoundProbe&) = delete;
     SoundProbe& operator=(const SoundProbe&) = delete;
 
@@ -106,6 +114,17 @@ class SoundProbe {
         }
         return sum;
     }
+    // Whether every sink made so far stands, paused or stopped, so that no
+    // sample comes to it until its output plays again.
+    bool Standing() {
+        std::lock_guard lock(mutex_);
+        for (GstElement* sink : sinks_) {
+            GstState state = GST_STATE_VOID_PENDING;
+            gst_element_get_state(sink, &state, nullptr, 0);
+            if (state == GST_STATE_PLAYING) return false;
+        }
+        return true;
+    }
     // The end time of the newest chunk heard, in seconds; -1 before any.
     double HeardUpTo() {
         std::lock_guard lock(mutex_);
@@ -139,6 +158,7 @@ class SoundProbe {
 
     std::mutex mutex_;
     std::vector<Chunk> chunks_;
+    std::vector<GstElement*> sinks_;
 };
 
 // The frequency of a steady tone, from its upward zero crossings.

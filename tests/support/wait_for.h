@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 #include <functional>
+#include <limits>
 
 namespace tolvanix::test {
 
@@ -26,7 +29,29 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs) 
     return true;
 }
 
-// Lets real time pass while the UI thread keeps handling events.
+// Runs this thread's events until every event posted to it before the call
+// has been handled, whatever its priority (queued calls from the engine's
+// threads, repaints): the later event after which nothing posted so far can
+// still come. True when it came within timeoutMs.
+inline bool WaitForPostedEvents(int timeoutMs = kWaitMs) {
+    // Posted last at the lowest priority, the marker is handled after them.
+    class Marker : public QObject {
+      public:
+        bool handled = false;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            handled = true;
+            return true;
+        }
+    };
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), std::numeric_limits<int>::min());
+    return WaitFor([&] { return marker.handled; }, timeoutMs);
+}
+
+// Lets real time pass while the UI thread keeps handling events. Never the
+// proof that something did not happen: wait for a later event that would
+// come after it instead.
 inline void RunEventsFor(int ms) {
     WaitFor([] { return false; }, ms);
 }

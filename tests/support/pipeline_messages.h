@@ -1,8 +1,8 @@
-// Counts the prerolls of GStreamer pipelines through GStreamer's own
+// What GStreamer pipelines post of their own, seen through GStreamer's
 // tracing hooks: every ASYNC_DONE a pipeline posts is one preroll (the
-// first one, or the one after a flushing seek). Only pipelines that went on
-// to play are reported, which leaves out the engine's parse-only seek
-// trials.
+// first one, or the one after a flushing seek), and its EOS the end of all
+// its streams. Only pipelines that went on to play are reported, which
+// leaves out the engine's parse-only seek trials.
 #pragma once
 
 #include <gst/gst.h>
@@ -13,18 +13,19 @@
 
 namespace tolvanix::test {
 
-class PrerollCounter {
+class PipelineMessages {
   public:
     // Installs the hooks once per process; Reset forgets what was seen.
-    static PrerollCounter& Get() {
-        static PrerollCounter* counter = [] {
+    static PipelineMessages& Get() {
+        static PipelineMessages* messages = [] {
             gst_init(nullptr, nullptr);
-            auto* c = new PrerollCounter;
+            auto* m = new PipelineMessages;
             GstTracer* tracer = GST_TRACER(g_object_new(CountingTracerType(), nullptr));
             gst_tracing_register_hook(tracer, "element-post-message-pre", G_CALLBACK(OnPostMessage));
-            return c;
+            gst_tracing_register_hook(tracer, "element-post-message-post", G_CALLBACK(OnPostedMessage));
+            return m;
         }();
-        return *counter;
+        return *messages;
     }
 
     void Reset() {
@@ -43,16 +44,38 @@ class PrerollCounter {
         return counts;
     }
 
+    // The pipelines that played since the reset and posted their end of
+    // stream; the message has been through the pipeline's bus when it
+    // counts here.
+    int EndsOfStream() {
+        std::lock_guard lock(mutex_);
+        int ended = 0;
+        for (const auto& [pipeline, seen] : pipelines_) ended += seen.played && seen.ended;
+        return ended;
+    }
+
   private:
     struct Seen {
         int prerolls = 0;
         int prerollsBeforePlaying = 0;
         bool played = false;
+        bool ended = false;
     };
 
+    static bool PostedByAPipeline(const GstElement* element, const GstMessage* message) {
+        return GST_IS_PIPELINE(element) && GST_MESSAGE_SRC(message) == GST_OBJECT(element);
+    }
+
+    // The pipeline whose EOS this thread is posting: the hook after the
+    // posting is not told the message.
+    static const GstElement*& EndBeingPosted() {
+        thread_local const GstElement* pipeline = nullptr;
+        return pipeline;
+    }
+
     static void OnPostMessage(GObject*, GstClockTime, GstElement* element, GstMessage* message) {
-        if (!GST_IS_PIPELINE(element) || GST_MESSAGE_SRC(message) != GST_OBJECT(element)) return;
-        PrerollCounter& self = Get();
+        if (!PostedByAPipeline(element, message)) return;
+        PipelineMessages& self = Get();
         std::lock_guard lock(self.mutex_);
         Seen& seen = self.pipelines_[element];
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE) {
@@ -64,13 +87,23 @@ class PrerollCounter {
                 seen.played = true;
                 seen.prerollsBeforePlaying = seen.prerolls;
             }
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+            EndBeingPosted() = element;
         }
     }
 
-    // A tracer of no behaviour of its own: it only carries the hook.
+    static void OnPostedMessage(GObject*, GstClockTime, GstElement* element, gboolean) {
+        if (EndBeingPosted() != element) return;
+        EndBeingPosted() = nullptr;
+        PipelineMessages& self = Get();
+        std::lock_guard lock(self.mutex_);
+        self.pipelines_[element].ended = true;
+    }
+
+    // A tracer of no behaviour of its own: it only carries the hooks.
     static GType CountingTracerType() {
         static const GType type = g_type_register_static_simple(
-            GST_TYPE_TRACER, "TolvanixTestPrerollTracer", sizeof(GstTracerClass), nullptr, sizeof(GstTracer),
+            GST_TYPE_TRACER, "TolvanixTestPipelineTracer", sizeof(GstTracerClass), nullptr, sizeof(GstTracer),
             nullptr, static_cast<GTypeFlags>(0));
         return type;
     }
