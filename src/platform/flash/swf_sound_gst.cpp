@@ -20,7 +20,7 @@
 #include "platform/flash/swf_sound_mix.h"
 #include "platform/flash/swf_sound_speex.h"
 #include "platform/flash/swf_tags.h"
-#include "platform/media/gst_log.h"
+#include "platform/media/gst_bus_watch.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
 
@@ -28,10 +28,9 @@ namespace tolvanix::platform::swf {
 
 namespace {
 
-using gst::BusRef;
 using gst::CapsRef;
-using gst::ElementRef;
 using gst::SampleRef;
+using gst::WatchedPipeline;
 
 // One decoded event sound keeps at most this many samples (32 MiB), and the
 // decoded sounds of a movie that nothing plays are dropped beyond four times
@@ -180,57 +179,9 @@ void AppendCodedBuffers(const std::shared_ptr<const SwfMovie>& movie, std::uint8
     }
 }
 
-// What a pipeline's bus told: kept by its sync handler, which drops every
-// message (nothing then piles up on a bus that no main loop drains).
-struct BusNews {
-    std::atomic<bool> failed{false};
-    std::atomic<bool> ended{false};
-    std::atomic<unsigned> asyncDone{0};
-};
-
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* news = static_cast<BusNews*>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        LogBusError(message);
-        news->failed = true;
-    }
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) news->ended = true;
-    // Only the pipeline itself posts this on its bus: its elements' go to it.
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE) ++news->asyncDone;
-    gst_message_unref(message);
-    return GST_BUS_DROP;
-}
-
-// A pipeline with its bus handler; stopped and freed when it goes.
-class Pipeline {
-  public:
-    Pipeline() : pipeline_(ElementRef::Sink(gst_pipeline_new(nullptr))) {
-        BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-        gst_bus_set_sync_handler(bus.get(), OnBusMessage, &news_, nullptr);
-    }
-    ~Pipeline() {
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
-    }
-    Pipeline(const Pipeline&) = delete;
-    Pipeline& operator=(const Pipeline&) = delete;
-
-    GstElement* get() const { return pipeline_.get(); }
-    GstBin* bin() const { return GST_BIN(pipeline_.get()); }
-    BusNews& News() { return news_; }
-    bool SetState(GstState state) {
-        return gst_element_set_state(pipeline_.get(), state) != GST_STATE_CHANGE_FAILURE;
-    }
-
-  private:
-    ElementRef pipeline_;
-    BusNews news_;
-};
-
 // Puts the elements into the bin and links them in order. False when one is
 // missing.
-bool Chain(Pipeline& pipeline, const std::vector<GstElement*>& elements) {
+bool Chain(WatchedPipeline& pipeline, const std::vector<GstElement*>& elements) {
     GstElement* previous = nullptr;
     bool ok = true;
     for (GstElement* e : elements) {
@@ -344,7 +295,7 @@ class StreamPart {
         if (!IsPlayable(shape.format) || sound_.blocks.empty() || clock_.Rate() <= 0) return false;
         std::optional<CodedChain> coded;
         if (IsCoded(shape.format) && !(coded = CodedChainFor(shape))) return false;
-        pipeline_ = std::make_unique<Pipeline>();
+        pipeline_ = std::make_unique<WatchedPipeline>();
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         CapsRef caps;
         bool linked = false;
@@ -433,7 +384,7 @@ class StreamPart {
     std::shared_ptr<const SwfMovie> movie_;
     const SoundStream& sound_;  // owned by the movie
     StreamClock clock_;
-    std::unique_ptr<Pipeline> pipeline_;
+    std::unique_ptr<WatchedPipeline> pipeline_;
     bool ok_ = false;
     bool started_ = false;
     bool playing_ = false;
@@ -468,7 +419,7 @@ std::shared_ptr<DecodedSound> DecodeCoded(const std::shared_ptr<const SwfMovie>&
     for (const QByteArrayView piece : pieces)
         AppendCodedBuffers(movie, shape.format, piece, -1, 0, 0, buffers);
     if (buffers.empty()) return nullptr;
-    Pipeline pipeline;
+    WatchedPipeline pipeline;
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     std::vector<GstElement*> elements{src};
@@ -685,7 +636,7 @@ class EventPart {
 
     bool Build() {
         gst::EnsureInitialized();
-        pipeline_ = std::make_unique<Pipeline>();
+        pipeline_ = std::make_unique<WatchedPipeline>();
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         if (!Chain(*pipeline_, {src, gst::MakeSoundOutput(nullptr)})) return false;
         CapsRef caps = CapsRef::Adopt(gst_caps_new_simple(
@@ -833,7 +784,7 @@ class EventPart {
     }
 
     std::shared_ptr<const SwfMovie> movie_;
-    std::unique_ptr<Pipeline> pipeline_;
+    std::unique_ptr<WatchedPipeline> pipeline_;
     bool ok_ = false;
     std::atomic<bool> playing_{false};
     std::optional<bool> running_;  // UI thread
