@@ -26,6 +26,18 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs) 
     return true;
 }
 
+// Holds this thread without running any of its events until done() holds
+// or timeoutMs pass, as a stalled UI thread would; true when it held.
+inline bool StallUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 // Lets real time pass while the UI thread keeps handling events.
 inline void RunEventsFor(int ms) {
     WaitFor([] { return false; }, ms);
