@@ -21,11 +21,12 @@ using platform::swf::Stage;
 constexpr int T = kTwips;
 const QColor kBlack(0, 0, 0);  // where nothing is drawn
 
-// The variable of the clip as a script would print it; "<none>" when unset.
-std::string VarOf(const Clip& clip, const QByteArray& name, int version = 10) {
+// The variable of the clip as a script of the stage would print it;
+// "<none>" when unset.
+std::string VarOf(Stage& stage, const Clip& clip, const QByteArray& name) {
     if (!clip.variables) return "<none>";
     const ScriptValue* v = clip.variables->Find(name);
-    return v ? ScriptString(*v, version).toStdString() : "<none>";
+    return v ? ScriptString(stage.Scripts(), *v).toStdString() : "<none>";
 }
 
 const Clip& ClipAt(const Clip& parent, std::uint16_t depth) {
@@ -240,7 +241,7 @@ TEST(SwfScript, ValuesOperatorsAndConversions) {
         SCOPED_TRACE(row.name);
         RunningSwf swf(ScriptMovie(row.code, row.version));
         ASSERT_TRUE(swf.ok());
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r", row.version), row.expected);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.expected);
         EXPECT_EQ(swf.stage->CurrentFrame(), 0);  // a called frame does not move the timeline
     }
 }
@@ -281,9 +282,9 @@ TEST(SwfScript, PathsReachVariablesOnEveryTimeline) {
         RunningSwf swf(ScriptMovie(row.code));
         ASSERT_TRUE(swf.ok());
         const Clip& clip = ClipAt(swf.stage->Root(), 1);
-        EXPECT_EQ(VarOf(clip, "v"), row.clipVar);
-        EXPECT_EQ(VarOf(ClipAt(clip, 1), "v"), row.innerVar);
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r"), row.rootR);
+        EXPECT_EQ(VarOf(*swf.stage, clip, "v"), row.clipVar);
+        EXPECT_EQ(VarOf(*swf.stage, ClipAt(clip, 1), "v"), row.innerVar);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.rootR);
     }
 }
 
@@ -294,7 +295,7 @@ TEST(SwfScript, RandomNumbersStayBelowTheirBound) {
         code += SetVar("r", PushVariable("r") + PushInt(5) + Op(kActRandom) + Op(kActAdd2));
     RunningSwf swf(ScriptMovie(code));
     ASSERT_TRUE(swf.ok());
-    const std::string draws = VarOf(swf.stage->Root(), "r");
+    const std::string draws = VarOf(*swf.stage, swf.stage->Root(), "r");
     ASSERT_EQ(draws.size(), 40);
     for (const char c : draws) EXPECT_TRUE(c >= '0' && c <= '4') << draws;
     EXPECT_GT(std::count(draws.begin(), draws.end(), draws[0]), 0);
@@ -326,7 +327,7 @@ TEST(SwfScript, SpritePropertiesMoveScaleTurnFadeAndHideTheSprite) {
         SCOPED_TRACE(row.name);
         RunningSwf swf(ScriptMovie(row.code + SetVar("r", GetProp("clip", row.property))));
         ASSERT_TRUE(swf.ok());
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r"), row.read);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.read);
         const QImage picture = swf.Draw();
         ExpectPixels(picture, row.probes);
     }
@@ -363,9 +364,9 @@ TEST(SwfScript, InitActionsRunOnceBeforeTheFramesActions) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    EXPECT_EQ(VarOf(swf.stage->Root(), "seen"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "seen"), "1");
     swf.Advance(3);  // back to frame 1 and its actions again
-    EXPECT_EQ(VarOf(swf.stage->Root(), "inits"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "inits"), "1");
     EXPECT_EQ(swf.stage->CurrentFrame(), 1);
 }
 
@@ -420,18 +421,18 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     RunningSwf swf(ClipEventMovie());
     ASSERT_TRUE(swf.ok());
     const Clip& box = ClipAt(swf.stage->Root(), 1);
-    EXPECT_EQ(VarOf(box, "loads"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, box, "loads"), "1");
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
     swf.stage->PointerMove(QPointF(45 * T, 50 * T), false);
-    EXPECT_EQ(VarOf(box, "mx"), "15");
-    EXPECT_EQ(VarOf(box, "my"), "10");
+    EXPECT_EQ(VarOf(*swf.stage, box, "mx"), "15");
+    EXPECT_EQ(VarOf(*swf.stage, box, "my"), "10");
     swf.stage->PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
     swf.stage->KeyUp();
     EXPECT_TRUE(Near(swf.Draw().pixelColor(35, 45), kRed));
-    EXPECT_EQ(VarOf(box, "loads"), "1");  // load ran once
+    EXPECT_EQ(VarOf(*swf.stage, box, "loads"), "1");  // load ran once
 }
 
 TEST(SwfScript, UnloadRunsWhenTheSpriteLeaves) {
@@ -446,9 +447,9 @@ TEST(SwfScript, UnloadRunsWhenTheSpriteLeaves) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    EXPECT_EQ(VarOf(swf.stage->Root(), "unloaded"), "<none>");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "unloaded"), "<none>");
     swf.Advance();
-    EXPECT_EQ(VarOf(swf.stage->Root(), "unloaded"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "unloaded"), "1");
 }
 
 TEST(SwfScript, ALoopingSpriteKeepsTheSpritesItHolds) {
@@ -471,7 +472,7 @@ TEST(SwfScript, ALoopingSpriteKeepsTheSpritesItHolds) {
     swf.Advance(4);
     const Clip& counterClip = ClipAt(ClipAt(swf.stage->Root(), 1), 1);
     // Frames 1, 1 again after its loop, 1 again: three runs of frame 1.
-    EXPECT_EQ(VarOf(counterClip, "n"), "3");
+    EXPECT_EQ(VarOf(*swf.stage, counterClip, "n"), "3");
 }
 
 TEST(SwfScript, ABoundTextFieldShowsItsVariable) {
@@ -505,7 +506,24 @@ TEST(SwfScript, ABoundTextFieldShowsItsVariable) {
     RunningSwf unset(m.Finish());
     ASSERT_TRUE(unset.ok());
     unset.Advance();
-    EXPECT_EQ(VarOf(unset.stage->Root(), "copy"), "hello");
+    EXPECT_EQ(VarOf(*unset.stage, unset.stage->Root(), "copy"), "hello");
+
+    // A sprite in the variable shows as a script reads it: its path.
+    MovieWriter refs(QSize(160, 120), 12);
+    Tags empty;
+    empty.ShowFrame();
+    refs.DefineSprite(2, empty);
+    refs.PlaceObject2(Tags::Place(1).Id(2).Name("clip"));
+    field.variable = "who";
+    refs.Tag(37, DefineEditText(1, field));
+    refs.PlaceObject2(Tags::Place(2).Id(1));
+    refs.DoAction(SetVar("who", PushVariable("clip")) +
+                  SetVar("said", PushString("") + PushVariable("who") + Op(kActAdd2)) + End());
+    refs.ShowFrame();
+    RunningSwf sprite(refs.Finish());
+    ASSERT_TRUE(sprite.ok());
+    EXPECT_EQ(VarOf(*sprite.stage, sprite.stage->Root(), "said"), "_level0.clip");
+    EXPECT_EQ(sprite.stage->Root().displayList.at(2).field->Text(), "_level0.clip");
 }
 
 TEST(SwfScript, ScriptsStayWithinTheirCaps) {
@@ -519,8 +537,9 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
         doubling += SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2));
     RunningSwf strings(ScriptMovie(doubling + SetVar("r", PushString("done"))), limits);
     ASSERT_TRUE(strings.ok());
-    EXPECT_LE(static_cast<std::int64_t>(VarOf(strings.stage->Root(), "a").size()), limits.maxScriptBytes);
-    EXPECT_EQ(VarOf(strings.stage->Root(), "r"), "done");
+    EXPECT_LE(static_cast<std::int64_t>(VarOf(*strings.stage, strings.stage->Root(), "a").size()),
+              limits.maxScriptBytes);
+    EXPECT_EQ(VarOf(*strings.stage, strings.stage->Root(), "r"), "done");
 
     // Sixty functions, each kept in a variable with the 20 KB constant pool
     // it was defined under: the pools count, and once they hold the bytes
@@ -534,15 +553,15 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
                             If(static_cast<std::int16_t>(-(body.size() + test.size() + 5)));
     RunningSwf pools(ScriptMovie(loop + SetVar("s", PushString(QByteArray(30 << 10, 's')))), limits);
     ASSERT_TRUE(pools.ok());
-    EXPECT_EQ(VarOf(pools.stage->Root(), "i"), "60");
-    EXPECT_TRUE(VarOf(pools.stage->Root(), "s").empty());
+    EXPECT_EQ(VarOf(*pools.stage, pools.stage->Root(), "i"), "60");
+    EXPECT_TRUE(VarOf(*pools.stage, pools.stage->Root(), "s").empty());
 
     // f() { return f(); } called once; the block goes on after it.
     const QByteArray recursion = DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) +
                                  Op(kActPop) + SetVar("r", PushString("done"));
     RunningSwf calls(ScriptMovie(recursion), limits);
     ASSERT_TRUE(calls.ok());
-    EXPECT_EQ(VarOf(calls.stage->Root(), "r"), "done");
+    EXPECT_EQ(VarOf(*calls.stage, calls.stage->Root(), "r"), "done");
 
     // Pushes without end: the stack stays bounded and the next frame runs.
     const QByteArray push = PushInt(1) + PushInt(2) + PushInt(3);
@@ -550,7 +569,7 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     RunningSwf stack(ScriptMovie(flood), limits);
     ASSERT_TRUE(stack.ok());
     stack.stage->GotoFrame(2);
-    EXPECT_EQ(VarOf(stack.stage->Root(), "sub"), "called");
+    EXPECT_EQ(VarOf(*stack.stage, stack.stage->Root(), "sub"), "called");
 
     // Each copy of the box copies itself every frame: the copies and their
     // events stop at the caps.

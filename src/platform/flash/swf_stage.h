@@ -179,6 +179,8 @@ class Stage {
     // The picture of a video character, from the decoder when one is installed.
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
+    // What the movie's scripts see of it.
+    ScriptHost& Scripts() { return *host_; }
 
   private:
     class Host;

@@ -45,6 +45,22 @@ class Stage::Host : public ScriptHost {
         return nullptr;
     }
 
+    std::size_t ObjectCount(const Clip& clip) override { return clip.displayList.size(); }
+    QByteArray Name(const Clip& clip) override { return clip.name; }
+    ScriptVariables* Variables(const Clip& clip) override { return clip.variables.get(); }
+
+    ScriptVariables& VariablesOf(Clip& clip) override {
+        if (!clip.variables) clip.variables = std::make_unique<ScriptVariables>(stage_.scriptBytes_);
+        return *clip.variables;
+    }
+
+    int FrameCount(const Clip& clip) override { return clip.timeline ? clip.timeline->FrameCount() : 0; }
+    int CurrentFrame(const Clip& clip) override { return clip.frame; }
+
+    int FindLabel(const Clip& clip, QByteArrayView label) override {
+        return clip.timeline ? clip.timeline->FindLabel(label) : -1;
+    }
+
     void SetPlaying(const std::shared_ptr<Clip>& clip, bool playing) override {
         if (clip == stage_.root_)
             stage_.SetPlaying(playing);
@@ -112,12 +128,12 @@ class Stage::Host : public ScriptHost {
 
     void SetProperty(const std::shared_ptr<Clip>& clip, int property, const ScriptValue& value) override {
         if (property == kPropName) {
-            clip->name = ScriptString(value, Version());
+            clip->name = ScriptString(*this, value);
             return;
         }
         PlacedObject* obj = Placed(*clip);
         if (obj == nullptr) return;  // the main timeline stays where it is
-        double v = Number(value);
+        double v = PropertyNumber(value);
         if (property == kPropVisible) {
             obj->visible =
                 value.kind == ScriptValue::Kind::String ? v != 0 && !std::isnan(v) : value.number != 0;
@@ -247,16 +263,6 @@ class Stage::Host : public ScriptHost {
   private:
     ScriptValue Str(const QByteArray& bytes) { return ScriptValue::String(bytes, stage_.scriptBytes_); }
 
-    double Number(const ScriptValue& v) {
-        if (v.kind == ScriptValue::Kind::String) {
-            bool ok = false;
-            const double n = v.Text().trimmed().toDouble(&ok);
-            return ok ? n : std::nan("");
-        }
-        if (v.kind == ScriptValue::Kind::Bool || v.kind == ScriptValue::Kind::Number) return v.number;
-        return std::nan("");
-    }
-
     // The object on its parent's list that shows the clip.
     PlacedObject* Placed(const Clip& clip) {
         const auto parent = clip.parent.lock();
@@ -311,7 +317,7 @@ void Stage::SyncFields(const std::shared_ptr<Clip>& clip, int nesting) {
             WriteVariable(*host_, clip, path, ScriptValue::String(text, scriptBytes_));
             continue;
         }
-        const QByteArray bytes = ScriptString(value, version);
+        const QByteArray bytes = ScriptString(*host_, value);
         const QString shown = version >= 6 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
         if (shown != field.Text()) field.SetText(shown);
     }
