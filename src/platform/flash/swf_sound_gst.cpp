@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "platform/flash/swf_movie.h"
+#include "platform/flash/swf_read.h"
 #include "platform/flash/swf_sound_clock.h"
 #include "platform/flash/swf_sound_data.h"
 #include "platform/flash/swf_sound_mix.h"
 #include "platform/flash/swf_sound_speex.h"
-#include "platform/flash/swf_tags.h"
 #include "platform/media/gst_bus_watch.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
@@ -809,19 +809,9 @@ class EventPart {
 // such sound.
 void LoadDecoders(const SwfMovie& movie) {
     bool nellymoser = false, speex = false;
-    const auto note = [&](std::uint8_t format) {
+    for (const std::uint8_t format : SpriteAndEventSoundFormats(movie)) {
         nellymoser = nellymoser || IsNellymoser(format);
         speex = speex || format == static_cast<std::uint8_t>(SoundFormat::Speex);
-    };
-    const Timeline& main = movie.Main();
-    for (std::uint32_t i = 0; i < main.tags.size(); ++i) {
-        const TagRef& tag = main.tags[i];
-        if (tag.code == kTagDefineSound) {
-            if (const auto sound = ReadEventSound(movie.Payload(tag))) note(sound->shape.format);
-        } else if (tag.code == kTagDefineSprite) {
-            const auto sprite = movie.SpriteTimeline(i);
-            if (sprite && sprite->streamSound) note(sprite->streamSound->head.stream.format);
-        }
     }
     for (const char* name : {nellymoser ? "avdec_nellymoser" : nullptr, speex ? "speexdec" : nullptr}) {
         if (!name) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/flash/swf_actions.h"
+#include "platform/flash/swf_read.h"
 #include "platform/flash/swf_sound_data.h"
 #include "platform/flash/swf_tags.h"
 
@@ -15,73 +16,6 @@ constexpr std::size_t kParsedKept = 4096;
 // Bitmaps kept decoded at most, whatever their size.
 constexpr std::size_t kBitmapsKept = 256;
 
-bool IsDefinition(std::uint16_t code) {
-    switch (code) {
-        case kTagDefineShape:
-        case kTagDefineShape2:
-        case kTagDefineShape3:
-        case kTagDefineShape4:
-        case kTagDefineBits:
-        case kTagDefineBitsJpeg2:
-        case kTagDefineBitsJpeg3:
-        case kTagDefineBitsLossless:
-        case kTagDefineBitsLossless2:
-        case kTagDefineFont:
-        case kTagDefineFont2:
-        case kTagDefineFont3:
-        case kTagDefineText:
-        case kTagDefineText2:
-        case kTagDefineSprite:
-        case kTagDefineButton:
-        case kTagDefineButton2:
-        case kTagDefineVideoStream:
-        case kTagDefineSound:
-        case kTagDefineMorphShape:
-        case kTagDefineMorphShape2:
-        case kTagDefineEditText:
-            return true;
-        default:
-            return false;
-    }
-}
-
-struct Placement {
-    bool move = false;
-    bool hasCharacter = false, hasMatrix = false, hasColor = false, hasRatio = false, hasClipDepth = false;
-    std::uint16_t depth = 0, characterId = 0, clipDepth = 0;
-    QTransform matrix;
-    ColorTransform color;
-    int ratio = -1;
-    std::optional<FilterList> filters;
-    std::optional<BlendMode> blend;
-    std::optional<QByteArray> name;
-    std::shared_ptr<const ClipEventHandlers> events;
-};
-
-// The clip actions at the end of a PlaceObject2 or PlaceObject3: their
-// events 16 bits wide before version 6, 32 from it. A damaged list keeps
-// the handlers read before the damage.
-std::shared_ptr<const ClipEventHandlers> ReadClipActions(BitReader& r, int version) {
-    const auto flags = [&] { return version >= 6 ? r.U32() : std::uint32_t{r.U16()}; };
-    r.U16();  // reserved
-    flags();  // all the events together
-    auto handlers = std::make_shared<ClipEventHandlers>();
-    while (!r.Overrun() && !r.AtEnd()) {
-        const std::uint32_t events = flags();
-        if (events == 0 || r.Overrun()) break;
-        std::uint32_t size = r.U32();
-        if (events & (1u << 17)) {  // a key press carries its key
-            r.U8();
-            if (size > 0) --size;
-        }
-        const QByteArrayView code = r.Bytes(size);
-        if (r.Overrun()) break;
-        handlers->push_back(ClipEventHandler{events, code});
-    }
-    if (handlers->empty()) return nullptr;
-    return handlers;
-}
-
 // The effects of an object after a placement that may change them.
 std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const DisplayEffects>& old,
                                               const Placement& p) {
@@ -91,57 +25,6 @@ std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const Displa
     if (p.blend) effects.blend = *p.blend;
     if (!effects.Any()) return nullptr;
     return std::make_shared<const DisplayEffects>(std::move(effects));
-}
-
-std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload, int version) {
-    BitReader r(payload);
-    Placement p;
-    if (code == kTagPlaceObject) {
-        p.hasCharacter = p.hasMatrix = true;
-        p.characterId = r.U16();
-        p.depth = r.U16();
-        p.matrix = ReadMatrix(r);
-        if (r.Overrun()) return std::nullopt;
-        if (!r.AtEnd()) {
-            p.color = ReadColorTransform(r, false);
-            p.hasColor = !r.Overrun();
-        }
-        return p;
-    }
-    const std::uint8_t flags = r.U8();
-    std::uint8_t flags3 = 0;
-    if (code == kTagPlaceObject3) flags3 = r.U8();
-    p.move = flags & 0x01;
-    p.hasCharacter = flags & 0x02;
-    p.hasMatrix = flags & 0x04;
-    p.hasColor = flags & 0x08;
-    p.hasRatio = flags & 0x10;
-    const bool hasName = flags & 0x20;
-    p.hasClipDepth = flags & 0x40;
-    p.depth = r.U16();
-    // PlaceObject3: a class name when it says so, or with an image.
-    if ((flags3 & 0x08) || ((flags3 & 0x10) && p.hasCharacter)) r.String();
-    if (p.hasCharacter) p.characterId = r.U16();
-    if (p.hasMatrix) p.matrix = ReadMatrix(r);
-    if (p.hasColor) p.color = ReadColorTransform(r, true);
-    if (p.hasRatio) p.ratio = r.U16();
-    if (hasName) p.name = r.String();
-    if (p.hasClipDepth) p.clipDepth = r.U16();
-    if (r.Overrun()) return std::nullopt;
-    // PlaceObject3's effects; a damaged list leaves the placement standing.
-    if (flags3 & 0x01) {
-        FilterList filters = ReadFilterList(r);
-        if (!r.Overrun()) p.filters = std::move(filters);
-    }
-    if (flags3 & 0x02) {
-        const std::uint8_t blend = r.U8();
-        if (!r.Overrun()) p.blend = BlendModeOf(blend);
-    }
-    if (flags3 & 0x04) r.U8();   // cache as bitmap
-    if (flags3 & 0x20) r.U8();   // visible
-    if (flags3 & 0x40) r.U32();  // background colour
-    if ((flags & 0x80) && !r.Overrun()) p.events = ReadClipActions(r, version);
-    return p;
 }
 
 }  // namespace
@@ -331,23 +214,20 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
             return;
         case kTagRemoveObject:
         case kTagRemoveObject2: {
-            BitReader r(payload);
-            if (tag.code == kTagRemoveObject) r.U16();
-            const std::uint16_t depth = r.U16();
-            if (r.Overrun()) return;
-            const auto it = clip.displayList.find(depth);
+            const std::optional<std::uint16_t> depth = ReadRemoveObject(tag.code, payload);
+            if (!depth) return;
+            const auto it = clip.displayList.find(*depth);
             if (it == clip.displayList.end()) return;
             Dropped(it->second);
             clip.displayList.erase(it);
             return;
         }
         case kTagDoInitAction: {
-            BitReader r(payload);
-            const std::uint16_t sprite = r.U16();
-            if (!actions || r.Overrun() || clip.timeline != root_->timeline) return;
-            if (std::find(initDone_.begin(), initDone_.end(), sprite) != initDone_.end()) return;
-            initDone_.push_back(sprite);
-            pendingInit_.push_back(PendingActions{root_, r.Rest(), nullptr, false});
+            const std::optional<InitAction> init = ReadInitAction(payload);
+            if (!actions || !init || clip.timeline != root_->timeline) return;
+            if (std::find(initDone_.begin(), initDone_.end(), init->sprite) != initDone_.end()) return;
+            initDone_.push_back(init->sprite);
+            pendingInit_.push_back(PendingActions{root_, init->code, nullptr, false});
             return;
         }
         case kTagDoAction:
@@ -367,13 +247,10 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
                 }
             }
             return;
-        case kTagVideoFrame: {
-            BitReader r(payload);
-            const std::uint16_t id = r.U16();
-            const int number = r.U16();
-            if (!r.Overrun()) latestVideoFrame_[id] = number;
+        case kTagVideoFrame:
+            if (const std::optional<VideoFrameTag> frame = ReadVideoFrame(payload))
+                latestVideoFrame_[frame->streamId] = frame->frameNum;
             return;
-        }
         case kTagDefineFontInfo:
         case kTagDefineFontInfo2:
             if (&clip == root_.get()) DescribeFont(tag);
@@ -417,12 +294,14 @@ void Stage::Define(std::uint32_t index) {
 
 void Stage::DescribeFont(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
-    const std::uint16_t id = FontInfoFontId(payload);
-    const auto font = Find(id);
+    const auto font = Find(FontInfoFontId(payload));
     if (!font || font->Kind() != CharacterKind::Font) return;
-    if (auto described =
-            WithFontInfo(static_cast<const FontCharacter&>(*font), tag.code, payload, movie_->Version()))
-        dictionary_[id] = std::move(described);
+    const auto& f = static_cast<const FontCharacter&>(*font);
+    // One code a glyph; a device font has no glyphs, and its codes are all
+    // the tag holds.
+    const std::size_t most = f.glyphs.empty() ? SIZE_MAX : f.glyphs.size();
+    if (const std::optional<FontInfo> info = ReadFontInfo(tag.code, payload, movie_->Version(), most))
+        dictionary_[font->Id()] = WithFontInfo(f, *info);
 }
 
 bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at,
@@ -445,14 +324,19 @@ bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t,
 
 void Stage::DescribeButton(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
-    BitReader r(payload);
-    const std::uint16_t id = r.U16();
-    const auto button = Find(id);
-    if (r.Overrun() || !button || button->Kind() != CharacterKind::Button) return;
-    const auto& b = static_cast<const ButtonCharacter&>(*button);
-    auto described = tag.code == kTagDefineButtonCxform ? WithButtonCxform(b, Mid(payload, 2))
-                                                        : WithButtonSounds(b, Mid(payload, 2));
-    if (described) dictionary_[id] = std::move(described);
+    if (tag.code == kTagDefineButtonCxform) {
+        const std::optional<ButtonCxform> cx = ReadButtonCxform(payload);
+        if (!cx) return;
+        if (const auto button = Find(cx->buttonId); button && button->Kind() == CharacterKind::Button)
+            dictionary_[cx->buttonId] =
+                WithButtonCxform(static_cast<const ButtonCharacter&>(*button), cx->transform);
+        return;
+    }
+    const std::optional<ButtonSounds> sounds = ReadButtonSounds(payload);
+    if (!sounds) return;
+    if (const auto button = Find(sounds->buttonId); button && button->Kind() == CharacterKind::Button)
+        dictionary_[sounds->buttonId] =
+            WithButtonSounds(static_cast<const ButtonCharacter&>(*button), sounds->sounds);
 }
 
 std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& character, const Clip& parent) {

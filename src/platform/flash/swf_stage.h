@@ -38,6 +38,7 @@
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_script.h"
 #include "platform/flash/swf_sound.h"
+#include "platform/flash/swf_tags.h"
 #include "platform/flash/swf_video.h"
 
 namespace tolvanix::platform::swf {
@@ -61,23 +62,6 @@ struct PlacedObject {
     bool duplicate = false;      // made by a script: kept when its timeline goes back
     std::uint32_t placedBy = 0;  // 1 + the index of the tag that placed it on its timeline
 };
-
-// The clip events of PlaceObject2 and PlaceObject3 (onClipEvent).
-enum ClipEvent : std::uint32_t {
-    kEventLoad = 1u << 0,
-    kEventEnterFrame = 1u << 1,
-    kEventUnload = 1u << 2,
-    kEventMouseMove = 1u << 3,
-    kEventMouseDown = 1u << 4,
-    kEventMouseUp = 1u << 5,
-    kEventKeyDown = 1u << 6,
-    kEventKeyUp = 1u << 7,
-};
-struct ClipEventHandler {
-    std::uint32_t events = 0;
-    QByteArrayView code;  // within the movie's bytes
-};
-using ClipEventHandlers = std::vector<ClipEventHandler>;
 
 // Where a button stands with the pointer and the left button (see
 // ButtonCondition): it shows its up state while idle, its over state over
