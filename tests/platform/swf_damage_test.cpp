@@ -108,10 +108,10 @@ TEST(SwfDamage, AButtonThatHoldsItselfInEveryStateStopsAtTheButtonNestingCap) {
     for (int level = 0, n = 1; level < limits.maxButtonNesting; ++level, n *= 8) most += n;
     EXPECT_LE(swf.stage->LiveClips(), most);
     for (int i = 0; i < 10; ++i) {
-        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
-        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
-        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
-        swf.stage->PointerMove(QPointF(100 * T, 100 * T), false);
+        swf.stage->Input().PointerMove(QPointF(20 * T, 20 * T), false);
+        swf.stage->Input().PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerUp(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerMove(QPointF(100 * T, 100 * T), false);
         EXPECT_LE(swf.stage->LiveClips(), most);
     }
     EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
@@ -136,8 +136,9 @@ TEST(SwfDamage, TheLookForTheButtonUnderThePointerIsCapped) {
         limits.maxPointerWork = cap;
         RunningSwf swf(bytes, limits);
         ASSERT_TRUE(swf.ok());
-        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), cap > 1000) << "the button lies beyond the work of a look";
+        swf.stage->Input().PointerMove(QPointF(20 * T, 20 * T), false);
+        EXPECT_EQ(swf.stage->Input().PointerOnButton(), cap > 1000)
+            << "the button lies beyond the work of a look";
     }
 }
 
@@ -181,8 +182,8 @@ TEST(SwfDamage, DamagedButtonActionsRunWhatIsSound) {
         m.ShowFrame();
         RunningSwf swf(m.Finish());
         ASSERT_TRUE(swf.ok());
-        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
-        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerUp(QPointF(20 * T, 20 * T));
         EXPECT_EQ(swf.stage->Playing(), c.plays);
     }
 }

@@ -425,12 +425,12 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
-    swf.stage->PointerMove(QPointF(45 * T, 50 * T), false);
+    swf.stage->Input().PointerMove(QPointF(45 * T, 50 * T), false);
     EXPECT_EQ(VarOf(*swf.stage, box, "mx"), "15");
     EXPECT_EQ(VarOf(*swf.stage, box, "my"), "10");
-    swf.stage->PointerDown(QPointF(80 * T, 100 * T));
+    swf.stage->Input().PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
-    swf.stage->KeyUp();
+    swf.stage->Input().KeyUp();
     EXPECT_TRUE(Near(swf.Draw().pixelColor(35, 45), kRed));
     EXPECT_EQ(VarOf(*swf.stage, box, "loads"), "1");  // load ran once
 }

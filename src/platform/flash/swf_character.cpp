@@ -4,6 +4,13 @@
 
 namespace tolvanix::platform::swf {
 
+namespace {
+
+// Bitmaps kept decoded at most, whatever their size.
+constexpr std::size_t kBitmapsKept = 256;
+
+}  // namespace
+
 void FontCharacter::SetCodes(std::vector<char32_t> list) {
     codes = std::move(list);
     glyphOfCode.clear();
@@ -31,6 +38,26 @@ std::shared_ptr<const Character> WithButtonSounds(const ButtonCharacter& button,
     auto changed = std::make_shared<ButtonCharacter>(button);
     changed->sounds = sounds;
     return changed;
+}
+
+const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bitmap) {
+    if (!bitmap) return none_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->bitmap == bitmap) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().image;
+        }
+    }
+    QImage image = bitmap->Decode(limits_.maxBitmapPixels);
+    pixels_ += std::int64_t{image.width()} * image.height();
+    entries_.push_front(Entry{bitmap, std::move(image)});
+    // The newest stays, even alone above the cap: it is being drawn.
+    while (entries_.size() > 1 && (pixels_ > limits_.maxCachedPixels || entries_.size() > kBitmapsKept)) {
+        const QImage& last = entries_.back().image;
+        pixels_ -= std::int64_t{last.width()} * last.height();
+        entries_.pop_back();
+    }
+    return entries_.front().image;
 }
 
 std::int64_t EdgesOf(const Character& character) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -185,6 +186,25 @@ struct VideoCharacter : public Character {
 struct SoundCharacter : public Character {
     SoundCharacter(std::uint16_t id, EventSound sound) : Character(CharacterKind::Sound, id), sound(sound) {}
     EventSound sound;
+};
+
+// Decoded bitmaps, the least recently drawn dropped first when the pixels
+// kept would pass the cap.
+class BitmapCache {
+  public:
+    explicit BitmapCache(const SwfLimits& limits) : limits_(limits) {}
+    // The pixels of the bitmap; a null image when it cannot be decoded.
+    const QImage& Get(const std::shared_ptr<const BitmapCharacter>& bitmap);
+
+  private:
+    struct Entry {
+        std::shared_ptr<const BitmapCharacter> bitmap;
+        QImage image;
+    };
+    const SwfLimits& limits_;
+    std::list<Entry> entries_;  // most recent first
+    std::int64_t pixels_ = 0;
+    QImage none_;
 };
 
 // The edges a character's outlines hold.

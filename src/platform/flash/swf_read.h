@@ -128,6 +128,9 @@ std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payloa
 // RemoveObject or RemoveObject2 (code): the depth it clears.
 std::optional<std::uint16_t> ReadRemoveObject(std::uint16_t code, QByteArrayView payload);
 std::optional<InitAction> ReadInitAction(QByteArrayView payload);
+// The DoAction blocks of a frame of the timeline, in their order; none for a
+// frame out of range.
+std::vector<QByteArrayView> ReadFrameActions(const SwfMovie& movie, const Timeline& timeline, int frame);
 
 // --- the tags the movie's index reads (swf_read_movie.cpp) ---------------------
 

@@ -1,5 +1,6 @@
-// The tags that build a timeline's display list: PlaceObject 1 to 3 with the
-// clip actions they carry, RemoveObject 1 and 2, and DoInitAction.
+// The tags that build a timeline's display list and carry its actions:
+// PlaceObject 1 to 3 with the clip actions they carry, RemoveObject 1 and 2,
+// DoInitAction and the DoAction blocks of a frame.
 #include "platform/flash/swf_read.h"
 
 namespace tolvanix::platform::swf {
@@ -98,6 +99,15 @@ std::optional<InitAction> ReadInitAction(QByteArrayView payload) {
     if (r.Overrun()) return std::nullopt;
     init.code = r.Rest();
     return init;
+}
+
+std::vector<QByteArrayView> ReadFrameActions(const SwfMovie& movie, const Timeline& timeline, int frame) {
+    std::vector<QByteArrayView> blocks;
+    if (frame < 0 || frame >= timeline.FrameCount()) return blocks;
+    for (std::uint32_t i = timeline.FrameBegin(frame); i < timeline.FrameEnd(frame); ++i) {
+        if (timeline.tags[i].code == kTagDoAction) blocks.push_back(movie.Payload(timeline.tags[i]));
+    }
+    return blocks;
 }
 
 }  // namespace tolvanix::platform::swf

@@ -3,9 +3,17 @@
 #include <algorithm>
 
 #include "platform/flash/swf_actions.h"
+#include "platform/flash/swf_button.h"
+#include "platform/flash/swf_character.h"
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_filters.h"
+#include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_read.h"
+#include "platform/flash/swf_script_host.h"
+#include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_sound_data.h"
-#include "platform/flash/swf_tags.h"
+#include "platform/flash/swf_video.h"
+#include "platform/text/ansi.h"
 
 namespace tolvanix::platform::swf {
 
@@ -13,8 +21,6 @@ namespace {
 
 // Characters read but no longer in use are dropped once this many are kept.
 constexpr std::size_t kParsedKept = 4096;
-// Bitmaps kept decoded at most, whatever their size.
-constexpr std::size_t kBitmapsKept = 256;
 
 // The effects of an object after a placement that may change them.
 std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const DisplayEffects>& old,
@@ -29,30 +35,42 @@ std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const Displa
 
 }  // namespace
 
-const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bitmap) {
-    if (!bitmap) return none_;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->bitmap == bitmap) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return entries_.front().image;
-        }
+Clip::Clip() = default;
+
+Clip::~Clip() {
+    if (liveCount != nullptr) --*liveCount;
+}
+
+std::uint8_t ButtonStateOf(const Clip& clip) {
+    switch (clip.phase) {
+        case ButtonPhase::Idle:
+            return ButtonCharacter::kUpState;
+        case ButtonPhase::OverDown:
+            return ButtonCharacter::kDownState;
+        case ButtonPhase::OutDown:
+            // A menu item pressed elsewhere does not stay lit.
+            return clip.button->trackAsMenu ? ButtonCharacter::kUpState : ButtonCharacter::kOverState;
+        case ButtonPhase::OverUp:
+        default:
+            return ButtonCharacter::kOverState;
     }
-    QImage image = bitmap->Decode(limits_.maxBitmapPixels);
-    pixels_ += std::int64_t{image.width()} * image.height();
-    entries_.push_front(Entry{bitmap, std::move(image)});
-    // The newest stays, even alone above the cap: it is being drawn.
-    while (entries_.size() > 1 && (pixels_ > limits_.maxCachedPixels || entries_.size() > kBitmapsKept)) {
-        const QImage& last = entries_.back().image;
-        pixels_ -= std::int64_t{last.width()} * last.height();
-        entries_.pop_back();
-    }
-    return entries_.front().image;
+}
+
+PlacedObject* PlacedOf(const Clip& clip) {
+    const auto parent = clip.parent.lock();
+    if (!parent) return nullptr;
+    const auto it = parent->displayList.find(clip.depth);
+    if (it == parent->displayList.end() || it->second.clip.get() != &clip) return nullptr;
+    return &it->second;
 }
 
 Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
-    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
-    scriptBytes_ = std::make_shared<ScriptBudget>(movie_->Limits().maxScriptBytes);
-    host_ = MakeHost();
+    : movie_(std::move(movie)),
+      sound_(sound),
+      scripts_(std::make_unique<StageScripts>(*this)),
+      bitmaps_(std::make_unique<BitmapCache>(movie_->Limits())),
+      morphs_(std::make_unique<MorphCache>()),
+      input_(std::make_unique<ButtonInput>(*this)) {
     root_ = std::make_shared<Clip>();
     // The main timeline lives as long as the movie it belongs to.
     root_->timeline = std::shared_ptr<const Timeline>(movie_, &movie_->Main());
@@ -117,12 +135,7 @@ void Stage::Advance() {
     AdvanceChildren(*root_);
     Broadcast(kEventEnterFrame);
     RunPendingActions();
-    if (pointer_) {
-        NewStep();
-        Track(*pointer_);
-        RunPendingActions();
-        inputChanged_ = false;  // the frame is drawn anew anyway
-    }
+    if (input_->Retrack()) RunPendingActions();
     SyncClipSounds();
 }
 
@@ -304,24 +317,6 @@ void Stage::DescribeFont(const TagRef& tag) {
         dictionary_[font->Id()] = WithFontInfo(f, *info);
 }
 
-bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at,
-                             std::int64_t& work, int nesting) {
-    if (nesting > movie_->Limits().maxNesting) return false;
-    const Timeline& timeline = *sprite.timeline;
-    if (timeline.FrameCount() == 0) return false;
-    for (std::uint32_t i = timeline.FrameBegin(0); i < timeline.FrameEnd(0) && work > 0; ++i) {
-        const TagRef& tag = timeline.tags[i];
-        if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
-            continue;
-        --work;
-        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag), movie_->Version());
-        if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
-        if (CoversCharacter(Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work, nesting + 1))
-            return true;
-    }
-    return false;
-}
-
 void Stage::DescribeButton(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
     if (tag.code == kTagDefineButtonCxform) {
@@ -471,18 +466,6 @@ void Stage::BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, 
     }
 }
 
-void Stage::ClipInput(std::uint32_t event, std::optional<QPointF> at) {
-    if (at) lastPointer_ = *at;
-    // What a handler changes is drawn at once.
-    if (Broadcast(event)) inputChanged_ = true;
-}
-
-bool Stage::KeyUp() {
-    NewStep();
-    ClipInput(kEventKeyUp, std::nullopt);
-    return FinishInput();
-}
-
 void Stage::AdvanceChildren(Clip& clip) {
     for (auto& [depth, obj] : clip.displayList) {
         if (!obj.clip) continue;
@@ -492,6 +475,117 @@ void Stage::AdvanceChildren(Clip& clip) {
             if (frames > 1) GotoClip(child, child->frame + 1 < frames ? child->frame + 1 : 0);
         }
         AdvanceChildren(*child);
+    }
+}
+
+void Stage::ShowButtonState(Clip& clip) {
+    const std::uint8_t state = ButtonStateOf(clip);
+    std::map<std::uint16_t, PlacedObject> old;
+    old.swap(clip.displayList);
+    for (const ButtonRecord& record : clip.button->records) {
+        if (--tagBudget_ < 0) break;
+        if (!(record.states & state)) continue;
+        PlacedObject child;
+        const auto kept = old.find(record.depth);
+        const auto character = Find(record.characterId);
+        if (kept != old.end() && kept->second.characterId == record.characterId &&
+            kept->second.character == character) {
+            // In both states: it stays as it is (a sprite plays on).
+            child = std::move(kept->second);
+            old.erase(kept);
+        } else {
+            child.characterId = record.characterId;
+            child.character = character;
+            child.clip = MakeClip(child.character, clip);
+            child.field = MakeTextField(child.character, movie_->Limits().maxFieldChars);
+        }
+        child.depth = record.depth;
+        child.matrix = record.matrix;
+        child.colorTransform = record.colorTransform;
+        child.effects = record.effects;
+        clip.displayList[record.depth] = std::move(child);
+    }
+}
+
+ScriptHost& Stage::Scripts() {
+    return *scripts_;
+}
+
+void Stage::SetClipPlaying(const std::shared_ptr<Clip>& clip, bool playing) {
+    if (clip == root_)
+        SetPlaying(playing);
+    else
+        clip->playing = playing;
+}
+
+void Stage::DuplicateClip(const std::shared_ptr<Clip>& clip, const QByteArray& name, std::uint16_t depth) {
+    const auto parent = clip->parent.lock();
+    const PlacedObject* source = PlacedOf(*clip);
+    if (!parent || source == nullptr || !source->character) return;
+    PlacedObject copy;
+    copy.depth = depth;
+    copy.characterId = source->characterId;
+    copy.character = source->character;
+    copy.matrix = source->matrix;
+    copy.colorTransform = source->colorTransform;
+    copy.ratio = source->ratio;
+    copy.effects = source->effects;
+    copy.visible = source->visible;
+    copy.duplicate = true;
+    copy.clip = MakeClip(copy.character, *parent);
+    if (!copy.clip) return;
+    copy.clip->parent = parent;
+    copy.clip->depth = depth;
+    copy.clip->name = name;
+    copy.clip->events = clip->events;
+    const std::shared_ptr<Clip> made = copy.clip;
+    if (const auto old = parent->displayList.find(depth); old != parent->displayList.end()) {
+        Dropped(old->second);
+        parent->displayList.erase(old);
+    }
+    parent->displayList[depth] = std::move(copy);
+    QueueEvents(made, kEventLoad);
+}
+
+void Stage::RemoveDuplicate(const std::shared_ptr<Clip>& clip) {
+    const auto parent = clip->parent.lock();
+    const PlacedObject* obj = PlacedOf(*clip);
+    if (!parent || obj == nullptr || !obj->duplicate) return;
+    Dropped(*obj);
+    parent->displayList.erase(clip->depth);
+}
+
+void Stage::QueueActions(const std::weak_ptr<Clip>& owner, QByteArrayView code) {
+    pending_.push_back(PendingActions{owner, code});
+}
+
+void Stage::FinishStep() {
+    RunPendingActions();
+    SyncClipSounds();
+}
+
+void Stage::SyncFields(const std::shared_ptr<Clip>& clip, int nesting) {
+    if (nesting > movie_->Limits().maxNesting) return;
+    for (auto& [depth, obj] : clip->displayList) {
+        if (obj.clip) {
+            if (obj.clip->timeline) SyncFields(obj.clip, nesting + 1);
+            continue;
+        }
+        if (!obj.field || obj.field->Definition().variableName.isEmpty()) continue;
+        TextField& field = *obj.field;
+        const int version = movie_->Version();
+        const QString& name = field.Definition().variableName;
+        const QByteArray path = version >= 6 ? name.toUtf8() : name.toLatin1();
+        const ScriptValue value = ReadVariable(*scripts_, clip, path);
+        if (value.kind == ScriptValue::Kind::Undefined) {
+            // The variable starts as the field's text.
+            const QByteArray text = version >= 6 ? field.Text().toUtf8() : ToAnsi(field.Text());
+            WriteVariable(*scripts_, clip, path, ScriptValue::String(text, scripts_->Budget()));
+            continue;
+        }
+        const QByteArray bytes = ScriptString(*scripts_, value);
+        const QString shown = version >= 6 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+        if (shown != field.Text()) field.SetText(shown);
     }
 }
 
@@ -517,7 +611,7 @@ void Stage::RunPendingActions() {
         if (scriptActions_ <= 0) break;
         ScriptWork work{static_cast<int>(std::min<std::int64_t>(limits.maxActionsPerBlock, scriptActions_))};
         const int given = work.actions;
-        RunActions(block.code, *host_, clip, work);
+        RunActions(block.code, *scripts_, clip, work);
         scriptActions_ -= given - work.actions;
     }
     pending_.clear();
