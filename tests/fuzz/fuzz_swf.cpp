@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "fuzz_check.h"
+#include "platform/flash/swf_button.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_render.h"
 #include "platform/flash/swf_stage.h"
@@ -75,18 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               {area.xMin + w / 4, area.yMin + h / 4},
                               {area.xMin + w * 3 / 4, area.yMin + h * 3 / 4}};
     for (const QPointF& at : points) {
-        stage.PointerMove(at, false);
-        stage.PointerDown(at);
-        stage.PointerMove(at + QPointF(w / 4, 0), true);
-        stage.PointerMove(at, true);
-        stage.PointerUp(at);
-        stage.PointerDown(at);
-        stage.PointerMove(at, false);
+        stage.Input().PointerMove(at, false);
+        stage.Input().PointerDown(at);
+        stage.Input().PointerMove(at + QPointF(w / 4, 0), true);
+        stage.Input().PointerMove(at, true);
+        stage.Input().PointerUp(at);
+        stage.Input().PointerDown(at);
+        stage.Input().PointerMove(at, false);
         FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
     }
-    for (const int key : {13, int{'a'}, 1}) stage.KeyDown(key);
+    for (const int key : {13, int{'a'}, 1}) stage.Input().KeyDown(key);
     stage.Advance();
-    stage.PointerLeft();
+    stage.Input().PointerLeft();
     Renderer(stage).Draw(picture);
     FUZZ_CHECK(stage.CurrentFrame() >= 0 && stage.CurrentFrame() < frames);
     FUZZ_CHECK(stage.LiveClips() <= limits.maxInstances);

@@ -7,6 +7,7 @@
 #include "fuzz_check.h"
 #include "platform/flash/swf_character.h"
 #include "platform/flash/swf_movie.h"
+#include "platform/flash/swf_read.h"
 #include "platform/flash/swf_sound_clock.h"
 #include "platform/flash/swf_sound_data.h"
 #include "platform/flash/swf_sound_mix.h"

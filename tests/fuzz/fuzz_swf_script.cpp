@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "fuzz_check.h"
+#include "platform/flash/swf_button.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_render.h"
 #include "platform/flash/swf_stage.h"
@@ -101,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stage.Advance();
         check();
     }
-    stage.PointerMove(QPointF(400, 300), false);
-    stage.PointerDown(QPointF(400, 300));
-    stage.PointerUp(QPointF(420, 310));
-    stage.KeyDown('a');
-    stage.KeyUp();
+    stage.Input().PointerMove(QPointF(400, 300), false);
+    stage.Input().PointerDown(QPointF(400, 300));
+    stage.Input().PointerUp(QPointF(420, 310));
+    stage.Input().KeyDown('a');
+    stage.Input().KeyUp();
     check();
     stage.GotoFrame(0);
     stage.Advance();

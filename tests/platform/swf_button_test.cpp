@@ -35,8 +35,8 @@ struct Hit {
 // Moves the pointer to each pixel and checks whether it is on a button.
 void ExpectHits(platform::swf::Stage& stage, std::initializer_list<Hit> hits) {
     for (const Hit& hit : hits) {
-        stage.PointerMove(At(hit.x, hit.y), false);
-        EXPECT_EQ(stage.PointerOnButton(), hit.on) << hit.x << "," << hit.y;
+        stage.Input().PointerMove(At(hit.x, hit.y), false);
+        EXPECT_EQ(stage.Input().PointerOnButton(), hit.on) << hit.x << "," << hit.y;
     }
 }
 
@@ -52,17 +52,17 @@ struct Step {
 bool Apply(platform::swf::Stage& stage, const Step& s) {
     switch (s.op) {
         case Op::Move:
-            return stage.PointerMove(At(s.x, s.y), false);
+            return stage.Input().PointerMove(At(s.x, s.y), false);
         case Op::Drag:
-            return stage.PointerMove(At(s.x, s.y), true);
+            return stage.Input().PointerMove(At(s.x, s.y), true);
         case Op::Down:
-            return stage.PointerDown(At(s.x, s.y));
+            return stage.Input().PointerDown(At(s.x, s.y));
         case Op::Up:
-            return stage.PointerUp(At(s.x, s.y));
+            return stage.Input().PointerUp(At(s.x, s.y));
         case Op::Lost:  // a move that finds the left button up, its release never seen
-            return stage.PointerMove(At(s.x, s.y), false);
+            return stage.Input().PointerMove(At(s.x, s.y), false);
         case Op::Key:
-            return stage.KeyDown(s.x);
+            return stage.Input().KeyDown(s.x);
     }
     return false;
 }
@@ -114,7 +114,7 @@ TEST(SwfButton, TheStateShownFollowsThePointerAndTheLeftButton) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.step.what);
         Apply(*swf.stage, row.step);
-        EXPECT_EQ(swf.stage->PointerOnButton(), row.onButton);
+        EXPECT_EQ(swf.stage->Input().PointerOnButton(), row.onButton);
         ExpectPixels(swf.Draw(), {{{70, 60}, row.shown}, {{120, 60}, row.shown}, {{62, 32}, kWhite}});
     }
 }
@@ -142,10 +142,10 @@ TEST(SwfButton, AMaskHidesTheButtonsItDoesNotCover) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    swf.stage->PointerMove(At(80, 30), false);
-    EXPECT_TRUE(swf.stage->PointerOnButton());
-    swf.stage->PointerMove(At(80, 90), false);
-    EXPECT_FALSE(swf.stage->PointerOnButton());
+    swf.stage->Input().PointerMove(At(80, 30), false);
+    EXPECT_TRUE(swf.stage->Input().PointerOnButton());
+    swf.stage->Input().PointerMove(At(80, 90), false);
+    EXPECT_FALSE(swf.stage->Input().PointerOnButton());
 }
 
 TEST(SwfButton, AHitShapeOfALineIsHitAlongTheLineAtItsWidth) {
@@ -388,12 +388,12 @@ TEST(SwfButton, DefineButtonWithItsColourTransformPlaysOnRelease) {
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
     ExpectPixels(swf.Draw(), {{{80, 60}, kBlack}});
-    swf.stage->PointerMove(At(80, 60), false);
+    swf.stage->Input().PointerMove(At(80, 60), false);
     ExpectPixels(swf.Draw(), {{{80, 60}, kGreen}});
-    swf.stage->PointerDown(At(80, 60));
+    swf.stage->Input().PointerDown(At(80, 60));
     EXPECT_FALSE(swf.stage->Playing()) << "a press does not play";
     ExpectPixels(swf.Draw(), {{{80, 60}, kBlack}});  // no down state: nothing shown
-    swf.stage->PointerUp(At(80, 60));
+    swf.stage->Input().PointerUp(At(80, 60));
     EXPECT_TRUE(swf.stage->Playing());
     swf.Advance();
     EXPECT_EQ(swf.stage->CurrentFrame(), 1);
@@ -405,16 +405,16 @@ TEST(SwfButton, ThePlayButtonStartsItsMovie) {
     swf.Advance(3);
     EXPECT_EQ(swf.stage->CurrentFrame(), 0);
     ExpectPixels(swf.Draw(), {{{80, 60}, kGreen}, {{20, 20}, kNavy}});
-    swf.stage->PointerMove(At(80, 60), false);
+    swf.stage->Input().PointerMove(At(80, 60), false);
     ExpectPixels(swf.Draw(), {{{80, 60}, kYellow}});
-    swf.stage->PointerDown(At(80, 60));
+    swf.stage->Input().PointerDown(At(80, 60));
     ExpectPixels(swf.Draw(), {{{80, 60}, kOrange}});
-    swf.stage->PointerUp(At(80, 60));
+    swf.stage->Input().PointerUp(At(80, 60));
     EXPECT_TRUE(swf.stage->Playing());
     swf.Advance(12);
     EXPECT_EQ(swf.stage->CurrentFrame(), 9);
     ExpectPixels(swf.Draw(), {{{80, 60}, kBlue}});
-    EXPECT_FALSE(swf.stage->PointerOnButton()) << "the button went from under the pointer";
+    EXPECT_FALSE(swf.stage->Input().PointerOnButton()) << "the button went from under the pointer";
 }
 
 TEST(SwfButton, AButtonThatComesUnderAPointerStandingStillRollsOver) {
@@ -429,16 +429,16 @@ TEST(SwfButton, AButtonThatComesUnderAPointerStandingStillRollsOver) {
     for (int f = 1; f < 5; ++f) m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    EXPECT_FALSE(swf.stage->PointerMove(At(80, 60), false));
-    EXPECT_FALSE(swf.stage->PointerOnButton());
+    EXPECT_FALSE(swf.stage->Input().PointerMove(At(80, 60), false));
+    EXPECT_FALSE(swf.stage->Input().PointerOnButton());
     swf.Advance();
-    EXPECT_TRUE(swf.stage->PointerOnButton());
+    EXPECT_TRUE(swf.stage->Input().PointerOnButton());
     EXPECT_FALSE(swf.stage->Playing());
     EXPECT_EQ(swf.stage->CurrentFrame(), 1);
     ExpectPixels(swf.Draw(), {{{80, 60}, kGreen}});
     // Gone from the window, the pointer leaves the button.
-    EXPECT_TRUE(swf.stage->PointerLeft());
-    EXPECT_FALSE(swf.stage->PointerOnButton());
+    EXPECT_TRUE(swf.stage->Input().PointerLeft());
+    EXPECT_FALSE(swf.stage->Input().PointerOnButton());
     ExpectPixels(swf.Draw(), {{{80, 60}, kRed}});
 }
 

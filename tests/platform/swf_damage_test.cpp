@@ -108,10 +108,10 @@ TEST(SwfDamage, AButtonThatHoldsItselfInEveryStateStopsAtTheButtonNestingCap) {
     for (int level = 0, n = 1; level < limits.maxButtonNesting; ++level, n *= 8) most += n;
     EXPECT_LE(swf.stage->LiveClips(), most);
     for (int i = 0; i < 10; ++i) {
-        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
-        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
-        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
-        swf.stage->PointerMove(QPointF(100 * T, 100 * T), false);
+        swf.stage->Input().PointerMove(QPointF(20 * T, 20 * T), false);
+        swf.stage->Input().PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerUp(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerMove(QPointF(100 * T, 100 * T), false);
         EXPECT_LE(swf.stage->LiveClips(), most);
     }
     EXPECT_TRUE(Near(swf.Draw().pixelColor(20, 20), kRed));
@@ -136,8 +136,9 @@ TEST(SwfDamage, TheLookForTheButtonUnderThePointerIsCapped) {
         limits.maxPointerWork = cap;
         RunningSwf swf(bytes, limits);
         ASSERT_TRUE(swf.ok());
-        swf.stage->PointerMove(QPointF(20 * T, 20 * T), false);
-        EXPECT_EQ(swf.stage->PointerOnButton(), cap > 1000) << "the button lies beyond the work of a look";
+        swf.stage->Input().PointerMove(QPointF(20 * T, 20 * T), false);
+        EXPECT_EQ(swf.stage->Input().PointerOnButton(), cap > 1000)
+            << "the button lies beyond the work of a look";
     }
 }
 
@@ -181,8 +182,8 @@ TEST(SwfDamage, DamagedButtonActionsRunWhatIsSound) {
         m.ShowFrame();
         RunningSwf swf(m.Finish());
         ASSERT_TRUE(swf.ok());
-        swf.stage->PointerDown(QPointF(20 * T, 20 * T));
-        swf.stage->PointerUp(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerDown(QPointF(20 * T, 20 * T));
+        swf.stage->Input().PointerUp(QPointF(20 * T, 20 * T));
         EXPECT_EQ(swf.stage->Playing(), c.plays);
     }
 }
@@ -434,33 +435,56 @@ TEST(SwfDamage, TextFieldsKeepTheirTextWithinTheCap) {
     swf.Draw();
 }
 
-// Loads, runs and draws a movie, whatever its bytes.
-void PlayAnyway(const QByteArray& bytes) {
+// Loads, runs and draws a movie, whatever its bytes: its open fails with an
+// error of its own, or it holds one frame at least and `most` at the most,
+// and every step leaves it on one of them. Returns the movie, if any.
+std::shared_ptr<const platform::swf::SwfMovie> PlayAnyway(const QByteArray& bytes, int most) {
     SwfLimits limits;
     limits.maxMovieBytes = 4 << 20;
     auto result = platform::swf::ReadSwf(bytes, limits);
     auto* movie = std::get_if<std::shared_ptr<const platform::swf::SwfMovie>>(&result);
-    if (movie == nullptr) return;
+    if (movie == nullptr) {
+        EXPECT_STRNE(platform::swf::SwfErrorText(std::get<platform::swf::SwfError>(result)), "unknown");
+        return nullptr;
+    }
     platform::swf::Stage stage(*movie);
+    const int frames = stage.FrameCount();
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, most);
     platform::swf::Renderer renderer(stage);
     for (int i = 0; i < 3; ++i) {
         QImage image(64, 48, QImage::Format_RGB32);
         renderer.Draw(image);
         stage.Advance();
+        EXPECT_GE(stage.CurrentFrame(), 0);
+        EXPECT_LT(stage.CurrentFrame(), frames);
     }
-    stage.GotoFrame(stage.FrameCount() - 1);
+    stage.GotoFrame(frames - 1);
+    EXPECT_EQ(stage.CurrentFrame(), frames - 1);
     stage.GotoFrame(0);
+    EXPECT_EQ(stage.CurrentFrame(), 0);
+    return *movie;
 }
 
 TEST(SwfDamage, EveryFixtureCutOrFlippedAnywherePlaysWhatIsSound) {
     for (const auto& [name, bytes] : FixtureMovies()) {
         SCOPED_TRACE(name.toStdString());
-        for (qsizetype cut = 0; cut < bytes.size(); cut += 7) PlayAnyway(bytes.left(cut));
+        const auto whole = PlayAnyway(bytes, INT_MAX);
+        ASSERT_NE(whole, nullptr);
+        // A cut movie has no frame the whole one lacks, and says it is cut.
+        for (qsizetype cut = 0; cut < bytes.size(); cut += 7) {
+            SCOPED_TRACE(cut);
+            if (const auto movie = PlayAnyway(bytes.left(cut), whole->Main().FrameCount())) {
+                EXPECT_TRUE(movie->Truncated());
+            }
+        }
         if (name.contains("zlib") || name.contains("lzma")) continue;
+        // A flipped byte may make frames of anything: each takes a tag of two bytes.
         for (qsizetype at = 8; at < bytes.size(); at += 11) {
+            SCOPED_TRACE(at);
             QByteArray flipped = bytes;
             flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
-            PlayAnyway(flipped);
+            PlayAnyway(flipped, static_cast<int>(bytes.size() / 2));
         }
     }
 }

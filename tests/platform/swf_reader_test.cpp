@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/flash/swf_inflate.h"
 #include "platform/flash/swf_movie.h"
 #include "support/swf_fixtures.h"
 #include "support/test_files.h"
@@ -152,6 +153,41 @@ TEST(SwfReader, DecompressionStopsAtTheCapAndKeepsTheFramesBeforeIt) {
         EXPECT_GT(movie->Main().FrameCount(), (1 << 20) / 2 - 16);
         EXPECT_LE(movie->Main().FrameCount(), (1 << 20) / 2);
     }
+}
+
+TEST(SwfReader, DecompressionEndsExactlyAtACapThatIsNoWholeNumberOfChunks) {
+    // Bytes that do not repeat in step with the decoder's 64 KiB chunks.
+    QByteArray body(300000, '\0');
+    for (qsizetype i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 7919) >> 5);
+    const QByteArray lzma = LzmaPropsAndData(body);
+    const auto unpack = [&](std::int64_t cap) {
+        return platform::swf::UnpackLzmaBounded(lzma.left(5), lzma.mid(5), body.size(), cap);
+    };
+    const struct {
+        const char* name;
+        platform::swf::Inflated out;
+        qsizetype size;
+        bool cut;
+    } rows[] = {
+        {"zlib cut at the cap", platform::swf::InflateBounded(Zlib(body), 100000), 100000, true},
+        {"lzma cut at the cap", unpack(100000), 100000, true},
+        {"zlib whole under a cap of its length", platform::swf::InflateBounded(Zlib(body), body.size()),
+         body.size(), false},
+        {"lzma whole under a cap of its length", unpack(body.size()), body.size(), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.out.bytes.size(), row.size);
+        EXPECT_EQ(row.out.cut, row.cut);
+        EXPECT_TRUE(row.out.bytes == body.left(row.size));
+    }
+    // A movie read under such a cap holds exactly the cap.
+    SwfLimits limits;
+    limits.maxMovieBytes = 100000;
+    const auto movie = Loaded(ReadSwf(Packed("CWS", ShowFrames(80000)), limits));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->Truncated());
+    EXPECT_EQ(movie->Bytes().size(), limits.maxMovieBytes);
 }
 
 TEST(SwfReader, TheTagIndexStopsAtItsCap) {

@@ -21,11 +21,12 @@ using platform::swf::Stage;
 constexpr int T = kTwips;
 const QColor kBlack(0, 0, 0);  // where nothing is drawn
 
-// The variable of the clip as a script would print it; "<none>" when unset.
-std::string VarOf(const Clip& clip, const QByteArray& name, int version = 10) {
+// The variable of the clip as a script of the stage would print it;
+// "<none>" when unset.
+std::string VarOf(Stage& stage, const Clip& clip, const QByteArray& name) {
     if (!clip.variables) return "<none>";
     const ScriptValue* v = clip.variables->Find(name);
-    return v ? ScriptString(*v, version).toStdString() : "<none>";
+    return v ? ScriptString(stage.Scripts(), *v).toStdString() : "<none>";
 }
 
 const Clip& ClipAt(const Clip& parent, std::uint16_t depth) {
@@ -75,6 +76,9 @@ QByteArray SetProp(const QByteArray& target, int index, const QByteArray& value)
 
 TEST(SwfScript, ValuesOperatorsAndConversions) {
     const auto r = [](const QByteArray& value) { return SetVar("r", value); };
+    const QByteArray u = PushUndefined();
+    const QByteArray null = Op(0x96, QByteArray(1, 2));  // a Push of null
+    const QByteArray nan = PushString("x") + Op(kActToNumber);
     const QByteArray add = DefineFunction(
         "add", {"a", "b"}, PushVariable("a") + PushVariable("b") + Op(kActAdd2) + Op(kActReturn));
     const QByteArray add2 = DefineFunction(
@@ -115,6 +119,105 @@ TEST(SwfScript, ValuesOperatorsAndConversions) {
          ""},
         {"names ignore case before version 7", SetVar("Name", PushInt(1)) + r(PushVariable("NAME")), 6, "1"},
         {"a type", r(PushVariable("clip") + Op(0x44)), 10, "movieclip"},
+        // Every operator, with the operand order and the conversions told apart.
+        {"Add: undefined is 0 before version 7", r(u + PushInt(1) + Op(kActAdd)), 6, "1"},
+        {"Add: undefined is NaN from version 7", r(u + PushInt(1) + Op(kActAdd)), 10, "NaN"},
+        {"Subtract: the second from the first", r(PushInt(7) + PushInt(2) + Op(kActSubtract)), 10, "5"},
+        {"Subtract: strings as numbers", r(PushString("7") + PushString("2.5") + Op(kActSubtract)), 10,
+         "4.5"},
+        {"Subtract: a word is NaN", r(PushString("x") + PushInt(1) + Op(kActSubtract)), 10, "NaN"},
+        {"Subtract: a word is 0 before version 5", r(PushString("x") + PushInt(1) + Op(kActSubtract)), 4,
+         "-1"},
+        {"Multiply: a string as a number", r(PushString("3") + PushInt(2) + Op(kActMultiply)), 10, "6"},
+        {"Divide: 0 by 0 is NaN", r(PushInt(0) + PushInt(0) + Op(kActDivide)), 10, "NaN"},
+        {"Divide: a negative by 0", r(PushInt(-1) + PushInt(0) + Op(kActDivide)), 10, "-Infinity"},
+        {"Modulo: the first's sign", r(PushInt(-7) + PushInt(3) + Op(kActModulo)), 10, "-1"},
+        {"Modulo: by 0 is NaN", r(PushInt(5) + PushInt(0) + Op(kActModulo)), 10, "NaN"},
+        {"Add2: a number before a string joins", r(PushInt(1) + PushString("a") + Op(kActAdd2)), 10, "1a"},
+        {"Add2: undefined is NaN", r(u + PushInt(1) + Op(kActAdd2)), 10, "NaN"},
+        {"Add2: undefined is 0 before version 7", r(u + PushInt(1) + Op(kActAdd2)), 6, "1"},
+        {"Add2: a truth is a number", r(PushBool(true) + PushInt(1) + Op(kActAdd2)), 10, "2"},
+        {"Increment: undefined", r(u + Op(kActIncrement)), 10, "NaN"},
+        {"Decrement: a string", r(PushString("5") + Op(kActDecrement)), 10, "4"},
+        {"ToInteger: a string", r(PushString("2.9") + Op(kActToInteger)), 10, "2"},
+        {"ToNumber: a hexadecimal string", r(PushString("0x10") + Op(kActToNumber)), 10, "16"},
+        {"ToNumber: spaces around", r(PushString(" 12 ") + Op(kActToNumber)), 10, "12"},
+        {"ToNumber: an empty string is NaN", r(PushString("") + Op(kActToNumber)), 10, "NaN"},
+        {"ToNumber: an empty string is 0 before version 5", r(PushString("") + Op(kActToNumber)), 4, "0"},
+        {"ToString: a fraction", r(PushNumber(1.5) + Op(kActToString)), 10, "1.5"},
+        {"ToString: a truth", r(PushBool(true) + Op(kActToString)), 10, "true"},
+        {"BitOr", r(PushInt(6) + PushInt(3) + Op(kActBitOr)), 10, "7"},
+        {"BitXor", r(PushInt(6) + PushInt(3) + Op(kActBitXor)), 10, "5"},
+        {"BitRShift: the sign stays", r(PushInt(-16) + PushInt(2) + Op(kActBitRShift)), 10, "-4"},
+        {"BitAnd: strings as numbers", r(PushString("6") + PushString("3") + Op(kActBitAnd)), 10, "2"},
+        {"BitAnd: NaN is 0", r(PushString("x") + PushInt(1) + Op(kActBitAnd)), 10, "0"},
+        {"Equals: equal numbers", r(PushInt(5) + PushInt(5) + Op(kActEquals)), 4, "1"},
+        {"Equals: unequal numbers", r(PushInt(2) + PushInt(3) + Op(kActEquals)), 4, "0"},
+        {"Equals: a string as a number", r(PushString("5") + PushInt(5) + Op(kActEquals)), 4, "1"},
+        {"Equals: a word is 0 before version 5", r(PushString("abc") + PushInt(0) + Op(kActEquals)), 4, "1"},
+        {"Equals: a word is NaN from version 5", r(PushString("abc") + PushInt(0) + Op(kActEquals)), 5,
+         "false"},
+        {"Equals: NaN is not NaN", r(PushString("x") + PushString("x") + Op(kActEquals)), 10, "false"},
+        {"Less: not below", r(PushInt(3) + PushInt(2) + Op(kActLess)), 4, "0"},
+        {"Less: strings as numbers", r(PushString("9") + PushString("10") + Op(kActLess)), 4, "1"},
+        {"Less2: a number and a string as numbers", r(PushInt(10) + PushString("9") + Op(kActLess2)), 10,
+         "false"},
+        {"Less2: undefined gives undefined", r(u + PushInt(1) + Op(kActLess2)), 10, "undefined"},
+        {"Less2: undefined is 0 before version 7", r(u + PushInt(1) + Op(kActLess2)), 6, "true"},
+        {"Less2: NaN gives undefined", r(PushString("x") + PushInt(1) + Op(kActLess2)), 10, "undefined"},
+        {"Greater: the first above the second", r(PushInt(3) + PushInt(2) + Op(kActGreater)), 10, "true"},
+        {"Greater: not above", r(PushInt(2) + PushInt(3) + Op(kActGreater)), 10, "false"},
+        {"Greater: strings as strings", r(PushString("9") + PushString("10") + Op(kActGreater)), 10, "true"},
+        {"Equals2: undefined equals null", r(u + null + Op(kActEquals2)), 10, "true"},
+        {"Equals2: undefined is not 0", r(u + PushInt(0) + Op(kActEquals2)), 10, "false"},
+        {"Equals2: NaN is not NaN", r(nan + nan + Op(kActEquals2)), 10, "false"},
+        {"Equals2: a truth and a number", r(PushBool(true) + PushInt(1) + Op(kActEquals2)), 10, "true"},
+        {"Equals2: unequal", r(PushInt(1) + PushInt(2) + Op(kActEquals2)), 10, "false"},
+        {"StrictEquals: the same number", r(PushInt(5) + PushInt(5) + Op(kActStrictEquals)), 10, "true"},
+        {"StrictEquals: undefined is not null", r(u + null + Op(kActStrictEquals)), 10, "false"},
+        {"StringEquals: the same text", r(PushString("10") + PushString("10") + Op(kActStringEquals)), 4,
+         "1"},
+        {"StringEquals: other texts", r(PushString("a") + PushString("b") + Op(kActStringEquals)), 4, "0"},
+        {"StringEquals: a number as its text", r(PushInt(10) + PushString("10") + Op(kActStringEquals)), 10,
+         "true"},
+        {"StringEquals: texts, not numbers", r(PushString("1.0") + PushInt(1) + Op(kActStringEquals)), 10,
+         "false"},
+        {"StringEquals: undefined is empty before version 7", r(u + PushString("") + Op(kActStringEquals)), 6,
+         "true"},
+        {"StringEquals: undefined is its name from version 7",
+         r(u + PushString("undefined") + Op(kActStringEquals)), 10, "true"},
+        {"StringLess: by text", r(PushString("10") + PushString("9") + Op(kActStringLess)), 10, "true"},
+        {"StringLess: not before", r(PushString("b") + PushString("a") + Op(kActStringLess)), 10, "false"},
+        {"StringGreater: by text", r(PushString("9") + PushString("10") + Op(kActStringGreater)), 10, "true"},
+        {"StringGreater: not after", r(PushString("a") + PushString("b") + Op(kActStringGreater)), 10,
+         "false"},
+        {"And: both", r(PushInt(1) + PushString("x") + Op(kActAnd)), 10, "true"},
+        {"And: a word is NaN before version 7", r(PushInt(1) + PushString("x") + Op(kActAnd)), 6, "false"},
+        {"And: \"0\" is true from version 7", r(PushString("0") + PushInt(1) + Op(kActAnd)), 10, "true"},
+        {"Or: either", r(PushInt(0) + PushInt(1) + Op(kActOr)), 10, "true"},
+        {"Or: neither", r(PushInt(0) + PushString("") + Op(kActOr)), 10, "false"},
+        {"Or: the old truth", r(PushInt(0) + PushInt(1) + Op(kActOr)), 4, "1"},
+        {"Not: a word from version 7", r(PushString("a") + Op(kActNot)), 10, "false"},
+        {"Not: an empty string", r(PushString("") + Op(kActNot)), 10, "true"},
+        {"Not: NaN", r(nan + Op(kActNot)), 10, "true"},
+        {"StringLength: the bytes of a wide string", r(PushString("你好") + Op(kActStringLength)), 10, "6"},
+        {"StringLength: a number's text", r(PushInt(12345) + Op(kActStringLength)), 10, "5"},
+        {"MbStringLength: the characters of a wide string", r(PushString("你好") + Op(kActMbStringLength)),
+         10, "2"},
+        {"StringExtract: from past the end",
+         r(PushString("hi") + PushInt(5) + PushInt(2) + Op(kActStringExtract)), 10, ""},
+        {"StringExtract: a count past the end",
+         r(PushString("hello") + PushInt(4) + PushInt(10) + Op(kActStringExtract)), 10, "lo"},
+        {"StringAdd: the first before the second", r(PushString("a") + PushString("b") + Op(kActStringAdd)),
+         10, "ab"},
+        {"StringAdd: numbers as texts", r(PushInt(1) + PushInt(2) + Op(kActStringAdd)), 10, "12"},
+        {"CharToAscii: an empty string", r(PushString("") + Op(kActCharToAscii)), 10, "0"},
+        {"MbCharToAscii: a wide character", r(PushString("好") + Op(kActMbCharToAscii)), 10, "22909"},
+        {"MbAsciiToChar: a wide code", r(PushInt(22909) + Op(kActMbAsciiToChar)), 10, "好"},
+        {"TypeOf: a string", r(PushString("s") + Op(kActTypeOf)), 10, "string"},
+        {"TypeOf: a number", r(PushInt(1) + Op(kActTypeOf)), 10, "number"},
+        {"TypeOf: a truth", r(PushBool(false) + Op(kActTypeOf)), 10, "boolean"},
+        {"TypeOf: undefined", r(u + Op(kActTypeOf)), 10, "undefined"},
         {"a register",
          PushInt(7) + Op(kActStoreRegister, QByteArray(1, 1)) + Op(kActPop) + r(PushRegister(1)), 10, "7"},
         {"the constant pool",
@@ -138,7 +241,7 @@ TEST(SwfScript, ValuesOperatorsAndConversions) {
         SCOPED_TRACE(row.name);
         RunningSwf swf(ScriptMovie(row.code, row.version));
         ASSERT_TRUE(swf.ok());
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r", row.version), row.expected);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.expected);
         EXPECT_EQ(swf.stage->CurrentFrame(), 0);  // a called frame does not move the timeline
     }
 }
@@ -179,9 +282,9 @@ TEST(SwfScript, PathsReachVariablesOnEveryTimeline) {
         RunningSwf swf(ScriptMovie(row.code));
         ASSERT_TRUE(swf.ok());
         const Clip& clip = ClipAt(swf.stage->Root(), 1);
-        EXPECT_EQ(VarOf(clip, "v"), row.clipVar);
-        EXPECT_EQ(VarOf(ClipAt(clip, 1), "v"), row.innerVar);
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r"), row.rootR);
+        EXPECT_EQ(VarOf(*swf.stage, clip, "v"), row.clipVar);
+        EXPECT_EQ(VarOf(*swf.stage, ClipAt(clip, 1), "v"), row.innerVar);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.rootR);
     }
 }
 
@@ -192,7 +295,7 @@ TEST(SwfScript, RandomNumbersStayBelowTheirBound) {
         code += SetVar("r", PushVariable("r") + PushInt(5) + Op(kActRandom) + Op(kActAdd2));
     RunningSwf swf(ScriptMovie(code));
     ASSERT_TRUE(swf.ok());
-    const std::string draws = VarOf(swf.stage->Root(), "r");
+    const std::string draws = VarOf(*swf.stage, swf.stage->Root(), "r");
     ASSERT_EQ(draws.size(), 40);
     for (const char c : draws) EXPECT_TRUE(c >= '0' && c <= '4') << draws;
     EXPECT_GT(std::count(draws.begin(), draws.end(), draws[0]), 0);
@@ -224,7 +327,7 @@ TEST(SwfScript, SpritePropertiesMoveScaleTurnFadeAndHideTheSprite) {
         SCOPED_TRACE(row.name);
         RunningSwf swf(ScriptMovie(row.code + SetVar("r", GetProp("clip", row.property))));
         ASSERT_TRUE(swf.ok());
-        EXPECT_EQ(VarOf(swf.stage->Root(), "r"), row.read);
+        EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "r"), row.read);
         const QImage picture = swf.Draw();
         ExpectPixels(picture, row.probes);
     }
@@ -261,9 +364,9 @@ TEST(SwfScript, InitActionsRunOnceBeforeTheFramesActions) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    EXPECT_EQ(VarOf(swf.stage->Root(), "seen"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "seen"), "1");
     swf.Advance(3);  // back to frame 1 and its actions again
-    EXPECT_EQ(VarOf(swf.stage->Root(), "inits"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "inits"), "1");
     EXPECT_EQ(swf.stage->CurrentFrame(), 1);
 }
 
@@ -318,18 +421,18 @@ TEST(SwfScript, ClipEventsRunOnLoadEachFrameAndOnInput) {
     RunningSwf swf(ClipEventMovie());
     ASSERT_TRUE(swf.ok());
     const Clip& box = ClipAt(swf.stage->Root(), 1);
-    EXPECT_EQ(VarOf(box, "loads"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, box, "loads"), "1");
     ExpectPixels(swf.Draw(), {{{5, 45}, kRed}});
     swf.Advance(3);  // enterFrame moves it 10 px each frame
     ExpectPixels(swf.Draw(), {{{35, 45}, kRed}, {{5, 45}, kBlack}});
-    swf.stage->PointerMove(QPointF(45 * T, 50 * T), false);
-    EXPECT_EQ(VarOf(box, "mx"), "15");
-    EXPECT_EQ(VarOf(box, "my"), "10");
-    swf.stage->PointerDown(QPointF(80 * T, 100 * T));
+    swf.stage->Input().PointerMove(QPointF(45 * T, 50 * T), false);
+    EXPECT_EQ(VarOf(*swf.stage, box, "mx"), "15");
+    EXPECT_EQ(VarOf(*swf.stage, box, "my"), "10");
+    swf.stage->Input().PointerDown(QPointF(80 * T, 100 * T));
     EXPECT_FALSE(Near(swf.Draw().pixelColor(35, 45), kRed));
-    swf.stage->KeyUp();
+    swf.stage->Input().KeyUp();
     EXPECT_TRUE(Near(swf.Draw().pixelColor(35, 45), kRed));
-    EXPECT_EQ(VarOf(box, "loads"), "1");  // load ran once
+    EXPECT_EQ(VarOf(*swf.stage, box, "loads"), "1");  // load ran once
 }
 
 TEST(SwfScript, UnloadRunsWhenTheSpriteLeaves) {
@@ -344,9 +447,9 @@ TEST(SwfScript, UnloadRunsWhenTheSpriteLeaves) {
     m.ShowFrame();
     RunningSwf swf(m.Finish());
     ASSERT_TRUE(swf.ok());
-    EXPECT_EQ(VarOf(swf.stage->Root(), "unloaded"), "<none>");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "unloaded"), "<none>");
     swf.Advance();
-    EXPECT_EQ(VarOf(swf.stage->Root(), "unloaded"), "1");
+    EXPECT_EQ(VarOf(*swf.stage, swf.stage->Root(), "unloaded"), "1");
 }
 
 TEST(SwfScript, ALoopingSpriteKeepsTheSpritesItHolds) {
@@ -369,7 +472,7 @@ TEST(SwfScript, ALoopingSpriteKeepsTheSpritesItHolds) {
     swf.Advance(4);
     const Clip& counterClip = ClipAt(ClipAt(swf.stage->Root(), 1), 1);
     // Frames 1, 1 again after its loop, 1 again: three runs of frame 1.
-    EXPECT_EQ(VarOf(counterClip, "n"), "3");
+    EXPECT_EQ(VarOf(*swf.stage, counterClip, "n"), "3");
 }
 
 TEST(SwfScript, ABoundTextFieldShowsItsVariable) {
@@ -403,7 +506,24 @@ TEST(SwfScript, ABoundTextFieldShowsItsVariable) {
     RunningSwf unset(m.Finish());
     ASSERT_TRUE(unset.ok());
     unset.Advance();
-    EXPECT_EQ(VarOf(unset.stage->Root(), "copy"), "hello");
+    EXPECT_EQ(VarOf(*unset.stage, unset.stage->Root(), "copy"), "hello");
+
+    // A sprite in the variable shows as a script reads it: its path.
+    MovieWriter refs(QSize(160, 120), 12);
+    Tags empty;
+    empty.ShowFrame();
+    refs.DefineSprite(2, empty);
+    refs.PlaceObject2(Tags::Place(1).Id(2).Name("clip"));
+    field.variable = "who";
+    refs.Tag(37, DefineEditText(1, field));
+    refs.PlaceObject2(Tags::Place(2).Id(1));
+    refs.DoAction(SetVar("who", PushVariable("clip")) +
+                  SetVar("said", PushString("") + PushVariable("who") + Op(kActAdd2)) + End());
+    refs.ShowFrame();
+    RunningSwf sprite(refs.Finish());
+    ASSERT_TRUE(sprite.ok());
+    EXPECT_EQ(VarOf(*sprite.stage, sprite.stage->Root(), "said"), "_level0.clip");
+    EXPECT_EQ(sprite.stage->Root().displayList.at(2).field->Text(), "_level0.clip");
 }
 
 TEST(SwfScript, ScriptsStayWithinTheirCaps) {
@@ -417,8 +537,9 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
         doubling += SetVar("a", PushVariable("a") + PushVariable("a") + Op(kActAdd2));
     RunningSwf strings(ScriptMovie(doubling + SetVar("r", PushString("done"))), limits);
     ASSERT_TRUE(strings.ok());
-    EXPECT_LE(static_cast<std::int64_t>(VarOf(strings.stage->Root(), "a").size()), limits.maxScriptBytes);
-    EXPECT_EQ(VarOf(strings.stage->Root(), "r"), "done");
+    EXPECT_LE(static_cast<std::int64_t>(VarOf(*strings.stage, strings.stage->Root(), "a").size()),
+              limits.maxScriptBytes);
+    EXPECT_EQ(VarOf(*strings.stage, strings.stage->Root(), "r"), "done");
 
     // Sixty functions, each kept in a variable with the 20 KB constant pool
     // it was defined under: the pools count, and once they hold the bytes
@@ -432,15 +553,15 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
                             If(static_cast<std::int16_t>(-(body.size() + test.size() + 5)));
     RunningSwf pools(ScriptMovie(loop + SetVar("s", PushString(QByteArray(30 << 10, 's')))), limits);
     ASSERT_TRUE(pools.ok());
-    EXPECT_EQ(VarOf(pools.stage->Root(), "i"), "60");
-    EXPECT_TRUE(VarOf(pools.stage->Root(), "s").empty());
+    EXPECT_EQ(VarOf(*pools.stage, pools.stage->Root(), "i"), "60");
+    EXPECT_TRUE(VarOf(*pools.stage, pools.stage->Root(), "s").empty());
 
     // f() { return f(); } called once; the block goes on after it.
     const QByteArray recursion = DefineFunction("f", {}, Call("f", {}) + Op(kActReturn)) + Call("f", {}) +
                                  Op(kActPop) + SetVar("r", PushString("done"));
     RunningSwf calls(ScriptMovie(recursion), limits);
     ASSERT_TRUE(calls.ok());
-    EXPECT_EQ(VarOf(calls.stage->Root(), "r"), "done");
+    EXPECT_EQ(VarOf(*calls.stage, calls.stage->Root(), "r"), "done");
 
     // Pushes without end: the stack stays bounded and the next frame runs.
     const QByteArray push = PushInt(1) + PushInt(2) + PushInt(3);
@@ -448,7 +569,7 @@ TEST(SwfScript, ScriptsStayWithinTheirCaps) {
     RunningSwf stack(ScriptMovie(flood), limits);
     ASSERT_TRUE(stack.ok());
     stack.stage->GotoFrame(2);
-    EXPECT_EQ(VarOf(stack.stage->Root(), "sub"), "called");
+    EXPECT_EQ(VarOf(*stack.stage, stack.stage->Root(), "sub"), "called");
 
     // Each copy of the box copies itself every frame: the copies and their
     // events stop at the caps.

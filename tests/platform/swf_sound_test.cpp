@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <cmath>
 #include <utility>
@@ -630,9 +629,13 @@ TEST(SwfSoundPlayer, TheTimelineRunsAtTheSoundsPaceAndDropsFramesNotSound) {
             return heard >= 0.6;
         },
         20000));
-    // The UI thread stalls for a while; the sound plays on meanwhile and the
-    // timeline catches up at its next ticks, dropping the frames between.
-    QThread::msleep(800);
+    // The UI thread stalls while the sound plays on for 0.6 s more; nothing
+    // moves the timeline meanwhile, and it catches up at its next ticks,
+    // dropping the frames between.
+    const int stalledAt = control.FrameNum().value_or(0);
+    const double stalledHeard = probe.HeardUpTo();
+    ASSERT_TRUE(StallUntil([&] { return probe.HeardUpTo() >= stalledHeard + 0.6; }));
+    EXPECT_EQ(control.FrameNum().value_or(0), stalledAt);
     const double heard = probe.HeardUpTo();
     ASSERT_GE(heard, 1.2);
     ASSERT_TRUE(

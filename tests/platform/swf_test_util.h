@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/flash/swf_button.h"
 #include "platform/flash/swf_movie.h"
 #include "platform/flash/swf_render.h"
 #include "platform/flash/swf_stage.h"

@@ -49,6 +49,18 @@ inline bool WaitForPostedEvents(int timeoutMs = kWaitMs) {
     return WaitFor([&] { return marker.handled; }, timeoutMs);
 }
 
+// Holds this thread without running any of its events until done() holds
+// or timeoutMs pass, as a stalled UI thread would; true when it held.
+inline bool StallUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 // Lets real time pass while the UI thread keeps handling events. Never the
 // proof that something did not happen: wait for a later event that would
 // come after it instead.

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/media/video_surface.h"
 
@@ -59,20 +58,6 @@ namespace {
 constexpr int kSettleStepMs = 20;
 // Rates the DVD source can play forward; it cannot play backward.
 constexpr double kMaxRate = 16.0;
-
-// Streaming threads: notes a failure, logged once; everything else on the
-// bus is dropped, so that nothing piles up there. (The pipeline's own end
-// means little here: a still picture ends the stream downstream too.)
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* flags = static_cast<StreamFlags*>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        if (!flags->failed.exchange(true)) LogBusError(message);
-    }
-    // A dropped message is ours to free: it holds its source, and through
-    // it the whole pipeline.
-    gst_message_unref(message);
-    return GST_BUS_DROP;
-}
 
 // Streaming thread: the DVD bin shows its streams once it reads the disc.
 // The picture and the sub-pictures meet in the overlay; the sound goes to
@@ -193,8 +178,7 @@ Result<DiscTitles> DvdPipeline::Open(const QString& folder) {
 
 HResult DvdPipeline::Build() {
     pipeline_ = gst::ElementRef::Sink(gst_pipeline_new(nullptr));
-    gst::BusRef bus = gst::BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus.get(), OnBusMessage, &stream_, nullptr);
+    busWatch_ = std::make_unique<gst::BusWatch>(pipeline_.get(), stream_.bus);
 
     GstElement* dvd = gst_element_factory_make("rsndvdbin", nullptr);
     GstElement* overlay = gst_element_factory_make("dvdspu", nullptr);
@@ -231,7 +215,7 @@ HResult DvdPipeline::Build() {
 
 HResult DvdPipeline::WaitSettled(Deadline deadline) {
     for (;;) {
-        if (stream_.failed.load()) return HResult::Fail;
+        if (stream_.bus.failed.load()) return HResult::Fail;
         const GstStateChangeReturn ret =
             gst_element_get_state(pipeline_.get(), nullptr, nullptr, kSettleStepMs * GST_MSECOND);
         if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return HResult::Ok;
@@ -246,7 +230,7 @@ HResult DvdPipeline::Start(GstState target, Deadline deadline) {
     // first-play program would jump to a title that is not there.
     if (titles_->ReadableCount() == 0) return HResult::Fail;
     // After a failure the disc starts again from its beginning.
-    if (stream_.failed.load()) Stop();
+    if (stream_.bus.failed.load()) Stop();
     if (!pipeline_) {
         const HResult built = Build();
         if (Failed(built)) {
@@ -267,7 +251,7 @@ HResult DvdPipeline::Start(GstState target, Deadline deadline) {
 
 HResult DvdPipeline::Revive(Deadline deadline) {
     if (!started_) return Start(GST_STATE_PAUSED, deadline);
-    if (!stream_.failed.load()) return HResult::Ok;
+    if (!stream_.bus.failed.load()) return HResult::Ok;
     // The disc stopped on a read error, or at its end, where GStreamer's
     // DVD demuxer reports an error too: a jump elsewhere starts it again.
     const GstState target = target_;
@@ -278,15 +262,14 @@ HResult DvdPipeline::Revive(Deadline deadline) {
 void DvdPipeline::Stop() {
     if (pipeline_) {
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        gst::BusRef bus = gst::BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        busWatch_.reset();
     }
     pictureIn_.reset();
     source_.reset();
     pipeline_.reset();
     started_ = false;
     target_ = GST_STATE_PAUSED;
-    stream_.failed = false;
+    stream_.bus.failed = false;
     stream_.ended = false;
     if (slot_) {
         std::lock_guard lock(slot_->mutex);
@@ -334,7 +317,7 @@ HResult DvdPipeline::PlayTitle(int title, Deadline deadline) {
 HResult DvdPipeline::PlayAtTime(std::int64_t seconds, Deadline deadline) {
     if (seconds < 0) return HResult::InvalidArg;
     if (!started_) return HResult::Unexpected;
-    if (stream_.failed.load()) return HResult::Fail;
+    if (stream_.bus.failed.load()) return HResult::Fail;
     const DvdSnapshot now = Snapshot();
     // Times exist only inside a title; a menu takes none.
     if (now.title <= 0) return HResult::Unexpected;
@@ -378,7 +361,7 @@ HResult DvdPipeline::ShowMenu(int menuId, Deadline deadline) {
 HResult DvdPipeline::SetRate(double rate, Deadline deadline) {
     if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxRate) return HResult::InvalidArg;
     if (!started_) return HResult::Unexpected;
-    if (stream_.failed.load()) return HResult::Fail;
+    if (stream_.bus.failed.load()) return HResult::Fail;
     const DvdSnapshot now = Snapshot();
     if (now.title <= 0) return HResult::Unexpected;
     gint64 at = -1;
@@ -393,13 +376,13 @@ HResult DvdPipeline::SetRate(double rate, Deadline deadline) {
 }
 
 void DvdPipeline::Click(double x, double y) {
-    if (!started_ || stream_.failed.load()) return;
+    if (!started_ || stream_.bus.failed.load()) return;
     SendToSource(gst_navigation_event_new_mouse_button_release(1, x, y, GST_NAVIGATION_MODIFIER_NONE));
     Poll();
 }
 
 void DvdPipeline::PressKey(const char* key) {
-    if (!started_ || stream_.failed.load()) return;
+    if (!started_ || stream_.bus.failed.load()) return;
     SendToSource(gst_navigation_event_new_key_press(key, GST_NAVIGATION_MODIFIER_NONE));
     Poll();
 }
@@ -422,7 +405,7 @@ void DvdPipeline::DeliverPointer() {
         x = pointer_.x;
         y = pointer_.y;
     }
-    if (!started_ || stream_.failed.load()) return;
+    if (!started_ || stream_.bus.failed.load()) return;
     SendToSource(gst_navigation_event_new_mouse_move(x, y, GST_NAVIGATION_MODIFIER_NONE));
 }
 
@@ -458,7 +441,7 @@ void DvdPipeline::Poll() {
     } else {
         // A disc that cannot be read on, or whose program has stopped,
         // plays no title.
-        next.title = stream_.failed.load() || stream_.ended.load() ? 0 : QueryTitle(next.title);
+        next.title = stream_.bus.failed.load() || stream_.ended.load() ? 0 : QueryTitle(next.title);
         gint64 position = -1;
         // A read that fails keeps the last good position.
         if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0)

@@ -27,6 +27,7 @@
 
 #include "platform/dvd/disc_titles.h"
 #include "platform/dvd/engine_thread.h"
+#include "platform/media/gst_bus_watch.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/hresult.h"
 
@@ -36,11 +37,12 @@ namespace gst {
 struct FrameSlot;
 }
 
-// What the streaming threads tell: the disc's program stopped, the disc
-// failed.
+// What the streaming threads tell: the disc's program stopped; what the
+// bus told (its failed: the disc failed; the pipeline's own end means little
+// here, since a still picture ends the stream downstream too).
 struct StreamFlags {
     std::atomic<bool> ended{false};
-    std::atomic<bool> failed{false};
+    gst::BusNews bus;
 };
 
 // What the engine thread last read of the playing disc.
@@ -105,6 +107,7 @@ class DvdPipeline {
 
     // Set by the streaming threads.
     StreamFlags stream_;
+    std::unique_ptr<gst::BusWatch> busWatch_;
 
     mutable std::mutex mutex_;
     DvdSnapshot snapshot_;

@@ -21,6 +21,7 @@
 
 #include <QByteArrayView>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,7 +60,9 @@ enum ClipProperty : int {
     kPropCount
 };
 
-// What scripts may do to the movie that runs them.
+// What scripts may see of the movie that runs them and do to it. A clip is
+// a timeline instance (the main timeline, a placed sprite) or a button's
+// objects; scripts know one only through the host.
 class ScriptHost {
   public:
     virtual ~ScriptHost() = default;
@@ -70,6 +73,17 @@ class ScriptHost {
     virtual std::shared_ptr<Clip> Parent(const Clip& clip) = 0;
     // The sprite instance of that name on the clip's display list.
     virtual std::shared_ptr<Clip> Child(const Clip& clip, const QByteArray& name) = 0;
+    // The objects on the clip's display list: a look through them costs.
+    virtual std::size_t ObjectCount(const Clip& clip) = 0;
+    virtual QByteArray Name(const Clip& clip) = 0;
+    // Its variables: null while it has none; VariablesOf makes them.
+    virtual ScriptVariables* Variables(const Clip& clip) = 0;
+    virtual ScriptVariables& VariablesOf(Clip& clip) = 0;
+    // Its timeline: the frames (0 for a button's objects), the frame shown
+    // (from 0), and the frame a label names (-1: none).
+    virtual int FrameCount(const Clip& clip) = 0;
+    virtual int CurrentFrame(const Clip& clip) = 0;
+    virtual int FindLabel(const Clip& clip, QByteArrayView label) = 0;
     virtual void SetPlaying(const std::shared_ptr<Clip>& clip, bool playing) = 0;
     // Frames count from 0; one out of range is ignored.
     virtual void Goto(const std::shared_ptr<Clip>& clip, int frame) = 0;
@@ -101,9 +115,4 @@ void RunActions(QByteArrayView code, ScriptHost& host, const std::shared_ptr<Cli
 ScriptValue ReadVariable(ScriptHost& host, const std::shared_ptr<Clip>& clip, const QByteArray& path);
 void WriteVariable(ScriptHost& host, const std::shared_ptr<Clip>& clip, const QByteArray& path,
                    const ScriptValue& value);
-// A value as a script's string (movies before version 7 write undefined as "").
-QByteArray ScriptString(const ScriptValue& value, int version);
-// The slash path of a sprite instance ("/" for the main timeline).
-QByteArray TargetPath(ScriptHost& host, const std::shared_ptr<Clip>& clip);
-
 }  // namespace tolvanix::platform::swf

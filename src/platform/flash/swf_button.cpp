@@ -1,35 +1,18 @@
-// Buttons: the objects of each state, hit testing, and what the pointer
-// and the keys do to them.
-//
-// The button the pointer is on is the topmost one, in drawing order,
-// whose hit-state shapes hold the point; shapes that are not buttons do not
-// hide a button under them, and a mask hides what it does not cover. The
-// work of one look is bounded by SwfLimits::maxPointerWork.
+#include "platform/flash/swf_button.h"
+
 #include <QPainterPathStroker>
 
 #include <algorithm>
 
-#include "platform/flash/swf_stage.h"
+#include "platform/flash/swf_character.h"
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_morph.h"
+#include "platform/flash/swf_read.h"
+#include "platform/flash/swf_sound.h"
 
 namespace tolvanix::platform::swf {
 
 namespace {
-
-// The state a button in the phase shows.
-std::uint8_t StateOf(const Clip& clip) {
-    switch (clip.phase) {
-        case ButtonPhase::Idle:
-            return ButtonCharacter::kUpState;
-        case ButtonPhase::OverDown:
-            return ButtonCharacter::kDownState;
-        case ButtonPhase::OutDown:
-            // A menu item pressed elsewhere does not stay lit.
-            return clip.button->trackAsMenu ? ButtonCharacter::kUpState : ButtonCharacter::kOverState;
-        case ButtonPhase::OverUp:
-        default:
-            return ButtonCharacter::kOverState;
-    }
-}
 
 // Whether the fills or the lines (at their width, a hairline as one pixel)
 // of the outline hold the point, in the outline's twips.
@@ -57,37 +40,9 @@ bool OutlineHolds(const ShapeOutline& outline, QPointF local) {
 
 }  // namespace
 
-void Stage::ShowButtonState(Clip& clip) {
-    const std::uint8_t state = StateOf(clip);
-    std::map<std::uint16_t, PlacedObject> old;
-    old.swap(clip.displayList);
-    for (const ButtonRecord& record : clip.button->records) {
-        if (--tagBudget_ < 0) break;
-        if (!(record.states & state)) continue;
-        PlacedObject child;
-        const auto kept = old.find(record.depth);
-        const auto character = Find(record.characterId);
-        if (kept != old.end() && kept->second.characterId == record.characterId &&
-            kept->second.character == character) {
-            // In both states: it stays as it is (a sprite plays on).
-            child = std::move(kept->second);
-            old.erase(kept);
-        } else {
-            child.characterId = record.characterId;
-            child.character = character;
-            child.clip = MakeClip(child.character, clip);
-            child.field = MakeTextField(child.character, movie_->Limits().maxFieldChars);
-        }
-        child.depth = record.depth;
-        child.matrix = record.matrix;
-        child.colorTransform = record.colorTransform;
-        child.effects = record.effects;
-        clip.displayList[record.depth] = std::move(child);
-    }
-}
-
-bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip, int ratio,
-                            const QTransform& t, QPointF at, std::int64_t& work, int nesting) {
+bool ButtonInput::CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip,
+                                  int ratio, const QTransform& t, QPointF at, std::int64_t& work,
+                                  int nesting) {
     if (character == nullptr || --work < 0) return false;
     switch (character->Kind()) {
         case CharacterKind::Shape:
@@ -98,8 +53,8 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
             const ShapeOutline& outline =
                 character->Kind() == CharacterKind::Shape
                     ? static_cast<const ShapeCharacter&>(*character).outline
-                    : morphs_.Get(std::static_pointer_cast<const MorphShapeCharacter>(character),
-                                  std::max(ratio, 0));
+                    : stage_.Morphs().Get(std::static_pointer_cast<const MorphShapeCharacter>(character),
+                                          std::max(ratio, 0));
             work -= outline.edges;
             return OutlineHolds(outline, local);
         }
@@ -119,7 +74,7 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
             if (clip == nullptr && character->Kind() == CharacterKind::Sprite)
                 return CoversFirstFrame(static_cast<const SpriteCharacter&>(*character), t, at, work,
                                         nesting);
-            if (clip == nullptr || nesting > movie_->Limits().maxNesting) return false;
+            if (clip == nullptr || nesting > stage_.Movie().Limits().maxNesting) return false;
             for (const auto& [depth, o] : clip->displayList) {
                 if (o.clipDepth == 0 && Covers(o, t, at, work, nesting + 1)) return true;
             }
@@ -129,15 +84,36 @@ bool Stage::CoversCharacter(const std::shared_ptr<const Character>& character, c
     }
 }
 
-bool Stage::Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work, int nesting) {
+bool ButtonInput::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at,
+                                   std::int64_t& work, int nesting) {
+    if (nesting > stage_.Movie().Limits().maxNesting) return false;
+    const Timeline& timeline = *sprite.timeline;
+    if (timeline.FrameCount() == 0) return false;
+    for (std::uint32_t i = timeline.FrameBegin(0); i < timeline.FrameEnd(0) && work > 0; ++i) {
+        const TagRef& tag = timeline.tags[i];
+        if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
+            continue;
+        --work;
+        const std::optional<Placement> p =
+            ReadPlacement(tag.code, stage_.Movie().Payload(tag), stage_.Movie().Version());
+        if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
+        if (CoversCharacter(stage_.Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work,
+                            nesting + 1))
+            return true;
+    }
+    return false;
+}
+
+bool ButtonInput::Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work,
+                         int nesting) {
     return CoversCharacter(o.character, o.clip.get(), o.ratio, o.matrix * t, at, work, nesting);
 }
 
-bool Stage::HitArea(const Clip& button, const QTransform& t, QPointF at, std::int64_t& work) {
+bool ButtonInput::HitArea(const Clip& button, const QTransform& t, QPointF at, std::int64_t& work) {
     for (const ButtonRecord& record : button.button->records) {
         if (!(record.states & ButtonCharacter::kHitState)) continue;
         if (work <= 0) return false;
-        const auto character = Find(record.characterId);
+        const auto character = stage_.Find(record.characterId);
         // A sprite or button of the hit state counts by what it shows now
         // when it is shown in the present state too; a sprite only of the
         // hit state by what its first frame places.
@@ -150,8 +126,8 @@ bool Stage::HitArea(const Clip& button, const QTransform& t, QPointF at, std::in
     return false;
 }
 
-bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner,
-                    const QTransform& t, QPointF at, std::int64_t& work, ButtonRef* hit) {
+bool ButtonInput::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner,
+                          const QTransform& t, QPointF at, std::int64_t& work, ButtonRef* hit) {
     const auto& list = clip->displayList;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (--work < 0) return false;
@@ -180,45 +156,46 @@ bool Stage::HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Cli
     return false;
 }
 
-Stage::ButtonRef Stage::HitButton(QPointF at) {
+ButtonInput::ButtonRef ButtonInput::HitButton(QPointF at) {
     ButtonRef hit;
     // Beyond the stage nothing shows, and nothing is hit.
-    const TwipsRect& area = movie_->Stage();
+    const TwipsRect& area = stage_.Movie().Stage();
     if (at.x() < area.xMin || at.x() >= area.xMax || at.y() < area.yMin || at.y() >= area.yMax) return hit;
-    std::int64_t work = movie_->Limits().maxPointerWork;
-    HitList(root_, root_, QTransform(), at, work, &hit);
+    std::int64_t work = stage_.Movie().Limits().maxPointerWork;
+    HitList(stage_.RootClip(), stage_.RootClip(), QTransform(), at, work, &hit);
     return hit;
 }
 
-void Stage::ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound) {
+void ButtonInput::ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound) {
     const std::shared_ptr<Clip> clip = ref.button.lock();
     if (!clip) return;
-    const std::uint8_t before = StateOf(*clip);
+    const std::uint8_t before = ButtonStateOf(*clip);
     clip->phase = phase;
-    if (StateOf(*clip) != before) {
-        ShowButtonState(*clip);
-        inputChanged_ = true;
+    if (ButtonStateOf(*clip) != before) {
+        stage_.ShowButtonState(*clip);
+        changed_ = true;
     }
     const ButtonCharacter& button = *clip->button;
-    if (sound >= 0 && sound_ && button.sounds[sound].soundId != 0) {
+    if (ISwfSoundPlayer* const player = stage_.Sound();
+        sound >= 0 && player && button.sounds[sound].soundId != 0) {
         const ButtonSound& s = button.sounds[sound];
-        const auto character = Find(s.soundId);
+        const auto character = stage_.Find(s.soundId);
         if (character && character->Kind() == CharacterKind::Sound) {
             if (s.info.syncStop)
-                sound_->StopSound(s.soundId);
+                player->StopSound(s.soundId);
             else
-                sound_->StartSound(static_cast<const SoundCharacter&>(*character).sound, s.info);
+                player->StartSound(static_cast<const SoundCharacter&>(*character).sound, s.info);
         }
     }
     for (const ButtonAction& action : button.actions) {
         if (action.conditions & condition) {
-            pending_.push_back(PendingActions{ref.owner, action.code});
-            inputChanged_ = true;
+            stage_.QueueActions(ref.owner, action.code);
+            changed_ = true;
         }
     }
 }
 
-void Stage::Track(QPointF at) {
+void ButtonInput::Track(QPointF at) {
     pointer_ = at;
     const ButtonRef hit = HitButton(at);
     onButton_ = !hit.button.expired();
@@ -256,13 +233,13 @@ void Stage::Track(QPointF at) {
     }
 }
 
-void Stage::EndLostPress() {
+void ButtonInput::EndLostPress() {
     leftDown_ = false;
     for (ButtonRef* ref : {&pressed_, &menu_}) {
         if (const std::shared_ptr<Clip> clip = ref->button.lock()) {
             clip->phase = ButtonPhase::Idle;
-            ShowButtonState(*clip);
-            inputChanged_ = true;
+            stage_.ShowButtonState(*clip);
+            changed_ = true;
         }
         *ref = {};
     }
@@ -271,24 +248,43 @@ void Stage::EndLostPress() {
         over_ = {};
 }
 
-bool Stage::FinishInput() {
-    RunPendingActions();
-    SyncClipSounds();
-    const bool changed = inputChanged_;
-    inputChanged_ = false;
+void ButtonInput::ClipInput(std::uint32_t event, std::optional<QPointF> at) {
+    if (at) lastPointer_ = *at;
+    // What a handler changes is drawn at once.
+    if (stage_.Broadcast(event)) changed_ = true;
+}
+
+bool ButtonInput::KeyUp() {
+    stage_.NewStep();
+    ClipInput(kEventKeyUp, std::nullopt);
+    return FinishInput();
+}
+
+bool ButtonInput::Retrack() {
+    if (!pointer_) return false;
+    stage_.NewStep();
+    Track(*pointer_);
+    changed_ = false;  // the frame is drawn anew anyway
+    return true;
+}
+
+bool ButtonInput::FinishInput() {
+    stage_.FinishStep();
+    const bool changed = changed_;
+    changed_ = false;
     return changed;
 }
 
-bool Stage::PointerMove(QPointF at, bool leftDown) {
-    NewStep();
+bool ButtonInput::PointerMove(QPointF at, bool leftDown) {
+    stage_.NewStep();
     if (leftDown_ && !leftDown) EndLostPress();
     Track(at);
     ClipInput(kEventMouseMove, at);
     return FinishInput();
 }
 
-bool Stage::PointerDown(QPointF at) {
-    NewStep();
+bool ButtonInput::PointerDown(QPointF at) {
+    stage_.NewStep();
     if (leftDown_) EndLostPress();
     Track(at);
     leftDown_ = true;
@@ -300,8 +296,8 @@ bool Stage::PointerDown(QPointF at) {
     return FinishInput();
 }
 
-bool Stage::PointerUp(QPointF at) {
-    NewStep();
+bool ButtonInput::PointerUp(QPointF at) {
+    stage_.NewStep();
     Track(at);
     if (leftDown_) {
         leftDown_ = false;
@@ -323,8 +319,8 @@ bool Stage::PointerUp(QPointF at) {
     return FinishInput();
 }
 
-void Stage::KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, int key,
-                       std::int64_t& work) {
+void ButtonInput::KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, int key,
+                             std::int64_t& work) {
     for (const auto& [depth, o] : clip->displayList) {
         if (--work < 0) return;
         if (!o.clip) continue;
@@ -334,15 +330,15 @@ void Stage::KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<
         }
         for (const ButtonAction& action : o.clip->button->actions) {
             if (action.key == key) {
-                pending_.push_back(PendingActions{owner, action.code});
-                inputChanged_ = true;
+                stage_.QueueActions(owner, action.code);
+                changed_ = true;
             }
         }
     }
 }
 
-bool Stage::PointerLeft() {
-    NewStep();
+bool ButtonInput::PointerLeft() {
+    stage_.NewStep();
     pointer_.reset();
     onButton_ = false;
     // Held down, the press goes on outside; else the button rolls out.
@@ -353,11 +349,11 @@ bool Stage::PointerLeft() {
     return FinishInput();
 }
 
-bool Stage::KeyDown(int key) {
+bool ButtonInput::KeyDown(int key) {
     if (key <= 0 || key > 127) return false;
-    NewStep();
-    std::int64_t work = movie_->Limits().maxPointerWork;
-    KeyButtons(root_, root_, key, work);
+    stage_.NewStep();
+    std::int64_t work = stage_.Movie().Limits().maxPointerWork;
+    KeyButtons(stage_.RootClip(), stage_.RootClip(), key, work);
     ClipInput(kEventKeyDown, std::nullopt);
     return FinishInput();
 }

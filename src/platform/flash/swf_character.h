@@ -1,18 +1,20 @@
 // The characters a movie defines (shapes, bitmaps, fonts, texts, sprites,
 // buttons, video streams, sounds), read from their definition tags.
 //
-// A character is read once from its tag and then shared: the timeline's
-// dictionary maps ids to the characters defined so far, and a tag defining
-// an id again replaces the entry. Reading never fails as a whole: a damaged
-// definition gives no character (its id then draws nothing) or the part of
-// it that is sound.
+// A character is read once from its tag (swf_read.h) and then shared: the
+// timeline's dictionary maps ids to the characters defined so far, and a tag
+// defining an id again replaces the entry. Reading never fails as a whole: a
+// damaged definition gives no character (its id then draws nothing) or the
+// part of it that is sound.
 #pragma once
 
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -168,7 +170,7 @@ struct ButtonCharacter : public Character {
     bool trackAsMenu = false;
     // DefineButtonSound's, by change: over up to idle, idle to over up, over
     // up to over down, over down to over up.
-    ButtonSound sounds[4];
+    std::array<ButtonSound, 4> sounds;
     static constexpr std::uint8_t kUpState = 1;
     static constexpr std::uint8_t kOverState = 2;
     static constexpr std::uint8_t kDownState = 4;
@@ -186,30 +188,51 @@ struct SoundCharacter : public Character {
     EventSound sound;
 };
 
-// The character a definition tag defines, or null (not a definition, or
-// damaged). tagIndex is the tag's index in the main timeline; outlines take
-// at most maxEdges edges.
-std::shared_ptr<const Character> ReadCharacter(const SwfMovie& movie, std::uint32_t tagIndex,
-                                               std::int64_t maxEdges);
+// Decoded bitmaps, the least recently drawn dropped first when the pixels
+// kept would pass the cap.
+class BitmapCache {
+  public:
+    explicit BitmapCache(const SwfLimits& limits) : limits_(limits) {}
+    // The pixels of the bitmap; a null image when it cannot be decoded.
+    const QImage& Get(const std::shared_ptr<const BitmapCharacter>& bitmap);
+
+  private:
+    struct Entry {
+        std::shared_ptr<const BitmapCharacter> bitmap;
+        QImage image;
+    };
+    const SwfLimits& limits_;
+    std::list<Entry> entries_;  // most recent first
+    std::int64_t pixels_ = 0;
+    QImage none_;
+};
+
 // The edges a character's outlines hold.
 std::int64_t EdgesOf(const Character& character);
 
-// Font and text readers (swf_text.cpp). version is the movie's: before 6,
-// codes and texts are in the system's code page.
-std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges,
-                                          int version);
-std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload);
-// The font with the codes and style of a DefineFontInfo or DefineFontInfo2
-// tag (payload after the font's id); the glyphs stay the font's.
-std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::uint16_t code,
-                                              QByteArrayView payload, int version);
-// The button with DefineButtonCxform's colour transform on every record, or
-// with DefineButtonSound's sounds (payload after the button's id); null
-// when the tag is damaged.
-std::shared_ptr<const Character> WithButtonCxform(const ButtonCharacter& button, QByteArrayView payload);
-std::shared_ptr<const Character> WithButtonSounds(const ButtonCharacter& button, QByteArrayView payload);
-// The id of the font that a DefineFontInfo tag describes, or 0.
-std::uint16_t FontInfoFontId(QByteArrayView payload);
+// What DefineFontInfo and DefineFontInfo2 give a font whose glyphs came
+// before: the character of each glyph, and its style.
+struct FontInfo {
+    std::uint16_t fontId = 0;
+    bool bold = false, italic = false;
+    std::vector<char32_t> codes;
+};
+// DefineButtonCxform: one colour transform for every record of the button.
+struct ButtonCxform {
+    std::uint16_t buttonId = 0;
+    ColorTransform transform;
+};
+// DefineButtonSound: the button's sounds, by change.
+struct ButtonSounds {
+    std::uint16_t buttonId = 0;
+    std::array<ButtonSound, 4> sounds;
+};
+
+// The character as such a tag describes it; the glyphs stay the font's.
+std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, const FontInfo& info);
+std::shared_ptr<const Character> WithButtonCxform(const ButtonCharacter& button, const ColorTransform& c);
+std::shared_ptr<const Character> WithButtonSounds(const ButtonCharacter& button,
+                                                  const std::array<ButtonSound, 4>& sounds);
 
 // The bytes of a JPEG stream that a decoder takes: the tables (JPEGTables,
 // or tables carried inside the data) and the image in one stream, without

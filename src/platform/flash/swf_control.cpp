@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/flash/swf_button.h"
 #include "platform/flash/swf_render.h"
 #include "platform/flash/swf_sound_clock.h"
 #include "platform/win/handle_table.h"
@@ -270,7 +271,7 @@ QPointF SwfControl::StagePoint(QPointF at) const {
 void SwfControl::AfterInput(bool changed) {
     if (changed) Changed();
     if (!window_) return;
-    const bool hand = stage_ && stage_->PointerOnButton();
+    const bool hand = stage_ && stage_->Input().PointerOnButton();
     if (hand != (window_->cursor().shape() == Qt::PointingHandCursor)) {
         if (hand)
             window_->setCursor(Qt::PointingHandCursor);
@@ -280,27 +281,27 @@ void SwfControl::AfterInput(bool changed) {
 }
 
 void SwfControl::PointerMoved(QPointF at, bool leftDown) {
-    if (stage_) AfterInput(stage_->PointerMove(StagePoint(at), leftDown));
+    if (stage_) AfterInput(stage_->Input().PointerMove(StagePoint(at), leftDown));
 }
 
 void SwfControl::LeftDown(QPointF at) {
-    if (stage_) AfterInput(stage_->PointerDown(StagePoint(at)));
+    if (stage_) AfterInput(stage_->Input().PointerDown(StagePoint(at)));
 }
 
 void SwfControl::LeftUp(QPointF at) {
-    if (stage_) AfterInput(stage_->PointerUp(StagePoint(at)));
+    if (stage_) AfterInput(stage_->Input().PointerUp(StagePoint(at)));
 }
 
 void SwfControl::KeyDown(int key) {
-    if (stage_ && key != 0) AfterInput(stage_->KeyDown(key));
+    if (stage_ && key != 0) AfterInput(stage_->Input().KeyDown(key));
 }
 
 void SwfControl::KeyUp() {
-    if (stage_) AfterInput(stage_->KeyUp());
+    if (stage_) AfterInput(stage_->Input().KeyUp());
 }
 
 void SwfControl::PointerLeft() {
-    if (stage_) AfterInput(stage_->PointerLeft());
+    if (stage_) AfterInput(stage_->Input().PointerLeft());
 }
 
 void SwfControl::Changed() {

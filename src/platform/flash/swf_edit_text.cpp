@@ -10,9 +10,7 @@
 #include <optional>
 
 #include "platform/flash/swf_render.h"
-#include "platform/flash/swf_tags.h"
 #include "platform/forms/control.h"
-#include "platform/text/ansi.h"
 
 namespace tolvanix::platform::swf {
 
@@ -20,23 +18,6 @@ namespace {
 
 // Every field keeps two pixels between its bounds and its text.
 constexpr double kGutter = 2 * kTwipsPerPixel;
-
-QString DecodeText(const QByteArray& bytes, int version, int maxChars) {
-    QString text = version >= 6 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
-    if (text.size() > maxChars) {
-        text.truncate(maxChars);
-        // Never half a surrogate pair.
-        if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
-    }
-    return text;
-}
-
-QString CutText(const QString& text, int maxChars) {
-    if (text.size() <= maxChars) return text;
-    QString cut = text.left(maxChars);
-    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
-    return cut;
-}
 
 // The character an entity names (after '&', up to ';'), or none.
 std::optional<char32_t> Entity(QStringView name) {
@@ -252,38 +233,11 @@ QFont DeviceFace(int pixelSize, bool bold, bool italic) {
     return face;
 }
 
-std::shared_ptr<const Character> ReadEditText(QByteArrayView payload, int version, int maxChars) {
-    BitReader r(payload);
-    auto field = std::make_shared<EditTextCharacter>(r.U16());
-    field->bounds = ReadRect(r);
-    const std::uint8_t a = r.U8(), b = r.U8();
-    const bool hasText = a & 0x80;
-    field->wordWrap = a & 0x40;
-    field->multiline = a & 0x20;
-    field->password = a & 0x10;
-    const bool hasColor = a & 0x04, hasMaxLength = a & 0x02, hasFont = a & 0x01;
-    const bool hasFontClass = b & 0x80;
-    field->autoSize = b & 0x40;
-    const bool hasLayout = b & 0x20;
-    field->border = b & 0x08;
-    field->html = b & 0x02;
-    field->useOutlines = b & 0x01;
-    if (hasFont) field->fontId = r.U16();
-    if (hasFontClass) r.String();
-    if (hasFont || hasFontClass) field->fontHeight = r.U16();
-    if (hasColor) field->color = ReadRgba(r);
-    if (hasMaxLength) r.U16();  // what may be typed: fields are not edited here
-    if (hasLayout) {
-        field->align = static_cast<TextAlign>(std::min<int>(r.U8(), 3));
-        field->leftMargin = r.U16();
-        field->rightMargin = r.U16();
-        field->indent = r.U16();
-        field->leading = r.S16();
-    }
-    if (r.Overrun()) return nullptr;
-    field->variableName = DecodeText(r.String(), version, maxChars);
-    if (hasText) field->initialText = DecodeText(r.String(), version, maxChars);
-    return field;
+QString CutText(const QString& text, int maxChars) {
+    if (text.size() <= maxChars) return text;
+    QString cut = text.left(maxChars);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
 }
 
 QString HtmlToPlain(const QString& html, bool multiline) {

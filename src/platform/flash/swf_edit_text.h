@@ -1,5 +1,6 @@
-// Text fields (DefineEditText): their definition, the text each placed field
-// shows, and that text laid out into lines within the field.
+// Text fields (DefineEditText, read by swf_read.h): their definition, the
+// text each placed field shows, and that text laid out into lines within the
+// field.
 //
 // A field shows its text in its font's embedded glyphs when it asks for
 // them (UseOutlines) and the font has them, else in the device face: the
@@ -47,9 +48,8 @@ struct EditTextCharacter : public Character {
     QString initialText;
 };
 
-// A DefineEditText tag; version is the movie's (before 6 its texts are in
-// the system's code page). Texts are cut to maxChars characters.
-std::shared_ptr<const Character> ReadEditText(QByteArrayView payload, int version, int maxChars);
+// The text cut to maxChars characters, never inside a surrogate pair.
+QString CutText(const QString& text, int maxChars);
 
 // The text of an HTML field as it shows: tags removed, entities decoded; a
 // <br> and the end of a paragraph break the line in a multiline field.

@@ -1,5 +1,5 @@
-// Filters of placed objects (PlaceObject3 and button records): reading their
-// lists, and applying each to the picture of its object.
+// Filters of placed objects (PlaceObject3 and button records, whose lists
+// swf_read.h reads), applied each to the picture of its object.
 //
 // A filter works on the object's picture in the frame's pixels, premultiplied
 // ARGB32, that holds the object and the room the filter spreads into. Its
@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/flash/swf_bits.h"
 #include "platform/flash/swf_blend.h"
 #include "platform/flash/swf_shape.h"
 #include "platform/flash/swf_types.h"
@@ -66,10 +65,6 @@ struct DisplayEffects {
     BlendMode blend = BlendMode::Normal;
     bool Any() const { return !filters.empty() || blend != BlendMode::Normal; }
 };
-
-// A filter list: its count, then the filters. Reading ends at a filter of
-// an unknown kind, since nothing after it can be found.
-FilterList ReadFilterList(BitReader& r);
 
 // The room around the object the filter's result may cover, in frame pixels.
 QMargins FilterMargins(const Filter& filter, double scale);

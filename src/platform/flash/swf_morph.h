@@ -38,11 +38,6 @@ class MorphShapeCharacter : public Character {
     ShapeOutline At(int ratio) const;
 };
 
-// DefineMorphShape (code 46) or DefineMorphShape2 (84); each end takes at
-// most maxEdges edges. Null when damaged before its edges.
-std::shared_ptr<const Character> ReadMorphShape(std::uint16_t code, QByteArrayView payload,
-                                                std::int64_t maxEdges);
-
 // Outlines of morph shapes at the ratios drawn lately, the least recently
 // drawn dropped first. UI thread only.
 class MorphCache {

@@ -16,6 +16,9 @@
 #include <QSize>
 #include <QTransform>
 
+#include "platform/flash/swf_character.h"
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_stage.h"
 
 namespace tolvanix::platform::swf {

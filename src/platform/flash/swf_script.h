@@ -1,4 +1,5 @@
-// The values scripts work with and the variables they keep on timelines.
+// The values scripts work with, their conversions, and the variables they
+// keep on timelines.
 //
 // Every string a script holds counts its bytes against one budget per
 // movie (SwfLimits::maxScriptBytes), as does every variable; a string
@@ -18,6 +19,7 @@
 
 namespace tolvanix::platform::swf {
 
+class ScriptHost;
 struct Clip;
 struct ScriptFunction;
 
@@ -108,5 +110,28 @@ class ScriptVariables {
     std::shared_ptr<ScriptBudget> budget_;
     std::map<QByteArray, ScriptValue> values_;
 };
+
+// The conversions of values, the same for every action and for a text field
+// bound to a variable. A string: movies before version 7 write undefined as
+// "", and a sprite instance reads as its dot path ("_level0.a.b").
+QByteArray ScriptString(ScriptHost& host, const ScriptValue& value);
+// A number: a string as it spells one ("0x" for hexadecimal); what spells
+// none is NaN, or 0 before version 5; undefined and null are NaN from
+// version 7, 0 before.
+double ScriptNumber(const ScriptValue& value, int version);
+// A truth: before version 7 a string is true when it spells a number other
+// than 0, from it when it is not empty.
+bool ScriptBool(const ScriptValue& value, int version);
+// The number a sprite property is set to: a string as it spells a decimal
+// number, a truth or a number as it is; anything else is NaN, which leaves
+// the property as it was.
+double PropertyNumber(const ScriptValue& value);
+// The integer of a number that bit operations take (modulo 2 to the 32nd;
+// NaN and infinities are 0).
+std::int32_t ScriptInt32(double number);
+// The paths of a sprite instance: its slash path ("/a/b", "/" for the main
+// timeline), and its dot path ("_level0.a.b", "_level0").
+QByteArray TargetPath(ScriptHost& host, const std::shared_ptr<Clip>& clip);
+QByteArray DotPath(ScriptHost& host, const std::shared_ptr<Clip>& clip);
 
 }  // namespace tolvanix::platform::swf

@@ -1,5 +1,6 @@
 // Shapes: the fill and line styles of DefineShape 1 to 4 and the outlines
-// their edges make, ready to draw. Glyph outlines of fonts are shapes too.
+// their edges make, ready to draw (swf_read.h reads them). Glyph outlines of
+// fonts are shapes too.
 //
 // The file gives each edge the fill on its left (fill 0) and on its right
 // (fill 1); here each fill style gets one closed path, made by joining the
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/flash/swf_bits.h"
 #include "platform/flash/swf_types.h"
 
 namespace tolvanix::platform::swf {
@@ -79,37 +79,13 @@ struct ShapeEdge {
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
 };
 
-// One shape record as the file holds it.
-struct ShapeRecord {
-    enum class Kind : std::uint8_t { End, Style, Straight, Curve };
-    Kind kind = Kind::End;
-    // Style: a move to (x, y), and the styles that change (-1: kept); with
-    // newStyles the style tables and their index sizes follow, for the
-    // caller to read.
-    bool moveTo = false, newStyles = false;
-    std::int64_t x = 0, y = 0;
-    std::int64_t fill0 = -1, fill1 = -1, line = -1;
-    // Edges: the control point from the pen, the end from the control
-    // point (a straight edge ends at its control point).
-    std::int64_t controlX = 0, controlY = 0, anchorX = 0, anchorY = 0;
-};
-
-// The next record of a shape whose style indexes take the given bits.
-ShapeRecord ReadShapeRecord(BitReader& r, int fillBits, int lineBits);
-// A point as far as drawing can take it.
-std::int64_t ClampCoordinate(std::int64_t v);
+// The closed outline of one fill style (1-based): the edges with it on
+// their right, and those with it on their left reversed, joined end to start.
+QPainterPath FillPath(const std::vector<ShapeEdge>& edges, std::uint32_t fill);
 // A group's paths from its edges: one closed outline for each fill style,
 // one path for each line style.
 void BuildStylePaths(StyleGroup& group, const std::vector<ShapeEdge>& edges);
 // The outline's bounds from its groups' paths.
 QRectF OutlineBounds(const ShapeOutline& outline);
-
-// DefineShape 1..4 after the shape's id and bounds (and DefineShape4's edge
-// bounds and flags): the style tables and the shape records. maxEdges caps
-// the edges read; what lies beyond is dropped.
-ShapeOutline ReadShapeWithStyle(BitReader& r, int shapeVersion, std::int64_t maxEdges);
-// A glyph: shape records without style tables; fill style 1 is the glyph's
-// own fill. The outline in one path.
-QPainterPath ReadGlyphShape(BitReader& r, std::int64_t maxEdges, std::int64_t* edges);
 
 }  // namespace tolvanix::platform::swf

@@ -1,6 +1,7 @@
 // Where a movie's sound meets the engine. The engine reads a movie's sound
-// but does not play it: a sound player does, the GStreamer one of
-// swf_sound_gst.h unless a test installs a factory of its own here.
+// (swf_read.h reads its tags into the records here) but does not play it: a
+// sound player does, the GStreamer one of swf_sound_gst.h unless a test
+// installs a factory of its own here.
 //
 // What the engine hands the sound player:
 //   - at load, the movie (SwfMovie::StreamSound(): the main timeline's
@@ -29,7 +30,6 @@
 
 namespace tolvanix::platform::swf {
 
-class BitReader;
 class SwfMovie;
 struct Timeline;
 
@@ -121,14 +121,5 @@ using SoundPlayerFactory = std::function<std::unique_ptr<ISwfSoundPlayer>(std::s
 // empty one brings the GStreamer player back.
 void SetSoundPlayerFactory(SoundPlayerFactory factory);
 std::unique_ptr<ISwfSoundPlayer> MakeSoundPlayer(std::shared_ptr<const SwfMovie> movie);
-
-// Readers of the sound tags' records.
-SoundStreamHead ReadSoundStreamHead(QByteArrayView tag);
-// DefineSound; nullopt when the tag is too short.
-std::optional<EventSound> ReadEventSound(QByteArrayView tag);
-// A SOUNDINFO record; nullopt when it is cut short.
-std::optional<SoundInfo> ReadSoundInfo(BitReader& r);
-// StartSound: the sound's id and its sound info.
-std::optional<std::pair<std::uint16_t, SoundInfo>> ReadStartSound(QByteArrayView tag);
 
 }  // namespace tolvanix::platform::swf

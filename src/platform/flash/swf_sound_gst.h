@@ -19,6 +19,10 @@
 //                  its frame. Event sounds are held while the main timeline
 //                  halts; sprites, which move on meanwhile, keep their sound.
 //
+// The parts: swf_sound_gst_stream.h (the stream sound), swf_sound_gst_event.h
+// (the mixer and its decoding worker), swf_sound_gst_coded.h (what GStreamer
+// decodes, and the buffers both feed).
+//
 // Threads: the ISwfSoundPlayer calls come from the UI thread and do not wait
 // for the pipelines (state changes and seeks run asynchronously); feeding
 // and mixing run on the streaming threads, decoding on the worker. A

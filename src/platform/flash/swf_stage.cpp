@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "platform/flash/swf_actions.h"
+#include "platform/flash/swf_button.h"
+#include "platform/flash/swf_character.h"
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_filters.h"
+#include "platform/flash/swf_morph.h"
+#include "platform/flash/swf_read.h"
+#include "platform/flash/swf_script_host.h"
+#include "platform/flash/swf_sound.h"
 #include "platform/flash/swf_sound_data.h"
-#include "platform/flash/swf_tags.h"
+#include "platform/flash/swf_video.h"
+#include "platform/text/ansi.h"
 
 namespace tolvanix::platform::swf {
 
@@ -12,75 +21,6 @@ namespace {
 
 // Characters read but no longer in use are dropped once this many are kept.
 constexpr std::size_t kParsedKept = 4096;
-// Bitmaps kept decoded at most, whatever their size.
-constexpr std::size_t kBitmapsKept = 256;
-
-bool IsDefinition(std::uint16_t code) {
-    switch (code) {
-        case kTagDefineShape:
-        case kTagDefineShape2:
-        case kTagDefineShape3:
-        case kTagDefineShape4:
-        case kTagDefineBits:
-        case kTagDefineBitsJpeg2:
-        case kTagDefineBitsJpeg3:
-        case kTagDefineBitsLossless:
-        case kTagDefineBitsLossless2:
-        case kTagDefineFont:
-        case kTagDefineFont2:
-        case kTagDefineFont3:
-        case kTagDefineText:
-        case kTagDefineText2:
-        case kTagDefineSprite:
-        case kTagDefineButton:
-        case kTagDefineButton2:
-        case kTagDefineVideoStream:
-        case kTagDefineSound:
-        case kTagDefineMorphShape:
-        case kTagDefineMorphShape2:
-        case kTagDefineEditText:
-            return true;
-        default:
-            return false;
-    }
-}
-
-struct Placement {
-    bool move = false;
-    bool hasCharacter = false, hasMatrix = false, hasColor = false, hasRatio = false, hasClipDepth = false;
-    std::uint16_t depth = 0, characterId = 0, clipDepth = 0;
-    QTransform matrix;
-    ColorTransform color;
-    int ratio = -1;
-    std::optional<FilterList> filters;
-    std::optional<BlendMode> blend;
-    std::optional<QByteArray> name;
-    std::shared_ptr<const ClipEventHandlers> events;
-};
-
-// The clip actions at the end of a PlaceObject2 or PlaceObject3: their
-// events 16 bits wide before version 6, 32 from it. A damaged list keeps
-// the handlers read before the damage.
-std::shared_ptr<const ClipEventHandlers> ReadClipActions(BitReader& r, int version) {
-    const auto flags = [&] { return version >= 6 ? r.U32() : std::uint32_t{r.U16()}; };
-    r.U16();  // reserved
-    flags();  // all the events together
-    auto handlers = std::make_shared<ClipEventHandlers>();
-    while (!r.Overrun() && !r.AtEnd()) {
-        const std::uint32_t events = flags();
-        if (events == 0 || r.Overrun()) break;
-        std::uint32_t size = r.U32();
-        if (events & (1u << 17)) {  // a key press carries its key
-            r.U8();
-            if (size > 0) --size;
-        }
-        const QByteArrayView code = r.Bytes(size);
-        if (r.Overrun()) break;
-        handlers->push_back(ClipEventHandler{events, code});
-    }
-    if (handlers->empty()) return nullptr;
-    return handlers;
-}
 
 // The effects of an object after a placement that may change them.
 std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const DisplayEffects>& old,
@@ -93,83 +33,44 @@ std::shared_ptr<const DisplayEffects> Effects(const std::shared_ptr<const Displa
     return std::make_shared<const DisplayEffects>(std::move(effects));
 }
 
-std::optional<Placement> ReadPlacement(std::uint16_t code, QByteArrayView payload, int version) {
-    BitReader r(payload);
-    Placement p;
-    if (code == kTagPlaceObject) {
-        p.hasCharacter = p.hasMatrix = true;
-        p.characterId = r.U16();
-        p.depth = r.U16();
-        p.matrix = ReadMatrix(r);
-        if (r.Overrun()) return std::nullopt;
-        if (!r.AtEnd()) {
-            p.color = ReadColorTransform(r, false);
-            p.hasColor = !r.Overrun();
-        }
-        return p;
-    }
-    const std::uint8_t flags = r.U8();
-    std::uint8_t flags3 = 0;
-    if (code == kTagPlaceObject3) flags3 = r.U8();
-    p.move = flags & 0x01;
-    p.hasCharacter = flags & 0x02;
-    p.hasMatrix = flags & 0x04;
-    p.hasColor = flags & 0x08;
-    p.hasRatio = flags & 0x10;
-    const bool hasName = flags & 0x20;
-    p.hasClipDepth = flags & 0x40;
-    p.depth = r.U16();
-    // PlaceObject3: a class name when it says so, or with an image.
-    if ((flags3 & 0x08) || ((flags3 & 0x10) && p.hasCharacter)) r.String();
-    if (p.hasCharacter) p.characterId = r.U16();
-    if (p.hasMatrix) p.matrix = ReadMatrix(r);
-    if (p.hasColor) p.color = ReadColorTransform(r, true);
-    if (p.hasRatio) p.ratio = r.U16();
-    if (hasName) p.name = r.String();
-    if (p.hasClipDepth) p.clipDepth = r.U16();
-    if (r.Overrun()) return std::nullopt;
-    // PlaceObject3's effects; a damaged list leaves the placement standing.
-    if (flags3 & 0x01) {
-        FilterList filters = ReadFilterList(r);
-        if (!r.Overrun()) p.filters = std::move(filters);
-    }
-    if (flags3 & 0x02) {
-        const std::uint8_t blend = r.U8();
-        if (!r.Overrun()) p.blend = BlendModeOf(blend);
-    }
-    if (flags3 & 0x04) r.U8();   // cache as bitmap
-    if (flags3 & 0x20) r.U8();   // visible
-    if (flags3 & 0x40) r.U32();  // background colour
-    if ((flags & 0x80) && !r.Overrun()) p.events = ReadClipActions(r, version);
-    return p;
-}
-
 }  // namespace
 
-const QImage& BitmapCache::Get(const std::shared_ptr<const BitmapCharacter>& bitmap) {
-    if (!bitmap) return none_;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->bitmap == bitmap) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return entries_.front().image;
-        }
+Clip::Clip() = default;
+
+Clip::~Clip() {
+    if (liveCount != nullptr) --*liveCount;
+}
+
+std::uint8_t ButtonStateOf(const Clip& clip) {
+    switch (clip.phase) {
+        case ButtonPhase::Idle:
+            return ButtonCharacter::kUpState;
+        case ButtonPhase::OverDown:
+            return ButtonCharacter::kDownState;
+        case ButtonPhase::OutDown:
+            // A menu item pressed elsewhere does not stay lit.
+            return clip.button->trackAsMenu ? ButtonCharacter::kUpState : ButtonCharacter::kOverState;
+        case ButtonPhase::OverUp:
+        default:
+            return ButtonCharacter::kOverState;
     }
-    QImage image = bitmap->Decode(limits_.maxBitmapPixels);
-    pixels_ += std::int64_t{image.width()} * image.height();
-    entries_.push_front(Entry{bitmap, std::move(image)});
-    // The newest stays, even alone above the cap: it is being drawn.
-    while (entries_.size() > 1 && (pixels_ > limits_.maxCachedPixels || entries_.size() > kBitmapsKept)) {
-        const QImage& last = entries_.back().image;
-        pixels_ -= std::int64_t{last.width()} * last.height();
-        entries_.pop_back();
-    }
-    return entries_.front().image;
+}
+
+PlacedObject* PlacedOf(const Clip& clip) {
+    const auto parent = clip.parent.lock();
+    if (!parent) return nullptr;
+    const auto it = parent->displayList.find(clip.depth);
+    if (it == parent->displayList.end() || it->second.clip.get() != &clip) return nullptr;
+    return &it->second;
 }
 
 Stage::Stage(std::shared_ptr<const SwfMovie> movie, ISwfSoundPlayer* sound)
-    : movie_(std::move(movie)), sound_(sound), bitmaps_(movie_->Limits()) {
-    scriptBytes_ = std::make_shared<ScriptBudget>(movie_->Limits().maxScriptBytes);
-    host_ = MakeHost();
+    : movie_(std::move(movie)),
+      sound_(sound),
+      scripts_(std::make_unique<StageScripts>(*this)),
+      bitmaps_(std::make_unique<BitmapCache>(movie_->Limits())),
+      morphs_(std::make_unique<MorphCache>()),
+      input_(std::make_unique<ButtonInput>(*this)) {
     root_ = std::make_shared<Clip>();
     // The main timeline lives as long as the movie it belongs to.
     root_->timeline = std::shared_ptr<const Timeline>(movie_, &movie_->Main());
@@ -234,12 +135,7 @@ void Stage::Advance() {
     AdvanceChildren(*root_);
     Broadcast(kEventEnterFrame);
     RunPendingActions();
-    if (pointer_) {
-        NewStep();
-        Track(*pointer_);
-        RunPendingActions();
-        inputChanged_ = false;  // the frame is drawn anew anyway
-    }
+    if (input_->Retrack()) RunPendingActions();
     SyncClipSounds();
 }
 
@@ -331,23 +227,20 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
             return;
         case kTagRemoveObject:
         case kTagRemoveObject2: {
-            BitReader r(payload);
-            if (tag.code == kTagRemoveObject) r.U16();
-            const std::uint16_t depth = r.U16();
-            if (r.Overrun()) return;
-            const auto it = clip.displayList.find(depth);
+            const std::optional<std::uint16_t> depth = ReadRemoveObject(tag.code, payload);
+            if (!depth) return;
+            const auto it = clip.displayList.find(*depth);
             if (it == clip.displayList.end()) return;
             Dropped(it->second);
             clip.displayList.erase(it);
             return;
         }
         case kTagDoInitAction: {
-            BitReader r(payload);
-            const std::uint16_t sprite = r.U16();
-            if (!actions || r.Overrun() || clip.timeline != root_->timeline) return;
-            if (std::find(initDone_.begin(), initDone_.end(), sprite) != initDone_.end()) return;
-            initDone_.push_back(sprite);
-            pendingInit_.push_back(PendingActions{root_, r.Rest(), nullptr, false});
+            const std::optional<InitAction> init = ReadInitAction(payload);
+            if (!actions || !init || clip.timeline != root_->timeline) return;
+            if (std::find(initDone_.begin(), initDone_.end(), init->sprite) != initDone_.end()) return;
+            initDone_.push_back(init->sprite);
+            pendingInit_.push_back(PendingActions{root_, init->code, nullptr, false});
             return;
         }
         case kTagDoAction:
@@ -367,13 +260,10 @@ void Stage::RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& 
                 }
             }
             return;
-        case kTagVideoFrame: {
-            BitReader r(payload);
-            const std::uint16_t id = r.U16();
-            const int number = r.U16();
-            if (!r.Overrun()) latestVideoFrame_[id] = number;
+        case kTagVideoFrame:
+            if (const std::optional<VideoFrameTag> frame = ReadVideoFrame(payload))
+                latestVideoFrame_[frame->streamId] = frame->frameNum;
             return;
-        }
         case kTagDefineFontInfo:
         case kTagDefineFontInfo2:
             if (&clip == root_.get()) DescribeFont(tag);
@@ -417,42 +307,31 @@ void Stage::Define(std::uint32_t index) {
 
 void Stage::DescribeFont(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
-    const std::uint16_t id = FontInfoFontId(payload);
-    const auto font = Find(id);
+    const auto font = Find(FontInfoFontId(payload));
     if (!font || font->Kind() != CharacterKind::Font) return;
-    if (auto described =
-            WithFontInfo(static_cast<const FontCharacter&>(*font), tag.code, payload, movie_->Version()))
-        dictionary_[id] = std::move(described);
-}
-
-bool Stage::CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at,
-                             std::int64_t& work, int nesting) {
-    if (nesting > movie_->Limits().maxNesting) return false;
-    const Timeline& timeline = *sprite.timeline;
-    if (timeline.FrameCount() == 0) return false;
-    for (std::uint32_t i = timeline.FrameBegin(0); i < timeline.FrameEnd(0) && work > 0; ++i) {
-        const TagRef& tag = timeline.tags[i];
-        if (tag.code != kTagPlaceObject && tag.code != kTagPlaceObject2 && tag.code != kTagPlaceObject3)
-            continue;
-        --work;
-        const std::optional<Placement> p = ReadPlacement(tag.code, movie_->Payload(tag), movie_->Version());
-        if (!p || !p->hasCharacter || p->clipDepth != 0) continue;
-        if (CoversCharacter(Find(p->characterId), nullptr, p->ratio, p->matrix * t, at, work, nesting + 1))
-            return true;
-    }
-    return false;
+    const auto& f = static_cast<const FontCharacter&>(*font);
+    // One code a glyph; a device font has no glyphs, and its codes are all
+    // the tag holds.
+    const std::size_t most = f.glyphs.empty() ? SIZE_MAX : f.glyphs.size();
+    if (const std::optional<FontInfo> info = ReadFontInfo(tag.code, payload, movie_->Version(), most))
+        dictionary_[font->Id()] = WithFontInfo(f, *info);
 }
 
 void Stage::DescribeButton(const TagRef& tag) {
     const QByteArrayView payload = movie_->Payload(tag);
-    BitReader r(payload);
-    const std::uint16_t id = r.U16();
-    const auto button = Find(id);
-    if (r.Overrun() || !button || button->Kind() != CharacterKind::Button) return;
-    const auto& b = static_cast<const ButtonCharacter&>(*button);
-    auto described = tag.code == kTagDefineButtonCxform ? WithButtonCxform(b, Mid(payload, 2))
-                                                        : WithButtonSounds(b, Mid(payload, 2));
-    if (described) dictionary_[id] = std::move(described);
+    if (tag.code == kTagDefineButtonCxform) {
+        const std::optional<ButtonCxform> cx = ReadButtonCxform(payload);
+        if (!cx) return;
+        if (const auto button = Find(cx->buttonId); button && button->Kind() == CharacterKind::Button)
+            dictionary_[cx->buttonId] =
+                WithButtonCxform(static_cast<const ButtonCharacter&>(*button), cx->transform);
+        return;
+    }
+    const std::optional<ButtonSounds> sounds = ReadButtonSounds(payload);
+    if (!sounds) return;
+    if (const auto button = Find(sounds->buttonId); button && button->Kind() == CharacterKind::Button)
+        dictionary_[sounds->buttonId] =
+            WithButtonSounds(static_cast<const ButtonCharacter&>(*button), sounds->sounds);
 }
 
 std::shared_ptr<Clip> Stage::MakeClip(const std::shared_ptr<const Character>& character, const Clip& parent) {
@@ -587,18 +466,6 @@ void Stage::BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, 
     }
 }
 
-void Stage::ClipInput(std::uint32_t event, std::optional<QPointF> at) {
-    if (at) lastPointer_ = *at;
-    // What a handler changes is drawn at once.
-    if (Broadcast(event)) inputChanged_ = true;
-}
-
-bool Stage::KeyUp() {
-    NewStep();
-    ClipInput(kEventKeyUp, std::nullopt);
-    return FinishInput();
-}
-
 void Stage::AdvanceChildren(Clip& clip) {
     for (auto& [depth, obj] : clip.displayList) {
         if (!obj.clip) continue;
@@ -608,6 +475,117 @@ void Stage::AdvanceChildren(Clip& clip) {
             if (frames > 1) GotoClip(child, child->frame + 1 < frames ? child->frame + 1 : 0);
         }
         AdvanceChildren(*child);
+    }
+}
+
+void Stage::ShowButtonState(Clip& clip) {
+    const std::uint8_t state = ButtonStateOf(clip);
+    std::map<std::uint16_t, PlacedObject> old;
+    old.swap(clip.displayList);
+    for (const ButtonRecord& record : clip.button->records) {
+        if (--tagBudget_ < 0) break;
+        if (!(record.states & state)) continue;
+        PlacedObject child;
+        const auto kept = old.find(record.depth);
+        const auto character = Find(record.characterId);
+        if (kept != old.end() && kept->second.characterId == record.characterId &&
+            kept->second.character == character) {
+            // In both states: it stays as it is (a sprite plays on).
+            child = std::move(kept->second);
+            old.erase(kept);
+        } else {
+            child.characterId = record.characterId;
+            child.character = character;
+            child.clip = MakeClip(child.character, clip);
+            child.field = MakeTextField(child.character, movie_->Limits().maxFieldChars);
+        }
+        child.depth = record.depth;
+        child.matrix = record.matrix;
+        child.colorTransform = record.colorTransform;
+        child.effects = record.effects;
+        clip.displayList[record.depth] = std::move(child);
+    }
+}
+
+ScriptHost& Stage::Scripts() {
+    return *scripts_;
+}
+
+void Stage::SetClipPlaying(const std::shared_ptr<Clip>& clip, bool playing) {
+    if (clip == root_)
+        SetPlaying(playing);
+    else
+        clip->playing = playing;
+}
+
+void Stage::DuplicateClip(const std::shared_ptr<Clip>& clip, const QByteArray& name, std::uint16_t depth) {
+    const auto parent = clip->parent.lock();
+    const PlacedObject* source = PlacedOf(*clip);
+    if (!parent || source == nullptr || !source->character) return;
+    PlacedObject copy;
+    copy.depth = depth;
+    copy.characterId = source->characterId;
+    copy.character = source->character;
+    copy.matrix = source->matrix;
+    copy.colorTransform = source->colorTransform;
+    copy.ratio = source->ratio;
+    copy.effects = source->effects;
+    copy.visible = source->visible;
+    copy.duplicate = true;
+    copy.clip = MakeClip(copy.character, *parent);
+    if (!copy.clip) return;
+    copy.clip->parent = parent;
+    copy.clip->depth = depth;
+    copy.clip->name = name;
+    copy.clip->events = clip->events;
+    const std::shared_ptr<Clip> made = copy.clip;
+    if (const auto old = parent->displayList.find(depth); old != parent->displayList.end()) {
+        Dropped(old->second);
+        parent->displayList.erase(old);
+    }
+    parent->displayList[depth] = std::move(copy);
+    QueueEvents(made, kEventLoad);
+}
+
+void Stage::RemoveDuplicate(const std::shared_ptr<Clip>& clip) {
+    const auto parent = clip->parent.lock();
+    const PlacedObject* obj = PlacedOf(*clip);
+    if (!parent || obj == nullptr || !obj->duplicate) return;
+    Dropped(*obj);
+    parent->displayList.erase(clip->depth);
+}
+
+void Stage::QueueActions(const std::weak_ptr<Clip>& owner, QByteArrayView code) {
+    pending_.push_back(PendingActions{owner, code});
+}
+
+void Stage::FinishStep() {
+    RunPendingActions();
+    SyncClipSounds();
+}
+
+void Stage::SyncFields(const std::shared_ptr<Clip>& clip, int nesting) {
+    if (nesting > movie_->Limits().maxNesting) return;
+    for (auto& [depth, obj] : clip->displayList) {
+        if (obj.clip) {
+            if (obj.clip->timeline) SyncFields(obj.clip, nesting + 1);
+            continue;
+        }
+        if (!obj.field || obj.field->Definition().variableName.isEmpty()) continue;
+        TextField& field = *obj.field;
+        const int version = movie_->Version();
+        const QString& name = field.Definition().variableName;
+        const QByteArray path = version >= 6 ? name.toUtf8() : name.toLatin1();
+        const ScriptValue value = ReadVariable(*scripts_, clip, path);
+        if (value.kind == ScriptValue::Kind::Undefined) {
+            // The variable starts as the field's text.
+            const QByteArray text = version >= 6 ? field.Text().toUtf8() : ToAnsi(field.Text());
+            WriteVariable(*scripts_, clip, path, ScriptValue::String(text, scripts_->Budget()));
+            continue;
+        }
+        const QByteArray bytes = ScriptString(*scripts_, value);
+        const QString shown = version >= 6 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+        if (shown != field.Text()) field.SetText(shown);
     }
 }
 
@@ -633,7 +611,7 @@ void Stage::RunPendingActions() {
         if (scriptActions_ <= 0) break;
         ScriptWork work{static_cast<int>(std::min<std::int64_t>(limits.maxActionsPerBlock, scriptActions_))};
         const int given = work.actions;
-        RunActions(block.code, *host_, clip, work);
+        RunActions(block.code, *scripts_, clip, work);
         scriptActions_ -= given - work.actions;
     }
     pending_.clear();

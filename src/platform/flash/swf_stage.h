@@ -16,33 +16,44 @@
 // each frame, and the pointer's and keys' events as they come). Text fields
 // bound to a variable then show its value.
 //
+// The script host (swf_script_host.h) is what scripts see of the stage, and
+// the button input (swf_button.h) what the pointer and the keys do to its
+// buttons; both act on the display list through the methods below.
+//
 // UI thread only; nothing blocks. Work is bounded by the movie's SwfLimits.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
-#include <QPointF>
+#include <QTransform>
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/flash/swf_actions.h"
-#include "platform/flash/swf_character.h"
-#include "platform/flash/swf_edit_text.h"
-#include "platform/flash/swf_filters.h"
-#include "platform/flash/swf_morph.h"
 #include "platform/flash/swf_movie.h"
-#include "platform/flash/swf_script.h"
-#include "platform/flash/swf_sound.h"
-#include "platform/flash/swf_video.h"
+#include "platform/flash/swf_tags.h"
+#include "platform/flash/swf_types.h"
 
 namespace tolvanix::platform::swf {
 
+class BitmapCache;
+struct ButtonCharacter;
+class ButtonInput;
+class Character;
+class ISwfSoundPlayer;
+class ISwfVideoDecoder;
+class MorphCache;
+class ScriptHost;
+class ScriptVariables;
+class StageScripts;
+class TextField;
 struct Clip;
+struct DisplayEffects;
+struct VideoCharacter;
 
 // One object on a display list.
 struct PlacedObject {
@@ -62,23 +73,6 @@ struct PlacedObject {
     std::uint32_t placedBy = 0;  // 1 + the index of the tag that placed it on its timeline
 };
 
-// The clip events of PlaceObject2 and PlaceObject3 (onClipEvent).
-enum ClipEvent : std::uint32_t {
-    kEventLoad = 1u << 0,
-    kEventEnterFrame = 1u << 1,
-    kEventUnload = 1u << 2,
-    kEventMouseMove = 1u << 3,
-    kEventMouseDown = 1u << 4,
-    kEventMouseUp = 1u << 5,
-    kEventKeyDown = 1u << 6,
-    kEventKeyUp = 1u << 7,
-};
-struct ClipEventHandler {
-    std::uint32_t events = 0;
-    QByteArrayView code;  // within the movie's bytes
-};
-using ClipEventHandlers = std::vector<ClipEventHandler>;
-
 // Where a button stands with the pointer and the left button (see
 // ButtonCondition): it shows its up state while idle, its over state over
 // up and out down, its down state over down.
@@ -86,6 +80,11 @@ enum class ButtonPhase : std::uint8_t { Idle, OverUp, OverDown, OutDown };
 
 // A timeline instance (the movie, a placed sprite) or a button's objects.
 struct Clip {
+    Clip();
+    ~Clip();
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+
     std::shared_ptr<const Timeline> timeline;       // null for a button
     std::shared_ptr<const ButtonCharacter> button;  // a button's
     ButtonPhase phase = ButtonPhase::Idle;
@@ -102,30 +101,14 @@ struct Clip {
     std::uint16_t depth = 0;
     std::unique_ptr<ScriptVariables> variables;
     std::shared_ptr<const ClipEventHandlers> events;
-
-    ~Clip() {
-        if (liveCount != nullptr) --*liveCount;
-    }
 };
 
-// Decoded bitmaps, the least recently drawn dropped first when the pixels
-// kept would pass the cap.
-class BitmapCache {
-  public:
-    explicit BitmapCache(const SwfLimits& limits) : limits_(limits) {}
-    // The pixels of the bitmap; a null image when it cannot be decoded.
-    const QImage& Get(const std::shared_ptr<const BitmapCharacter>& bitmap);
+// The state (ButtonCharacter::kUpState, ...) a button's phase shows.
+std::uint8_t ButtonStateOf(const Clip& button);
 
-  private:
-    struct Entry {
-        std::shared_ptr<const BitmapCharacter> bitmap;
-        QImage image;
-    };
-    const SwfLimits& limits_;
-    std::list<Entry> entries_;  // most recent first
-    std::int64_t pixels_ = 0;
-    QImage none_;
-};
+// The object on its parent's list that shows the clip; null for the main
+// timeline and for a clip no longer on its parent's list.
+PlacedObject* PlacedOf(const Clip& clip);
 
 class Stage {
   public:
@@ -150,39 +133,48 @@ class Stage {
     // stands still roll over and out.
     void Advance();
 
-    // The pointer as the player window passes it on, in stage twips: a
-    // move (leftDown: whether the left button is held now), the left button
-    // going down (a double click counts as a press too) and up, and a key
-    // going down (a button key code: 1 left, 2 right, 3 home, 4 end, 5
-    // insert, 6 delete, 8 backspace, 13 enter, 14 up, 15 down, 16 page up,
-    // 17 page down, 18 tab, 19 escape, 32 to 126 the character). Buttons
-    // change state, play their sounds and run their actions; the answer
-    // tells whether anything may look different. A press whose release
-    // never came ends at the next move that finds the button up: the
-    // pressed button goes back up without running its release actions.
-    bool PointerMove(QPointF at, bool leftDown);
-    bool PointerDown(QPointF at);
-    bool PointerUp(QPointF at);
-    bool KeyDown(int key);
-    // A key going up: only clip events (keyUp) see it.
-    bool KeyUp();
-    // The pointer left the window: the button it was on is rolled out.
-    bool PointerLeft();
-    // Whether the pointer was on a button at the last pointer event.
-    bool PointerOnButton() const { return onButton_; }
+    // What the pointer and the keys do (swf_button.h).
+    ButtonInput& Input() { return *input_; }
+    // What the movie's scripts see of it (swf_script_host.h).
+    ScriptHost& Scripts();
 
     const Clip& Root() const { return *root_; }
+    const std::shared_ptr<Clip>& RootClip() { return root_; }
     // The character defined under id by the frames reached, or null.
     std::shared_ptr<const Character> Find(std::uint16_t id) const;
-    BitmapCache& Bitmaps() { return bitmaps_; }
-    MorphCache& Morphs() { return morphs_; }
+    BitmapCache& Bitmaps() { return *bitmaps_; }
+    MorphCache& Morphs() { return *morphs_; }
     // The picture of a video character, from the decoder when one is installed.
     QImage VideoPicture(const VideoCharacter& video, int ratio);
     int LiveClips() const { return liveClips_; }
+    ISwfSoundPlayer* Sound() const { return sound_; }
+
+    // What scripts and input do to the timelines and display lists; each
+    // within the work the present step has left.
+    //
+    // A sprite's timeline runs or stops (the main timeline's sound with it).
+    void SetClipPlaying(const std::shared_ptr<Clip>& clip, bool playing);
+    // Goes to the frame of a sprite's timeline (or the main one), running
+    // the frames on the way (or building the list again from frame 0).
+    void GotoClip(const std::shared_ptr<Clip>& clip, int frame);
+    // A copy of a sprite instance at the depth of its parent's list, made
+    // by a script: the object there before leaves.
+    void DuplicateClip(const std::shared_ptr<Clip>& clip, const QByteArray& name, std::uint16_t depth);
+    // A copy a script made leaves its parent's list; others stay.
+    void RemoveDuplicate(const std::shared_ptr<Clip>& clip);
+    // A button's objects for the state its phase shows.
+    void ShowButtonState(Clip& button);
+    // Actions to run on the owner's timeline once the step's are done.
+    void QueueActions(const std::weak_ptr<Clip>& owner, QByteArrayView code);
+    // Queues the event's handlers of every clip; false when none has one.
+    bool Broadcast(std::uint32_t event);
+    // A step of input begins: the work of one step is there again.
+    void NewStep();
+    // The step ends: the actions queued run, bound text fields show their
+    // variables, and the sound player hears where sprites' sounds are.
+    void FinishStep();
 
   private:
-    class Host;
-    friend class Host;
     struct PendingActions {
         PendingActions() = default;
         PendingActions(std::weak_ptr<Clip> c, QByteArrayView actions, std::shared_ptr<Clip> kept = nullptr,
@@ -194,29 +186,13 @@ class Stage {
         bool clipEvent = false;
     };
 
-    // A button and the timeline its actions act on.
-    struct ButtonRef {
-        std::weak_ptr<Clip> button;
-        std::weak_ptr<Clip> owner;
-        bool operator==(const ButtonRef& other) const { return Same(button, other.button); }
-        static bool Same(const std::weak_ptr<Clip>& a, const std::weak_ptr<Clip>& b) {
-            return !a.owner_before(b) && !b.owner_before(a);
-        }
-    };
-
     void Enter(Clip& clip, const std::shared_ptr<Clip>& self, int frame, bool actions);
-    void GotoClip(const std::shared_ptr<Clip>& clip, int frame);
     void RunTag(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index,
                 bool actions);
     void Place(Clip& clip, const std::shared_ptr<Clip>& self, const TagRef& tag, std::uint32_t index);
     // The object leaves its display list: its clip events' unload runs.
     void Dropped(const PlacedObject& obj);
     void QueueEvents(const std::shared_ptr<Clip>& clip, std::uint32_t event);
-    // Queues the event's handlers of every clip; false when none has one.
-    bool Broadcast(std::uint32_t event);
-    // The clip events of an input; the pointer in stage twips.
-    void ClipInput(std::uint32_t event, std::optional<QPointF> at);
-    std::unique_ptr<ScriptHost> MakeHost();
     void BroadcastIn(const std::shared_ptr<Clip>& clip, std::uint32_t event, int nesting);
     // Text fields bound to variables show their values.
     void SyncFields(const std::shared_ptr<Clip>& clip, int nesting);
@@ -228,27 +204,8 @@ class Stage {
     void RunPendingActions();
     void ResetDictionary();
     void SetPlaying(bool playing);
-    void NewStep();
     // Tells the sound player where each sprite with a stream sound is.
     void SyncClipSounds();
-    // Buttons (swf_button.cpp).
-    void ShowButtonState(Clip& clip);
-    ButtonRef HitButton(QPointF at);
-    bool HitList(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, const QTransform& t,
-                 QPointF at, std::int64_t& work, ButtonRef* hit);
-    bool HitArea(const Clip& button, const QTransform& t, QPointF at, std::int64_t& work);
-    bool Covers(const PlacedObject& o, const QTransform& t, QPointF at, std::int64_t& work, int nesting);
-    bool CoversCharacter(const std::shared_ptr<const Character>& character, const Clip* clip, int ratio,
-                         const QTransform& t, QPointF at, std::int64_t& work, int nesting);
-    // A sprite that is not shown, by the objects its first frame places.
-    bool CoversFirstFrame(const SpriteCharacter& sprite, const QTransform& t, QPointF at, std::int64_t& work,
-                          int nesting);
-    void Track(QPointF at);
-    void EndLostPress();
-    void ChangeButton(const ButtonRef& ref, std::uint16_t condition, ButtonPhase phase, int sound);
-    void KeyButtons(const std::shared_ptr<Clip>& clip, const std::shared_ptr<Clip>& owner, int key,
-                    std::int64_t& work);
-    bool FinishInput();
 
     std::shared_ptr<const SwfMovie> movie_;
     ISwfSoundPlayer* sound_;
@@ -265,17 +222,14 @@ class Stage {
     std::vector<std::uint16_t> initDone_;                     // sprites whose init actions ran
     std::map<std::uint16_t, PlacedObject>* stash_ = nullptr;  // the old list of one being built again
     Clip* stashOwner_ = nullptr;
-    std::shared_ptr<ScriptBudget> scriptBytes_;
     int clipEvents_ = 0;              // clip events queued in this step
     std::int64_t scriptActions_ = 0;  // actions this step may still run
     std::uint64_t instances_ = 0;     // names given to unnamed instances
-    std::unique_ptr<ScriptHost> host_;
-    QPointF lastPointer_;  // where scripts see the pointer, in stage twips
-    std::uint64_t random_ = 0;
+    std::unique_ptr<StageScripts> scripts_;
     std::unordered_map<std::uint16_t, int> latestVideoFrame_;
     std::unordered_map<const VideoCharacter*, std::unique_ptr<ISwfVideoDecoder>> decoders_;
-    BitmapCache bitmaps_;
-    MorphCache morphs_;
+    std::unique_ptr<BitmapCache> bitmaps_;
+    std::unique_ptr<MorphCache> morphs_;
     // Sprite instances with a stream sound of their own.
     struct ClipSound {
         std::weak_ptr<Clip> clip;
@@ -284,14 +238,7 @@ class Stage {
     };
     std::vector<ClipSound> clipSounds_;
     std::uint64_t clipSoundKeys_ = 0;
-    // The pointer: the button under it, the one pressed, and a button
-    // tracked as a menu item that the pointer is on while the left button
-    // is held down.
-    ButtonRef over_, pressed_, menu_;
-    bool leftDown_ = false;
-    std::optional<QPointF> pointer_;  // where it was last, while it is on the window
-    bool onButton_ = false;
-    bool inputChanged_ = false;
+    std::unique_ptr<ButtonInput> input_;
     std::shared_ptr<Clip> root_;
 };
 

@@ -1,5 +1,5 @@
 // The small records every part of a movie uses: colours, colour
-// transforms, matrices and rectangles, with their readers.
+// transforms, matrices and rectangles (swf_read.h reads them).
 //
 // Units: coordinates are twips (20 to a pixel) throughout the engine;
 // matrices map a character's twips into its parent's twips.
@@ -9,8 +9,6 @@
 #include <QTransform>
 
 #include <cstdint>
-
-#include "platform/flash/swf_bits.h"
 
 namespace tolvanix::platform::swf {
 
@@ -42,13 +40,5 @@ struct ColorTransform {
     bool IsAlphaOnly() const;
     bool operator==(const ColorTransform&) const = default;
 };
-
-Rgba ReadRgb(BitReader& r);
-Rgba ReadRgba(BitReader& r);
-// ARGB, the order of lossless bitmaps with alpha.
-Rgba ReadArgb(BitReader& r);
-TwipsRect ReadRect(BitReader& r);
-QTransform ReadMatrix(BitReader& r);
-ColorTransform ReadColorTransform(BitReader& r, bool withAlpha);
 
 }  // namespace tolvanix::platform::swf

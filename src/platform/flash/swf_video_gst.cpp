@@ -7,14 +7,13 @@
 #include <QImage>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/flash/swf_bits.h"
-#include "platform/media/gst_log.h"
+#include "platform/media/gst_bus_watch.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
 
@@ -23,7 +22,6 @@ namespace tolvanix::platform::swf {
 namespace {
 
 using gst::CapsRef;
-using gst::ElementRef;
 using gst::SampleRef;
 
 // Frames fed beyond the one asked for, so that decoding runs ahead of the
@@ -65,7 +63,6 @@ struct Outbox {
     std::condition_variable arrived;
     std::deque<Decoded> ready;
     std::uint64_t wanted = 0;  // pictures fed before this one are not kept
-    std::atomic<bool> failed{false};
 };
 
 GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
@@ -82,17 +79,6 @@ GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
     }
     box->arrived.notify_all();
     return GST_FLOW_OK;
-}
-
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* box = static_cast<Outbox*>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        LogBusError(message);
-        box->failed = true;
-        box->arrived.notify_all();
-    }
-    gst_message_unref(message);
-    return GST_BUS_DROP;
 }
 
 struct MappedFrame {
@@ -156,7 +142,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
         const int index = found->second;
         if (index == shownIndex_ || Packet(index).isEmpty()) return shown_;
         if (!pipeline_ && !broken_) Build();
-        if (!pipeline_ || box_.failed) return shown_;
+        if (!pipeline_ || pipeline_->News().failed) return shown_;
 
         // Decoding goes on from where it is when the frame is still to come
         // in this run and no key frame before it spares the frames up to it;
@@ -176,7 +162,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
         while (!box_.ready.empty() && box_.ready.front().feed < wanted) box_.ready.pop_front();
         const bool arrived = box_.arrived.wait_for(lock, kPictureWait, [&] {
             while (!box_.ready.empty() && box_.ready.front().feed < wanted) box_.ready.pop_front();
-            return !box_.ready.empty() || box_.failed;
+            return !box_.ready.empty() || pipeline_->News().failed;
         });
         if (!arrived || box_.ready.empty()) return shown_;
         Decoded picture = std::move(box_.ready.front());
@@ -196,7 +182,10 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
             broken_ = true;
             return;
         }
-        ElementRef pipeline = ElementRef::Sink(gst_pipeline_new(nullptr));
+        // A failure wakes the picture that waits.
+        auto pipeline = std::make_unique<gst::WatchedPipeline>([this](GstMessage* message) {
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) box_.arrived.notify_all();
+        });
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         GstElement* decoder = gst_element_factory_make(decoderName, nullptr);
         GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
@@ -208,7 +197,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
             broken_ = true;
             return;
         }
-        gst_bin_add_many(GST_BIN(pipeline.get()), src, decoder, convert, sink, nullptr);
+        gst_bin_add_many(pipeline->bin(), src, decoder, convert, sink, nullptr);
         if (!gst_element_link_many(src, decoder, convert, sink, nullptr)) {
             broken_ = true;
             return;
@@ -227,11 +216,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = OnNewSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &box_, nullptr);
-        gst::BusRef bus = gst::BusRef::Adopt(gst_element_get_bus(pipeline.get()));
-        gst_bus_set_sync_handler(bus.get(), OnBusMessage, &box_, nullptr);
-        if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-            gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        if (!pipeline->SetState(GST_STATE_PLAYING)) {
             broken_ = true;
             return;
         }
@@ -261,9 +246,6 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
 
     void TearDown() {
         if (!pipeline_) return;
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        gst::BusRef bus = gst::BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         pipeline_.reset();
         std::lock_guard lock(box_.mutex);
         box_.ready.clear();
@@ -276,7 +258,7 @@ class GstVideoDecoder final : public ISwfVideoDecoder {
     std::vector<bool> key_;
     std::vector<int> keyAtOrBefore_;     // the first frame counts as one
     std::vector<std::uint64_t> feedOf_;  // by frame index, in the current run
-    ElementRef pipeline_;
+    std::unique_ptr<gst::WatchedPipeline> pipeline_;
     GstElement* src_ = nullptr;  // owned by the pipeline
     Outbox box_;
     bool broken_ = false;

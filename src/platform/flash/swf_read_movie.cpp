@@ -11,10 +11,42 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/flash/swf_bits.h"
 #include "platform/flash/swf_inflate.h"
+#include "platform/flash/swf_read.h"
 #include "platform/flash/swf_tags.h"
 
 namespace tolvanix::platform::swf {
+
+QByteArray ReadFrameLabel(QByteArrayView payload) {
+    BitReader r(payload);
+    return r.String();
+}
+
+std::optional<VideoStream> ReadVideoStream(QByteArrayView payload) {
+    BitReader r(payload);
+    VideoStream v;
+    v.id = r.U16();
+    v.frameCount = r.U16();
+    v.width = r.U16();
+    v.height = r.U16();
+    r.UB(4);
+    v.deblocking = static_cast<int>(r.UB(3));
+    v.smoothing = r.Flag();
+    v.codec = r.U8();
+    if (r.Overrun()) return std::nullopt;
+    return v;
+}
+
+std::optional<VideoFrameTag> ReadVideoFrame(QByteArrayView payload) {
+    BitReader r(payload);
+    VideoFrameTag v;
+    v.streamId = r.U16();
+    v.frameNum = r.U16();
+    if (r.Overrun()) return std::nullopt;
+    v.data = r.Rest();
+    return v;
+}
 
 const char* SwfErrorText(SwfError error) {
     switch (error) {
@@ -113,11 +145,9 @@ class MovieReader {
                 case kTagShowFrame:
                     t.frameEnds.push_back(index + 1);
                     break;
-                case kTagFrameLabel: {
-                    BitReader r(m_.Payload(ref));
-                    t.labels.emplace_back(r.String(), frame);
+                case kTagFrameLabel:
+                    t.labels.emplace_back(ReadFrameLabel(m_.Payload(ref)), frame);
                     break;
-                }
                 case kTagSoundStreamHead:
                 case kTagSoundStreamHead2:
                     if (!t.streamSound) t.streamSound = SoundStream{ReadSoundStreamHead(m_.Payload(ref)), {}};
@@ -160,29 +190,17 @@ class MovieReader {
             case kTagJpegTables:
                 if (m_.jpegTables_.isEmpty()) m_.jpegTables_ = payload;
                 break;
-            case kTagDefineVideoStream: {
-                BitReader r(payload);
-                VideoStream v;
-                v.id = r.U16();
-                v.frameCount = r.U16();
-                v.width = r.U16();
-                v.height = r.U16();
-                r.UB(4);
-                v.deblocking = static_cast<int>(r.UB(3));
-                v.smoothing = r.Flag();
-                v.codec = r.U8();
-                if (!r.Overrun()) m_.videoStreams_[v.id] = std::move(v);
+            case kTagDefineVideoStream:
+                if (std::optional<VideoStream> v = ReadVideoStream(payload))
+                    m_.videoStreams_[v->id] = std::move(*v);
                 break;
-            }
-            case kTagVideoFrame: {
-                BitReader r(payload);
-                const std::uint16_t id = r.U16();
-                const int number = r.U16();
-                const auto it = m_.videoStreams_.find(id);
-                if (!r.Overrun() && it != m_.videoStreams_.end())
-                    it->second.frames.push_back({number, frame, r.Rest()});
+            case kTagVideoFrame:
+                if (const std::optional<VideoFrameTag> v = ReadVideoFrame(payload)) {
+                    const auto it = m_.videoStreams_.find(v->streamId);
+                    if (it != m_.videoStreams_.end())
+                        it->second.frames.push_back({v->frameNum, frame, v->data});
+                }
                 break;
-            }
             default:
                 break;
         }

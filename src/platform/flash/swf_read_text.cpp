@@ -1,6 +1,7 @@
-// Fonts (their glyph outlines) and static texts.
-#include "platform/flash/swf_character.h"
-#include "platform/flash/swf_tags.h"
+// The text family: fonts (their glyph outlines, codes and layout), the
+// font infos that give a font its codes, static texts and text fields.
+#include "platform/flash/swf_edit_text.h"
+#include "platform/flash/swf_read.h"
 #include "platform/text/ansi.h"
 
 namespace tolvanix::platform::swf {
@@ -39,19 +40,18 @@ char32_t CodeChar(std::uint32_t code, int version) {
     return text.size() == 1 ? text.at(0).unicode() : U'\uFFFD';
 }
 
-}  // namespace
-
-void FontCharacter::SetCodes(std::vector<char32_t> list) {
-    codes = std::move(list);
-    glyphOfCode.clear();
-    // The first glyph of a code wins, as a font that names one twice means.
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        glyphOfCode.emplace(codes[i], static_cast<std::uint32_t>(i));
+// A text of a field as the movie writes it, cut to maxChars characters.
+QString DecodeText(const QByteArray& bytes, int version, int maxChars) {
+    return CutText(version >= 6 ? QString::fromUtf8(bytes) : FromAnsi(bytes), maxChars);
 }
 
-std::shared_ptr<const Character> ReadFont(std::uint16_t code, QByteArrayView payload, std::int64_t maxEdges,
-                                          int version) {
-    BitReader r(payload);
+}  // namespace
+
+std::shared_ptr<const Character> ReadFont(const DefinitionTag& tag) {
+    const std::uint16_t code = tag.code;
+    const std::int64_t maxEdges = tag.maxEdges;
+    const int version = tag.movie.Version();
+    BitReader r(tag.payload);
     auto font = std::make_shared<FontCharacter>(r.U16());
     if (code == kTagDefineFont) {
         // Its codes and style come with a DefineFontInfo tag, if any.
@@ -112,30 +112,26 @@ std::uint16_t FontInfoFontId(QByteArrayView payload) {
     return r.Overrun() ? 0 : id;
 }
 
-std::shared_ptr<const Character> WithFontInfo(const FontCharacter& font, std::uint16_t code,
-                                              QByteArrayView payload, int version) {
+std::optional<FontInfo> ReadFontInfo(std::uint16_t code, QByteArrayView payload, int version,
+                                     std::size_t maxCodes) {
     BitReader r(payload);
-    r.U16();         // the font's id
+    FontInfo info;
+    info.fontId = r.U16();
     r.Skip(r.U8());  // name: the device face is the forms' own
     const std::uint8_t flags = r.U8();
     if (code == kTagDefineFontInfo2) r.U8();  // language
-    if (r.Overrun()) return nullptr;
-    auto described = std::make_shared<FontCharacter>(font);
-    described->italic = flags & 0x04;
-    described->bold = flags & 0x02;
+    if (r.Overrun()) return std::nullopt;
+    info.italic = flags & 0x04;
+    info.bold = flags & 0x02;
     const bool wide = flags & 0x01;
-    std::vector<char32_t> codes;
-    // One code a glyph; a device font has no glyphs, and its codes are all
-    // the tag holds.
-    const std::size_t most = font.glyphs.empty() ? r.Remaining() : font.glyphs.size();
-    for (std::size_t i = 0; i < most && r.Remaining() >= (wide ? 2u : 1u); ++i)
-        codes.push_back(CodeChar(wide ? r.U16() : r.U8(), version));
-    described->SetCodes(std::move(codes));
-    return described;
+    for (std::size_t i = 0; i < maxCodes && r.Remaining() >= (wide ? 2u : 1u); ++i)
+        info.codes.push_back(CodeChar(wide ? r.U16() : r.U8(), version));
+    return info;
 }
 
-std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView payload) {
-    BitReader r(payload);
+std::shared_ptr<const Character> ReadText(const DefinitionTag& tag) {
+    const std::uint16_t code = tag.code;
+    BitReader r(tag.payload);
     auto text = std::make_shared<TextCharacter>(r.U16());
     text->bounds = ReadRect(r);
     text->matrix = ReadMatrix(r);
@@ -166,6 +162,42 @@ std::shared_ptr<const Character> ReadText(std::uint16_t code, QByteArrayView pay
         text->runs.push_back(std::move(run));
     }
     return text;
+}
+
+std::shared_ptr<const Character> ReadEditText(const DefinitionTag& tag) {
+    const int version = tag.movie.Version();
+    const int maxChars = tag.movie.Limits().maxFieldChars;
+    BitReader r(tag.payload);
+    auto field = std::make_shared<EditTextCharacter>(r.U16());
+    field->bounds = ReadRect(r);
+    const std::uint8_t a = r.U8(), b = r.U8();
+    const bool hasText = a & 0x80;
+    field->wordWrap = a & 0x40;
+    field->multiline = a & 0x20;
+    field->password = a & 0x10;
+    const bool hasColor = a & 0x04, hasMaxLength = a & 0x02, hasFont = a & 0x01;
+    const bool hasFontClass = b & 0x80;
+    field->autoSize = b & 0x40;
+    const bool hasLayout = b & 0x20;
+    field->border = b & 0x08;
+    field->html = b & 0x02;
+    field->useOutlines = b & 0x01;
+    if (hasFont) field->fontId = r.U16();
+    if (hasFontClass) r.String();
+    if (hasFont || hasFontClass) field->fontHeight = r.U16();
+    if (hasColor) field->color = ReadRgba(r);
+    if (hasMaxLength) r.U16();  // what may be typed: fields are not edited here
+    if (hasLayout) {
+        field->align = static_cast<TextAlign>(std::min<int>(r.U8(), 3));
+        field->leftMargin = r.U16();
+        field->rightMargin = r.U16();
+        field->indent = r.U16();
+        field->leading = r.S16();
+    }
+    if (r.Overrun()) return nullptr;
+    field->variableName = DecodeText(r.String(), version, maxChars);
+    if (hasText) field->initialText = DecodeText(r.String(), version, maxChars);
+    return field;
 }
 
 }  // namespace tolvanix::platform::swf

@@ -1,9 +1,11 @@
-// Bitmaps: JPEG through Qt's image reader, the lossless formats by hand.
+// Bitmaps: the pixels a bitmap character decodes from its bytes when first
+// drawn. JPEG through Qt's image reader, the lossless formats by hand.
 #include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
 
+#include "platform/flash/swf_bits.h"
 #include "platform/flash/swf_character.h"
 #include "platform/flash/swf_inflate.h"
 #include "platform/flash/swf_tags.h"
