@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
+#include "platform/files/file_names.h"
 #include "platform/flash/swf_inflate.h"
 #include "platform/flash/swf_movie.h"
 #include "support/swf_fixtures.h"
@@ -272,6 +275,21 @@ TEST(SwfReader, OnlyRegularFilesAreRead) {
     // A FIFO without a writer must not block the read.
     for (const char* name : {"fifo.swf", "folder.swf", "missing.swf"})
         EXPECT_EQ(ErrorOf(ReadSwfFile(dir.filePath(name))), SwfError::NotAFile) << name;
+}
+
+TEST(SwfReader, AMovieNamedInBytesThatAreNoUtf8IsRead) {
+    QTemporaryDir dir;
+    // "中文.swf" in GBK, as an old disk holds it: no UTF-8.
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/\xd6\xd0\xce\xc4.swf";
+    const QByteArray data = ThreeFrames().Finish();
+    FILE* f = std::fopen(bytes.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(data.constData(), 1, static_cast<std::size_t>(data.size()), f),
+              static_cast<std::size_t>(data.size()));
+    std::fclose(f);
+    const auto movie = Loaded(ReadSwfFile(platform::FileNameFromBytes(bytes)));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->Main().FrameCount(), 3);
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/file_names.h"
 #include "platform/flash/swf_bits.h"
 #include "platform/flash/swf_inflate.h"
 #include "platform/flash/swf_read.h"
@@ -270,7 +269,8 @@ SwfMovieResult ReadSwf(QByteArray file, const SwfLimits& limits) {
 }
 
 SwfMovieResult ReadSwfFile(const QString& path, const SwfLimits& limits) {
-    const QByteArray name = QFile::encodeName(path);
+    // The name's own bytes: a movie named in GBK opens too.
+    const QByteArray name = platform::FileNameBytes(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return SwfError::NotAFile;
