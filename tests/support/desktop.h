@@ -1,19 +1,23 @@
 // The real player on a real desktop, for the end-to-end window tests: Xvfb
-// with a window manager (icewm and openbox, which treat requests in their
-// own ways), keys pressed and the mouse moved as a user would through
+// with a window manager (icewm, openbox, xfwm4, metacity, mutter, kwin_x11,
+// which treat requests in their own ways) or a Wayland session (weston with
+// Xwayland), keys pressed and the mouse moved as a user would through
 // xdotool, and the windows read back from the X server with xwininfo and
 // xprop.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/player_home.h"
 #include "support/test_env.h"
@@ -67,14 +71,21 @@ struct XWindow {
 
 class Desktop {
   public:
-    explicit Desktop(const QString& manager) : manager_(manager) {}
+    explicit Desktop(const QString& manager)
+        : x_(QStringLiteral("1024x768x24"),
+             manager == QLatin1String("weston") ? XServer::kWaylandSession : XServer::kX11),
+          manager_(manager) {
+        // The player as a desktop of that session starts it.
+        if (!x_.WaylandSocket().isEmpty()) home_.SetWaylandSession(x_.WaylandSocket());
+    }
 
     // The X server, the window manager and the player on a clip; false when
     // any of them did not come up.
     ::testing::AssertionResult Start(const QString& mode, const QString& clip = FixturePath("long.mp4"),
                                      const QString& program = QStringLiteral(TOLVANIX_BINARY)) {
-        if (x_.Display().isEmpty()) return ::testing::AssertionFailure() << "Xvfb did not start";
-        if (!x_.StartWindowManager(manager_))
+        if (x_.Display().isEmpty())
+            return ::testing::AssertionFailure() << "the display did not start: " << manager_.toStdString();
+        if (x_.WaylandSocket().isEmpty() && !x_.StartWindowManager(manager_))
             return ::testing::AssertionFailure() << manager_.toStdString() << " did not start";
         home_.Set("Tolvanix\\MySet", "VideoShowModeFlag", mode);
         home_.Set("Tolvanix\\MySet", "VideoHideFlag", "N");
@@ -117,14 +128,26 @@ class Desktop {
     void CtrlKey(const QString& key) { KeyOn(Strip(), "ctrl+" + key); }
     // A key pressed with the window w focused.
     void KeyOn(const XWindow& w, const QString& key) {
-        Tool("xdotool", {"windowactivate", "--sync", w.id});
-        Tool("xdotool", {"key", "--clearmodifiers", key});
+        Activate(w);
+        Input({"key", "--clearmodifiers", key});
     }
+    // The window made the active one: asked of the manager, or in a Wayland
+    // session clicked (beside its logo, for the strip), as weston takes no
+    // request for it.
+    void Activate(const XWindow& w) {
+        if (x_.WaylandSocket().isEmpty())
+            Tool("xdotool", {"windowactivate", "--sync", w.id});
+        else
+            Click(w.x + (w.id == Strip().id ? 37 : w.width / 2),
+                  w.y + (w.id == Strip().id ? 5 : w.height / 2));
+    }
+    // xdotool where the user's keys and mouse go.
+    QString Input(const QStringList& arguments) const { return x_.Input("xdotool", arguments); }
     // A click of the button at (x, y) of the screen; press and release come
     // in one request, with nothing between them.
     void Click(int x, int y, int button = 1) {
-        Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click",
-                         QString::number(button)});
+        Input({"mousemove", "--sync", QString::number(x), QString::number(y), "click",
+               QString::number(button)});
     }
     // The strip's face pressed with the left button at (x, y) of the screen
     // and dragged to (tx, ty). The drag starts on the player's own time: the
@@ -132,19 +155,19 @@ class Desktop {
     // goes to the target. Answers how far it crept.
     int DragStrip(int x, int y, int tx, int ty) {
         const int left = Strip().x;
-        Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
-        Tool("xdotool", {"mousedown", "1"});
+        Input({"mousemove", "--sync", QString::number(x), QString::number(y)});
+        Input({"mousedown", "1"});
         int crept = 0;
         WaitFor([&] {
             ++crept;
-            Tool("xdotool", {"mousemove", "--sync", QString::number(x + crept), QString::number(y)});
+            Input({"mousemove", "--sync", QString::number(x + crept), QString::number(y)});
             return Strip().x != left;
         });
         for (int i = 1; i <= 4; ++i) {
-            Tool("xdotool", {"mousemove", "--sync", QString::number(x + (tx - x) * i / 4),
-                             QString::number(y + (ty - y) * i / 4)});
+            Input({"mousemove", "--sync", QString::number(x + (tx - x) * i / 4),
+                   QString::number(y + (ty - y) * i / 4)});
         }
-        Tool("xdotool", {"mouseup", "1"});
+        Input({"mouseup", "1"});
         return crept;
     }
 
@@ -152,30 +175,42 @@ class Desktop {
     // (beside the logo), is up: a window of its own, without a name.
     bool OpenPopupMenuOnStrip() {
         const XWindow strip = Strip();
-        Tool("xdotool", {"windowactivate", "--sync", strip.id});
+        Activate(strip);
         Click(strip.x + 37, strip.y + 20, 3);
         return WaitFor([&] { return PopupMenuShown(); });
     }
-    // Qt's pop-up menus are override-redirect windows the manager leaves
-    // alone, named after the program; one is mapped while a menu is up.
-    bool PopupMenuShown() const {
+    // Qt's pop-up menus and tool tips are override-redirect windows the
+    // manager leaves alone, named after the program; one is mapped while a
+    // menu or a tip is up. The mapped ones.
+    std::vector<XWindow> Popups() const {
+        std::vector<XWindow> popups;
         const QString tree = Tool("xwininfo", {"-root", "-children"});
         const QRegularExpression menu(R"(^\s*(0x[0-9a-f]+) "tolvanix": \("tolvanix" "tolvanix"\))");
         for (const QString& line : tree.split('\n')) {
             const auto m = menu.match(line);
             if (!m.hasMatch()) continue;
             const QString info = Tool("xwininfo", {"-id", m.captured(1)});
-            if (info.contains("IsViewable") && info.contains("Override Redirect State: yes")) return true;
+            if (info.contains("IsViewable") && info.contains("Override Redirect State: yes"))
+                popups.push_back(Read(m.captured(1)));
         }
-        return false;
+        return popups;
+    }
+    bool PopupMenuShown() const { return !Popups().empty(); }
+
+    // What the user sees: the whole screen.
+    QImage Screenshot() const {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/screen.png";
+        x_.Input("import", {"-window", "root", file});
+        return QImage(file);
     }
 
     // The settings dialog opened from the pop-up menu (高级, 基本设置 by their
     // keys); its client area on the screen, or none.
     XWindow OpenSettings() {
         if (!OpenPopupMenuOnStrip()) return {};
-        Tool("xdotool", {"key", "a"});
-        Tool("xdotool", {"key", "s"});
+        Input({"key", "a"});
+        Input({"key", "s"});
         XWindow dialog;
         WaitFor([&] { return (dialog = Named(kSettingsCaption)).viewable; });
         return dialog;

@@ -398,7 +398,9 @@ bool RefreshMinMaxInfo(Hwnd h) {
     QWidget* w = WidgetOf(h);
     if (w == nullptr || !w->isWindow()) return false;
     const QRect screen = ScreenOf(w)->geometry();
-    const QSize extra = FrameExtra(w);
+    // A full-screen window has no frame, whatever frame it left.
+    const bool fullScreen = detail::HeldWindowState(w) & Qt::WindowFullScreen;
+    const QSize extra = fullScreen ? QSize() : FrameExtra(w);
     MinMaxInfo info;
     info.maxSize = Point{screen.width(), screen.height()};
     info.maxPosition = Point{0, 0};
@@ -413,12 +415,18 @@ bool RefreshMinMaxInfo(Hwnd h) {
     w = WidgetOf(h);
     if (w == nullptr) return false;
     detail::ToolkitAction action;
-    if (info.minTrackSize.x != asked.minTrackSize.x || info.minTrackSize.y != asked.minTrackSize.y)
-        w->setMinimumSize(std::max(0, info.minTrackSize.x - extra.width()),
-                          std::max(0, info.minTrackSize.y - extra.height()));
-    if (info.maxTrackSize.x != asked.maxTrackSize.x || info.maxTrackSize.y != asked.maxTrackSize.y)
-        w->setMaximumSize(std::max(1, info.maxTrackSize.x - extra.width()),
-                          std::max(1, info.maxTrackSize.y - extra.height()));
+    // Only limits that change reach the window manager: icewm takes new size
+    // hints on a maximized window for its size to go back to.
+    const QSize minimum(std::max(0, info.minTrackSize.x - extra.width()),
+                        std::max(0, info.minTrackSize.y - extra.height()));
+    const QSize maximum(std::max(1, info.maxTrackSize.x - extra.width()),
+                        std::max(1, info.maxTrackSize.y - extra.height()));
+    if ((info.minTrackSize.x != asked.minTrackSize.x || info.minTrackSize.y != asked.minTrackSize.y) &&
+        w->minimumSize() != minimum)
+        w->setMinimumSize(minimum);
+    if ((info.maxTrackSize.x != asked.maxTrackSize.x || info.maxTrackSize.y != asked.maxTrackSize.y) &&
+        w->maximumSize() != maximum)
+        w->setMaximumSize(maximum);
     return true;
 }
 
