@@ -23,6 +23,7 @@ namespace tolvanix {
 namespace {
 
 using test::Desktop;
+using test::ExpectDragThenHover;
 using test::RunEventsFor;
 using test::WaitFor;
 using test::XWindow;
@@ -82,32 +83,6 @@ void ExpectMenuAtPointer(Desktop& desk) {
     }
     desk.Input({"key", "Escape"});
     EXPECT_TRUE(WaitFor([&] { return desk.Popups().empty(); }));
-}
-
-// After a drag of the strip, a move over a button shows its frame (the
-// line along its top changes colour) and, a moment later, its tool tip.
-void ExpectDragThenHover(Desktop& desk) {
-    XWindow strip = desk.Strip();
-    // kwin holds the press that activates a window for itself: the strip
-    // follows a drag once it is the active window.
-    desk.Activate(strip);
-    const int crept = desk.DragStrip(strip.x + 37, strip.y + 20, strip.x + 37 - 160, strip.y + 20 - 120);
-    EXPECT_TRUE(WaitFor([&] {
-        strip = desk.Strip();
-        return strip.x >= 600 - 160 - crept && strip.x <= 600 - 160 && strip.y == 500 - 120;
-    })) << strip.Describe()
-        << " crept " << crept;
-    // Button 1 ("播放") lies at 222..234, 6..18 in the strip; the frame's top
-    // line runs along its top row.
-    const QPoint line(strip.x + 228, strip.y + 6);
-    const QRgb before = desk.Screenshot().pixel(line);
-    desk.Input({"mousemove", "--sync", QString::number(strip.x + 228), QString::number(strip.y + 12)});
-    desk.Input({"mousemove", "--sync", QString::number(strip.x + 229), QString::number(strip.y + 12)});
-    EXPECT_TRUE(WaitFor([&] { return desk.Screenshot().pixel(line) != before; })) << "no frame";
-    std::vector<XWindow> tips;
-    EXPECT_TRUE(WaitFor([&] { return !(tips = desk.Popups()).empty(); })) << "no tool tip";
-    // Away from the strip again, for what comes next.
-    desk.Input({"mousemove", "--sync", "900", "740"});
 }
 
 TEST_P(OnManager, TheWindowChecks) {
