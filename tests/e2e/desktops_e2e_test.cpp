@@ -101,7 +101,7 @@ TEST_P(OnManager, TheWindowChecks) {
             return w.viewable && w.width == 500 && w.height == 400 && w.TitleBar() == mode.titleBar &&
                    w.Bordered() == mode.border;
         })) << w.Describe();
-        const XWindow windowed = w;
+        const XWindow windowed = desk.SettledVideo();
         EXPECT_TRUE(windowed.FrameOnScreen()) << windowed.Describe();
         desk.CtrlKey("f");
         // Covering the screen, no title bar shows (metacity keeps the frame

@@ -291,7 +291,9 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
                 // The strip may lie under a window that covers the screen;
                 // a mode applied to a maximized window is not tried.
                 if ((f.fullScreen && !f.hidden) || f.maximized) continue;
-                const QString mode = QStringList{"N", "Y", "S"}.at(below(3));
+                // "N" as often as the others together: the user's maximize
+                // is tried most there.
+                const QString mode = QStringList{"N", "N", "Y", "S"}.at(below(4));
                 what << "settings apply " << mode.toStdString();
                 // The pop-up menu that leads to the dialog does not always
                 // come on a loaded machine; a window left covering the strip

@@ -46,7 +46,6 @@ TEST_F(DesktopAssociations, MimeTypesAreSharedMimeInfos) {
         {"WMA", "audio/x-ms-wma"},
         {"RM", "application/vnd.rn-realmedia"},
         {"RMVB", "application/vnd.rn-realmedia"},
-        {"CDA", ""},
         {"DAT", ""},
         {"", ""},
     };

@@ -109,6 +109,18 @@ class Desktop {
     // The player's top-level windows by their name; the video window is
     // made again when its frame changes, so it is looked up every time.
     XWindow Video() const { return Named(kVideoCaption); }
+    // The video window once the manager has done with it: a manager that
+    // takes a frame away after the map moves the window a moment later.
+    XWindow SettledVideo() const {
+        XWindow last = Video();
+        for (int i = 0; i < 10; ++i) {
+            RunEventsFor(300);
+            const XWindow now = Video();
+            if (now.SameClientArea(last) && now.left == last.left && now.top == last.top) return now;
+            last = now;
+        }
+        return last;
+    }
     XWindow Strip() const { return Named(kStripCaption); }
     XWindow Named(const QString& name) const {
         XWindow w;

@@ -92,9 +92,15 @@ QRect OuterRect(const QWidget* w) {
     return w->isWindow() ? w->frameGeometry() : w->geometry();
 }
 
-QSize FrameExtra(const QWidget* w) {
+// The frame as the window manager publishes it: Qt's record of it can lag a
+// change of the window's size or frame by a configure or two, and a frame
+// counted from a size it no longer has gave limits the size of the screen.
+QSize FrameExtra(QWidget* w) {
     if (!w->isWindow()) return {0, 0};
-    return w->frameGeometry().size() - w->geometry().size();
+    if (const std::optional<QMargins> frame = detail::NativeFrameExtents(w))
+        return {frame->left() + frame->right(), frame->top() + frame->bottom()};
+    const QSize extra = w->frameGeometry().size() - w->geometry().size();
+    return {std::max(0, extra.width()), std::max(0, extra.height())};
 }
 
 QScreen* ScreenOf(const QWidget* w) {
