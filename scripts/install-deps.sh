@@ -31,6 +31,13 @@ PACKAGES=(
   # real window managers for the desktop end-to-end tests, and the keys and
   # the mouse a user would press there
   icewm openbox xdotool
+  # the desktops people run: Xfce's, GNOME's and KDE's window managers on X11
+  # (KDE's with a decoration of its own, and those three with a session bus),
+  # and a Wayland session (weston with Xwayland, Qt's Wayland plugin present
+  # as on those desktops); a pager's requests (wmctrl) and screenshots
+  # (ImageMagick's import)
+  xfwm4 metacity mutter kwin-x11 kwin-decoration-oxygen dbus-daemon
+  weston xwayland qt6-wayland wmctrl imagemagick
   # window inspection in the end-to-end tests (xwininfo, xprop)
   x11-utils
   # the help file is opened through xdg-open

@@ -53,6 +53,18 @@ void EndAtExit() {
     ::_exit(0);
 }
 
+// The windows place, move, shape and raise themselves, which a Wayland
+// client may not do: where there is an X display (a Wayland session's
+// Xwayland too), the player's windows are X windows, unless the user named
+// a platform. Asked of Qt alone: the programs the player starts (the help
+// viewer, xdg-open) get the environment as it came. True when it asked.
+bool AskForX11Windows() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
 }  // namespace
 
 QString ArgumentText(int argc, char** argv) {
@@ -148,7 +160,9 @@ void EndPlayer() {
 int Main(int argc, char** argv) {
     // Read before Qt takes its own options out of the arguments.
     const QString argumentText = ArgumentText(argc, argv);
+    const bool askedForX11 = AskForX11Windows();
     QApplication app(argc, argv);
+    if (askedForX11) qunsetenv("QT_QPA_PLATFORM");
     // A player that is to open a file gets its media engine ready while its
     // windows are made. Which start that is, is only known when the load
     // takes the instance lock, just before it serves hand-overs; a start

@@ -127,16 +127,12 @@ TEST_P(OnDesktop, TopmostAndTheStripsDrag) {
             << video.Describe();
     }
     // The strip follows the face dragged with the left button (a press
-    // beside the logo, on the face itself).
+    // beside the logo, on the face itself), and its buttons answer the mouse
+    // right after.
     ASSERT_TRUE(WaitFor([&] { return (strip = desk.Strip()).viewable && strip.x == 600 && strip.y == 500; }))
         << strip.Describe();
-    const int crept = desk.DragStrip(strip.x + 37, strip.y + 20, strip.x + 37 - 160, strip.y + 20 - 120);
-    // Where the drag began lies at most `crept` pixels right of the press.
-    EXPECT_TRUE(WaitFor([&] {
-        strip = desk.Strip();
-        return strip.x >= 600 - 160 - crept && strip.x <= 600 - 160 && strip.y == 500 - 120;
-    })) << strip.Describe()
-        << " crept " << crept;
+    test::ExpectDragThenHover(desk);
+    strip = desk.Strip();
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
     // Its place is kept, in twips.
     EXPECT_EQ(desk.Home().Get("Tolvanix", "zqLeft"), QString::number(strip.x * 15));

@@ -1,5 +1,7 @@
-// The dialogs on a real desktop, under icewm and openbox: each comes up with
-// its caption and a close box only, fixed in size, out of the task bar, and
+// The dialogs on a real desktop, under icewm and openbox: each comes up as a
+// dialog of its owner with its caption and a close box (openbox adds its
+// minimize button whatever the hints say), fixed in size, out of the task
+// bar, closed by Alt+F4 and Esc, and
 // the properties dialog keeps its client width as it unfolds and folds, its
 // size hints never loosening on the way.
 #include <gtest/gtest.h>
@@ -57,9 +59,15 @@ TEST_P(DialogsOnDesktop, ACaptionAndACloseBoxOnlyAFixedSizeAndNoPlaceInTheTaskBa
             actions = desk.Tool("xprop", {"-id", dialog.id, "_NET_WM_ALLOWED_ACTIONS"});
             return actions.contains("_NET_WM_ACTION_CLOSE");
         })) << actions.toStdString();
-        for (const char* refused :
-             {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
             EXPECT_FALSE(actions.contains(refused)) << refused << " in " << actions.toStdString();
+        // openbox lets no hint take its minimize button away.
+        EXPECT_EQ(actions.contains("_NET_WM_ACTION_MINIMIZE"), Manager() == QLatin1String("openbox"))
+            << actions.toStdString();
+        // A dialog of its owner.
+        EXPECT_TRUE(desk.Tool("xprop", {"-id", dialog.id, "_NET_WM_WINDOW_TYPE"})
+                        .contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+        EXPECT_TRUE(desk.Tool("xprop", {"-id", dialog.id, "WM_TRANSIENT_FOR"}).contains("window id"));
         EXPECT_TRUE(dialog.state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << dialog.Describe();
         EXPECT_TRUE(dialog.TitleBar()) << dialog.Describe();
         const QString hints = desk.Tool("xprop", {"-id", dialog.id, "WM_NORMAL_HINTS"});
@@ -67,8 +75,9 @@ TEST_P(DialogsOnDesktop, ACaptionAndACloseBoxOnlyAFixedSizeAndNoPlaceInTheTaskBa
             << hints.toStdString();
         EXPECT_EQ(SizesOf(hints, "maximum"), QList<QSize>{QSize(dialog.width, dialog.height)})
             << hints.toStdString();
-        desk.KeyOn(dialog, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return !desk.Named(caption).viewable; })) << "Esc closes it";
+        const char* close = caption == kGotoCaption ? "alt+F4" : "Escape";
+        desk.KeyOn(dialog, close);
+        EXPECT_TRUE(WaitFor([&] { return !desk.Named(caption).viewable; })) << close << " closes it";
     }
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
 }

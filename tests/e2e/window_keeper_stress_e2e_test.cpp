@@ -2,17 +2,21 @@
 // random run of full screen (Ctrl+F) and back (Esc), hiding (Ctrl+H), the
 // segment preview (Ctrl+W), the transport keys that end and restart the
 // media (Ctrl+S, Ctrl+Y, Ctrl+N), frame-mode changes applied in the settings
-// dialog and the window manager's own resizes and moves, some in quick
-// bursts and some one at a time. Whatever the order and the pace, the
-// window settles as the player's flags say and stays so: mapped unless
-// hidden, full screen exactly while the player holds it full screen, and
-// framed as its mode says otherwise.
+// dialog, some in quick bursts and some one at a time, and between them
+// what the user does through the window manager: resizes and moves, double
+// clicks on the title bar, a pager's maximize requests, minimizing and
+// restoring, a second after a request of the player or, once a run, twenty.
+// Whatever the order and the pace, the window settles as the player's flags
+// and the user's own actions say and stays so: mapped unless hidden, full
+// screen exactly while the player holds it full screen, maximized while the
+// user keeps it so, and framed as its mode says otherwise.
 //
 // TOLVANIX_STRESS_STEPS and TOLVANIX_STRESS_SEED run it longer or another
 // way, TOLVANIX_STRESS_PLAYER with another build of the player; by default
 // it is a bounded run of each window manager.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <deque>
@@ -42,11 +46,15 @@ struct Flags {
     bool fullScreen = false;  // gFullScreen
     bool hidden = false;      // gVideoHide
     QString mode = QStringLiteral("N");
+    // The user's, through the window manager; the player's way back from
+    // full screen or a hide makes the window normal again.
+    bool maximized = false;
     std::string Describe() const {
-        return QStringLiteral("full screen %1, hidden %2, mode %3")
+        return QStringLiteral("full screen %1, hidden %2, mode %3, maximized %4")
             .arg(fullScreen)
             .arg(hidden)
             .arg(mode)
+            .arg(maximized)
             .toStdString();
     }
 };
@@ -56,6 +64,9 @@ bool Matches(const XWindow& w, const Flags& f) {
     if (!w.viewable || w.FullScreenState() != f.fullScreen) return false;
     if (f.fullScreen) return w.CoversScreen() && !w.TitleBar();
     if (w.CoversScreen()) return false;
+    const bool maximized =
+        w.state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && w.state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (maximized != f.maximized) return false;
     if (f.mode == QLatin1String("N")) return w.TitleBar();
     if (f.mode == QLatin1String("Y")) return !w.TitleBar() && w.Bordered();
     return w.Frameless();
@@ -144,12 +155,28 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
     ASSERT_TRUE(player.isEmpty() ? desk.Start("N") : desk.Start("N", test::FixturePath("long.mp4"), player));
     Flags f;
     ASSERT_TRUE(Settled(desk, f));
-    int checks = 0, dialogs = 0, dialogsMissed = 0;
+    int checks = 0, dialogs = 0, dialogsMissed = 0, userActions = 0;
+    bool waitedLong = false;
+    QElapsedTimer sinceRequest;  // since the player's last request
+    sinceRequest.start();
+    // The user's own action comes a second after the player's last request,
+    // once a run twenty seconds after it.
+    const auto userTurn = [&](std::ostringstream& what) {
+        const int after = waitedLong || userActions < 2 ? 1000 : 20000;
+        waitedLong = waitedLong || after > 1000;
+        if (sinceRequest.elapsed() < after) RunEventsFor(static_cast<int>(after - sinceRequest.elapsed()));
+        what << "(" << sinceRequest.elapsed() / 1000 << " s after a request) ";
+        ++userActions;
+    };
     for (int step = 0; step < steps; ++step) {
         const bool windowed = !f.hidden && !f.fullScreen;
         std::ostringstream what;
         what << step << ": ";
-        switch (below(15)) {
+        // Every fourth step is one of the user's own, where the window
+        // allows it.
+        const int pick = step % 4 == 3 ? 15 + below(3) : below(19);
+        if (pick <= 3 || (pick >= 9 && pick <= 12)) sinceRequest.start();
+        switch (pick) {
             case 0:
             case 1:
                 what << "Ctrl+F";
@@ -161,6 +188,7 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
                 if (f.hidden) continue;
                 what << "Esc";
                 desk.KeyOn(desk.Video(), "Escape");
+                if (f.fullScreen) f.maximized = false;
                 f.fullScreen = false;
                 break;
             case 3:
@@ -181,14 +209,16 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
             }
             case 6:
             case 7: {
-                if (!windowed) continue;
+                if (!windowed || f.maximized) continue;
+                userTurn(what);
                 const int w = 320 + below(200), h = 240 + below(180);
                 what << "resize " << w << "x" << h;
                 desk.Tool("xdotool", {"windowsize", desk.Video().id, QString::number(w), QString::number(h)});
                 break;
             }
             case 8: {
-                if (!windowed) continue;
+                if (!windowed || f.maximized) continue;
+                userTurn(what);
                 const int x = below(40), y = below(40);
                 what << "move " << x << "," << y;
                 desk.Tool("xdotool", {"windowmove", desk.Video().id, QString::number(x), QString::number(y)});
@@ -227,10 +257,43 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
                 desk.Tool("xdotool", args);
                 break;
             }
+            case 15:
+            case 16: {
+                // The title bar double-clicked, or a pager's request, to
+                // maximize and to go back.
+                if (!windowed || f.mode != QLatin1String("N")) continue;
+                userTurn(what);
+                const XWindow w = desk.Video();
+                if (pick == 15) {
+                    what << "title double click";
+                    desk.Tool("xdotool", {"mousemove", "--sync", QString::number(w.x + w.width / 2),
+                                          QString::number(w.y - w.top / 2), "click", "--repeat", "2",
+                                          "--delay", "80", "1"});
+                } else {
+                    what << "pager maximize toggle";
+                    desk.Tool("wmctrl", {"-i", "-r", w.id, "-b", "toggle,maximized_vert,maximized_horz"});
+                }
+                f.maximized = !f.maximized;
+                break;
+            }
+            case 17: {
+                // Minimized through the manager and restored as a task bar does.
+                if (f.hidden) continue;
+                userTurn(what);
+                what << "minimize and restore";
+                const XWindow w = desk.Video();
+                desk.Tool("xdotool", {"windowminimize", "--sync", w.id});
+                WaitFor([&] { return !desk.Video().viewable; }, 5000);
+                desk.Tool("wmctrl", {"-i", "-a", w.id});
+                break;
+            }
             default: {
-                // The strip may lie under a window that covers the screen.
-                if (f.fullScreen && !f.hidden) continue;
-                const QString mode = QStringList{"N", "Y", "S"}.at(below(3));
+                // The strip may lie under a window that covers the screen;
+                // a mode applied to a maximized window is not tried.
+                if ((f.fullScreen && !f.hidden) || f.maximized) continue;
+                // "N" as often as the others together: the user's maximize
+                // is tried most there.
+                const QString mode = QStringList{"N", "N", "Y", "S"}.at(below(4));
                 what << "settings apply " << mode.toStdString();
                 // The pop-up menu that leads to the dialog does not always
                 // come on a loaded machine; a window left covering the strip
@@ -247,6 +310,12 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
                 break;
             }
         }
+        // The player's way back from full screen or a hide makes the window
+        // normal (Esc only leaves a full screen).
+        const bool stateKey = pick <= 1 || pick == 3 || pick >= 11 ||
+                              what.str().find("Ctrl+f") != std::string::npos ||
+                              what.str().find("Ctrl+h") != std::string::npos;
+        if (pick <= 12 && stateKey) f.maximized = false;
         // Quick: the next request at once; slow: the window settles first.
         const bool quick = below(3) == 0 && step + 1 < steps;
         what << (quick ? " (quick)" : "") << " -> " << f.Describe();
@@ -256,6 +325,8 @@ TEST_P(KeeperStress, TheWindowAlwaysEndsAsTheFlagsSay) {
         ASSERT_TRUE(Settled(desk, f)) << Trace();
     }
     EXPECT_GT(checks, steps / 3);
+    EXPECT_GE(userActions, 2) << Trace();
+    EXPECT_TRUE(waitedLong) << "no action of the user's twenty seconds after a request" << Trace();
     EXPECT_LE(dialogsMissed * 2, dialogs) << Trace();
     EXPECT_EQ(test::Terminate(desk.Player()), 0);
 }

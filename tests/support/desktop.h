@@ -1,19 +1,23 @@
 // The real player on a real desktop, for the end-to-end window tests: Xvfb
-// with a window manager (icewm and openbox, which treat requests in their
-// own ways), keys pressed and the mouse moved as a user would through
+// with a window manager (icewm, openbox, xfwm4, metacity, mutter, kwin_x11,
+// which treat requests in their own ways) or a Wayland session (weston with
+// Xwayland), keys pressed and the mouse moved as a user would through
 // xdotool, and the windows read back from the X server with xwininfo and
 // xprop.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/player_home.h"
 #include "support/test_env.h"
@@ -67,14 +71,21 @@ struct XWindow {
 
 class Desktop {
   public:
-    explicit Desktop(const QString& manager) : manager_(manager) {}
+    explicit Desktop(const QString& manager)
+        : x_(QStringLiteral("1024x768x24"),
+             manager == QLatin1String("weston") ? XServer::kWaylandSession : XServer::kX11),
+          manager_(manager) {
+        // The player as a desktop of that session starts it.
+        if (!x_.WaylandSocket().isEmpty()) home_.SetWaylandSession(x_.WaylandSocket());
+    }
 
     // The X server, the window manager and the player on a clip; false when
     // any of them did not come up.
     ::testing::AssertionResult Start(const QString& mode, const QString& clip = FixturePath("long.mp4"),
                                      const QString& program = QStringLiteral(TOLVANIX_BINARY)) {
-        if (x_.Display().isEmpty()) return ::testing::AssertionFailure() << "Xvfb did not start";
-        if (!x_.StartWindowManager(manager_))
+        if (x_.Display().isEmpty())
+            return ::testing::AssertionFailure() << "the display did not start: " << manager_.toStdString();
+        if (x_.WaylandSocket().isEmpty() && !x_.StartWindowManager(manager_))
             return ::testing::AssertionFailure() << manager_.toStdString() << " did not start";
         home_.Set("Tolvanix\\MySet", "VideoShowModeFlag", mode);
         home_.Set("Tolvanix\\MySet", "VideoHideFlag", "N");
@@ -98,6 +109,18 @@ class Desktop {
     // The player's top-level windows by their name; the video window is
     // made again when its frame changes, so it is looked up every time.
     XWindow Video() const { return Named(kVideoCaption); }
+    // The video window once the manager has done with it: a manager that
+    // takes a frame away after the map moves the window a moment later.
+    XWindow SettledVideo() const {
+        XWindow last = Video();
+        for (int i = 0; i < 10; ++i) {
+            RunEventsFor(300);
+            const XWindow now = Video();
+            if (now.SameClientArea(last) && now.left == last.left && now.top == last.top) return now;
+            last = now;
+        }
+        return last;
+    }
     XWindow Strip() const { return Named(kStripCaption); }
     XWindow Named(const QString& name) const {
         XWindow w;
@@ -117,14 +140,26 @@ class Desktop {
     void CtrlKey(const QString& key) { KeyOn(Strip(), "ctrl+" + key); }
     // A key pressed with the window w focused.
     void KeyOn(const XWindow& w, const QString& key) {
-        Tool("xdotool", {"windowactivate", "--sync", w.id});
-        Tool("xdotool", {"key", "--clearmodifiers", key});
+        Activate(w);
+        Input({"key", "--clearmodifiers", key});
     }
+    // The window made the active one: asked of the manager, or in a Wayland
+    // session clicked (beside its logo, for the strip), as weston takes no
+    // request for it.
+    void Activate(const XWindow& w) {
+        if (x_.WaylandSocket().isEmpty())
+            Tool("xdotool", {"windowactivate", "--sync", w.id});
+        else
+            Click(w.x + (w.id == Strip().id ? 37 : w.width / 2),
+                  w.y + (w.id == Strip().id ? 5 : w.height / 2));
+    }
+    // xdotool where the user's keys and mouse go.
+    QString Input(const QStringList& arguments) const { return x_.Input("xdotool", arguments); }
     // A click of the button at (x, y) of the screen; press and release come
     // in one request, with nothing between them.
     void Click(int x, int y, int button = 1) {
-        Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click",
-                         QString::number(button)});
+        Input({"mousemove", "--sync", QString::number(x), QString::number(y), "click",
+               QString::number(button)});
     }
     // The strip's face pressed with the left button at (x, y) of the screen
     // and dragged to (tx, ty). The drag starts on the player's own time: the
@@ -132,19 +167,19 @@ class Desktop {
     // goes to the target. Answers how far it crept.
     int DragStrip(int x, int y, int tx, int ty) {
         const int left = Strip().x;
-        Tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
-        Tool("xdotool", {"mousedown", "1"});
+        Input({"mousemove", "--sync", QString::number(x), QString::number(y)});
+        Input({"mousedown", "1"});
         int crept = 0;
         WaitFor([&] {
             ++crept;
-            Tool("xdotool", {"mousemove", "--sync", QString::number(x + crept), QString::number(y)});
+            Input({"mousemove", "--sync", QString::number(x + crept), QString::number(y)});
             return Strip().x != left;
         });
         for (int i = 1; i <= 4; ++i) {
-            Tool("xdotool", {"mousemove", "--sync", QString::number(x + (tx - x) * i / 4),
-                             QString::number(y + (ty - y) * i / 4)});
+            Input({"mousemove", "--sync", QString::number(x + (tx - x) * i / 4),
+                   QString::number(y + (ty - y) * i / 4)});
         }
-        Tool("xdotool", {"mouseup", "1"});
+        Input({"mouseup", "1"});
         return crept;
     }
 
@@ -152,30 +187,42 @@ class Desktop {
     // (beside the logo), is up: a window of its own, without a name.
     bool OpenPopupMenuOnStrip() {
         const XWindow strip = Strip();
-        Tool("xdotool", {"windowactivate", "--sync", strip.id});
+        Activate(strip);
         Click(strip.x + 37, strip.y + 20, 3);
         return WaitFor([&] { return PopupMenuShown(); });
     }
-    // Qt's pop-up menus are override-redirect windows the manager leaves
-    // alone, named after the program; one is mapped while a menu is up.
-    bool PopupMenuShown() const {
+    // Qt's pop-up menus and tool tips are override-redirect windows the
+    // manager leaves alone, named after the program; one is mapped while a
+    // menu or a tip is up. The mapped ones.
+    std::vector<XWindow> Popups() const {
+        std::vector<XWindow> popups;
         const QString tree = Tool("xwininfo", {"-root", "-children"});
         const QRegularExpression menu(R"(^\s*(0x[0-9a-f]+) "tolvanix": \("tolvanix" "tolvanix"\))");
         for (const QString& line : tree.split('\n')) {
             const auto m = menu.match(line);
             if (!m.hasMatch()) continue;
             const QString info = Tool("xwininfo", {"-id", m.captured(1)});
-            if (info.contains("IsViewable") && info.contains("Override Redirect State: yes")) return true;
+            if (info.contains("IsViewable") && info.contains("Override Redirect State: yes"))
+                popups.push_back(Read(m.captured(1)));
         }
-        return false;
+        return popups;
+    }
+    bool PopupMenuShown() const { return !Popups().empty(); }
+
+    // What the user sees: the whole screen.
+    QImage Screenshot() const {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/screen.png";
+        x_.Input("import", {"-window", "root", file});
+        return QImage(file);
     }
 
     // The settings dialog opened from the pop-up menu (高级, 基本设置 by their
     // keys); its client area on the screen, or none.
     XWindow OpenSettings() {
         if (!OpenPopupMenuOnStrip()) return {};
-        Tool("xdotool", {"key", "a"});
-        Tool("xdotool", {"key", "s"});
+        Input({"key", "a"});
+        Input({"key", "s"});
         XWindow dialog;
         WaitFor([&] { return (dialog = Named(kSettingsCaption)).viewable; });
         return dialog;
@@ -219,5 +266,33 @@ class Desktop {
     PlayerHome home_;
     std::unique_ptr<QProcess> player_;
 };
+
+// The strip, placed at (600, 500), dragged by its face 160 pixels left and
+// 120 up.
+// After a drag of the strip, a move over a button shows its frame (the
+// line along its top changes colour) and, a moment later, its tool tip.
+inline void ExpectDragThenHover(Desktop& desk) {
+    XWindow strip = desk.Strip();
+    // kwin holds the press that activates a window for itself: the strip
+    // follows a drag once it is the active window.
+    desk.Activate(strip);
+    const int crept = desk.DragStrip(strip.x + 37, strip.y + 20, strip.x + 37 - 160, strip.y + 20 - 120);
+    EXPECT_TRUE(WaitFor([&] {
+        strip = desk.Strip();
+        return strip.x >= 600 - 160 - crept && strip.x <= 600 - 160 && strip.y == 500 - 120;
+    })) << strip.Describe()
+        << " crept " << crept;
+    // Button 1 ("播放") lies at 222..234, 6..18 in the strip; the frame's top
+    // line runs along its top row.
+    const QPoint line(strip.x + 228, strip.y + 6);
+    const QRgb before = desk.Screenshot().pixel(line);
+    desk.Input({"mousemove", "--sync", QString::number(strip.x + 228), QString::number(strip.y + 12)});
+    desk.Input({"mousemove", "--sync", QString::number(strip.x + 229), QString::number(strip.y + 12)});
+    EXPECT_TRUE(WaitFor([&] { return desk.Screenshot().pixel(line) != before; })) << "no frame";
+    std::vector<XWindow> tips;
+    EXPECT_TRUE(WaitFor([&] { return !(tips = desk.Popups()).empty(); })) << "no tool tip";
+    // Away from the strip again, for what comes next.
+    desk.Input({"mousemove", "--sync", "900", "740"});
+}
 
 }  // namespace tolvanix::test

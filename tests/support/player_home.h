@@ -72,6 +72,20 @@ class PlayerHome {
         } else {
             env.insert("QT_QPA_PLATFORM", "xcb");
             env.insert("DISPLAY", display);
+            // A Wayland session sets these and leaves the platform to the
+            // program, unless the user named one.
+            if (!waylandSocket_.isEmpty()) {
+                env.insert("WAYLAND_DISPLAY", waylandSocket_);
+                env.insert("XDG_SESSION_TYPE", "wayland");
+                if (platform_.isEmpty()) {
+                    env.remove("QT_QPA_PLATFORM");
+                } else {
+                    env.insert("QT_QPA_PLATFORM", platform_);
+                    // What another platform's plugin and the libraries it
+                    // loads keep until exit (libwayland-client) is theirs.
+                    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+                }
+            }
             env.insert("TOLVANIX_AUDIO_SINK", "fakesink");  // no sound server here
             // A desktop of no desktop environment: xdg-open goes by the
             // player's own folders.
@@ -108,7 +122,15 @@ class PlayerHome {
         });
     }
 
+    // The players start as in a Wayland session (its socket, an absolute
+    // path), on the platform the user names, if any.
+    void SetWaylandSession(const QString& socket, const QString& platform = {}) {
+        waylandSocket_ = socket;
+        platform_ = platform;
+    }
+
   private:
+    QString waylandSocket_, platform_;
     QTemporaryDir root_;
     platform::RegistryStore registry_{root_.path() + "/config/tolvanix"};
 };

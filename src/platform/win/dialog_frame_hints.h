@@ -1,12 +1,12 @@
-// What a dialog's window asks of the window manager beyond Qt's own hints:
-// no minimize or maximize, and no place in the task bar.
-//
-// Qt says "no minimize, no maximize" only through the Motif hints, and
-// openbox reads those for the frame's border and title but never takes the
-// iconify button or the minimize action away for them: only a window of the
-// toolbar (or menu) type loses it there. Qt says nothing of the task bar
-// for a tool window. So the window is typed a toolbar and asks for
-// _NET_WM_STATE_SKIP_TASKBAR itself.
+// What a dialog's window asks of the window manager beyond Qt's own hints,
+// in terms every EWMH manager decorates: a dialog (Qt makes it transient for
+// its owner), its frame a border and a title bar with a close box, moving
+// and closing but neither resizing, minimizing nor maximizing (Motif hints,
+// for the managers that read them; its size hints fix its size), and no
+// place in the task bar. Qt says nothing of the task bar for a tool window,
+// and types it a utility window, which some managers leave undecorated.
+// Managers keep what is theirs: openbox and kwin a minimize button, xfwm4
+// its shade button.
 //
 // Call it on the unmapped native window, before every mapping: the manager
 // drops the window's state when it is withdrawn, and Qt writes the type

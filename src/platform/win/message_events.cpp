@@ -18,18 +18,29 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 #include "platform/win/drop_files.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/key_codes.h"
 #include "platform/win/window_internal.h"
+#include "platform/win/window_keeper.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 
 namespace tolvanix::platform::detail {
 namespace {
+
+// The manager's moves of a window waiting for the rest of its configure
+// sequence, counted; how long it stays quiet, and how often it is asked.
+constexpr char kJudging[] = "tolvanixJudgingMove";
+constexpr int kQuietMs = 60;
+constexpr int kTries = 25;
 
 WParam MouseKeys(const QMouseEvent* me) {
     WParam k = 0;
@@ -214,19 +225,15 @@ class MessageTranslator : public QObject {
     void Moved(Hwnd h, QWidget* w, bool move) {
         WindowEntry* e = EntryOf(h);
         if (e == nullptr) return;
-        const QRect outer = w->isWindow() ? w->frameGeometry() : w->geometry();
-        if (move && w->isWindow() && outer.topLeft() != e->lastSetPos) {
-            // A move the toolkit did not make (the window manager's): ask the
-            // procedures now and put the window where they say.
-            WindowPos wp{
-                h, 0, outer.x(), outer.y(), outer.width(), outer.height(), SWP_NOSIZE | SWP_NOZORDER};
-            SendMessage(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LParam>(&wp));
-            if ((e = EntryOf(h)) == nullptr) return;
-            if (QPoint(wp.x, wp.y) != outer.topLeft()) {
-                ToolkitAction action;
-                e->lastSetPos = QPoint(wp.x, wp.y);
-                w->move(wp.x, wp.y);
-            }
+        if (move && w->isWindow() && w->frameGeometry().topLeft() != e->lastSetPos) {
+            // A move the toolkit did not make (the window manager's). A
+            // manager reports a change of place and size in steps (openbox
+            // and icewm give a maximized window its size before its corner):
+            // the frame is judged once Qt's record agrees with the server.
+            if (HasNativeSide())
+                JudgeMoveWhenWhole(h, w, 0);
+            else
+                JudgeManagersMove(h, w);
         }
         if (!IsWindow(h)) return;
         const QRect now = w->isWindow() ? w->frameGeometry() : w->geometry();
@@ -238,7 +245,46 @@ class MessageTranslator : public QObject {
                        now.height(),
                        move ? Uint(SWP_NOSIZE | SWP_NOZORDER) : Uint(SWP_NOMOVE | SWP_NOZORDER)};
         SendMessage(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LParam>(&done));
-        if (!move && w->isWindow() && IsWindow(h)) RefreshMinMaxInfo(h);
+        // A move also when the manager framed the window: the limits count
+        // the frame, and are set before the user maximizes it (icewm takes
+        // new limits on a maximized window for the size it goes back to).
+        if (w->isWindow() && IsWindow(h)) RefreshMinMaxInfo(h);
+    }
+
+    // The procedures asked about the frame as the manager left it, and the
+    // window put where they say. A maximized or full-screen window stays
+    // as the manager holds it: moving it would take the state away, and
+    // the manager keeps its frame on the screen.
+    static void JudgeManagersMove(Hwnd h, QWidget* w) {
+        WindowEntry* e = EntryOf(h);
+        if (e == nullptr) return;
+        const QRect outer = w->frameGeometry();
+        WindowPos wp{h, 0, outer.x(), outer.y(), outer.width(), outer.height(), SWP_NOSIZE | SWP_NOZORDER};
+        SendMessage(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LParam>(&wp));
+        if ((e = EntryOf(h)) == nullptr || QPoint(wp.x, wp.y) == outer.topLeft()) return;
+        constexpr Qt::WindowStates kZoomed = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if ((HeldWindowState(w) | NativeState(w).value_or(Qt::WindowNoState)) & kZoomed) return;
+        ToolkitAction action;
+        e->lastSetPos = QPoint(wp.x, wp.y);
+        w->move(wp.x, wp.y);
+    }
+
+    // Once the manager's configure sequence is whole: no move for a moment
+    // (a manager reports the state it gave the window after its frame), and
+    // Qt's record agrees with the server (while it has the window elsewhere,
+    // more events are on their way). One judgement for a burst of moves.
+    static void JudgeMoveWhenWhole(Hwnd h, QWidget* w, int tries) {
+        const int burst = tries == 0 ? w->property(kJudging).toInt() + 1 : w->property(kJudging).toInt();
+        w->setProperty(kJudging, burst);
+        QTimer::singleShot(kQuietMs, w, [h, w, tries, burst] {
+            if (!IsWindow(h) || w->property(kJudging).toInt() != burst) return;  // a later move judges
+            const std::optional<QRect> server = NativeGeometry(w);
+            if (server && *server != w->geometry() && tries < kTries) {
+                JudgeMoveWhenWhole(h, w, tries + 1);
+                return;
+            }
+            JudgeManagersMove(h, w);
+        });
     }
 
     void StateChanged(Hwnd h, QWidget* w, QWindowStateChangeEvent* ev) {

@@ -2,11 +2,16 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace tolvanix::platform::detail {
 
@@ -16,6 +21,9 @@ constexpr char kAskedState[] = "tolvanixAskedState";
 constexpr char kNormalPlace[] = "tolvanixNormalPlace";
 constexpr char kRestoring[] = "tolvanixRestoring";
 constexpr char kBorderOnly[] = "tolvanixBorderOnly";
+// A manager that frames a window asked for a border alone with a title bar
+// too (xfwm4 draws all of its frame or none): such windows get no frame.
+bool gBorderBringsTitle = false;
 // Found by its name: the keeper has no meta-object of its own to be cast by.
 constexpr char kKeeperName[] = "tolvanixWindowKeeper";
 constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -25,10 +33,12 @@ constexpr int kTickMs = 100;
 constexpr int kPatienceTicks = 4;
 constexpr int kSettledTicks = 5;
 constexpr int kWatchTicks = 300;
-// A manager may also answer a request late, after the window seemed to have
-// settled: a state it reports this soon after the program last asked for
-// one is taken for such an answer.
-constexpr int kLateAnswerMs = 5000;
+// A manager may also map a window late, after it seemed to have settled (a
+// show that came before a hide): a window is watched this long after the
+// program last showed, hid or asked anything of it. Late states need no
+// watch of their own: the manager reports them, and the record of the
+// program's requests judges them.
+constexpr int kLateMapMs = 5000;
 
 // The program wants the window in the normal state and Qt holds it so. A
 // window asked for full screen or maximized and not yet so does not count:
@@ -37,6 +47,18 @@ constexpr int kLateAnswerMs = 5000;
 bool NormalAsAsked(const QWidget* top) {
     return !(top->windowState() & (kKeptStates | Qt::WindowMinimized)) &&
            !(top->property(kAskedState).toInt() & kKeptStates);
+}
+
+Qt::WindowStates Kept(Qt::WindowStates states) {
+    return states & kKeptStates;
+}
+
+// What the program holds the window in (its last request, or the user's
+// state it took over), none before it asked anything.
+std::optional<Qt::WindowStates> Held(const QWidget* top) {
+    const QVariant asked = top->property(kAskedState);
+    if (!asked.isValid()) return std::nullopt;
+    return Kept(Qt::WindowStates(QFlag(asked.toInt())));
 }
 
 class Keeper : public QObject {
@@ -56,6 +78,18 @@ class Keeper : public QObject {
     void Asked() {
         askedAt_.start();
         Watch();
+    }
+
+    // The record of the program's requests, before it holds the window in
+    // `wanted`: the request it leaves unanswered may still be answered, late,
+    // and `wanted` is answered once the window shows it on the screen.
+    void Requested(Qt::WindowStates wanted) {
+        wanted = Kept(wanted);
+        const std::optional<Qt::WindowStates> held = Held(top_);
+        if (held && !answered_ && *held != wanted) unanswered_.push_back(*held);
+        unanswered_.erase(std::remove(unanswered_.begin(), unanswered_.end(), wanted), unanswered_.end());
+        answered_ = Kept(NativeState(top_).value_or(top_->windowState())) == wanted && Mapped();
+        takingBack_.reset();
     }
 
   protected:
@@ -79,22 +113,19 @@ class Keeper : public QObject {
             case QEvent::Show:
                 // Sent before the window is mapped: the manager frames it
                 // by the hints it finds then.
-                if (top_->property(kBorderOnly).toBool()) NativeAskBorderWithoutTitle(top_);
+                if (top_->property(kBorderOnly).toBool())
+                    NativeAskBorderWithoutTitle(top_, !gBorderBringsTitle);
                 ShownAgain();
                 Asked();
                 break;
             case QEvent::WindowStateChange:
-                // A state the manager reports: soon after a request it may
-                // be the late answer to an earlier one (a full screen the
-                // window was shown in a moment before it was taken back),
-                // which the watch takes back; later it is the user's.
-                if (e->spontaneous() && !timer_.isActive() && askedAt_.isValid() &&
-                    askedAt_.elapsed() < kLateAnswerMs)
-                    Watch();
+                // A state the manager reports, whenever it comes.
+                if (e->spontaneous()) Reported();
                 break;
             case QEvent::WinIdChange:
                 // Qt writes its own hints into a window it makes.
-                if (top_->property(kBorderOnly).toBool()) NativeAskBorderWithoutTitle(top_);
+                if (top_->property(kBorderOnly).toBool())
+                    NativeAskBorderWithoutTitle(top_, !gBorderBringsTitle);
                 break;
             default:
                 break;
@@ -116,9 +147,65 @@ class Keeper : public QObject {
         top_->setProperty(kRestoring, true);
     }
 
-    // Settled long enough, and no late answer to wait for any more.
+    // Asked for a border alone and framed with a title bar: the manager
+    // gives no border without one, and the window goes without a frame.
+    void TitleBarNotAskedFor(QWidget* top, const std::optional<Qt::WindowStates>& shown) {
+        if (gBorderBringsTitle || !top->property(kBorderOnly).toBool() || !shown || (*shown & kKeptStates))
+            return;
+        const std::optional<QMargins> frame = NativeFrameExtents(top);
+        if (!frame || frame->top() <= frame->bottom()) return;
+        gBorderBringsTitle = true;
+        NativeAskBorderWithoutTitle(top, false);
+    }
+
+    // Settled long enough, and no late map to wait for any more.
     bool Done() const {
-        return settled_ >= kSettledTicks && askedAt_.isValid() && askedAt_.elapsed() >= kLateAnswerMs;
+        return settled_ >= kSettledTicks && askedAt_.isValid() && askedAt_.elapsed() >= kLateMapMs;
+    }
+
+    // On the screen (or without an X server, where Qt's record is all).
+    bool Mapped() const { return NativeViewable(top_).value_or(true); }
+
+    // Judges a state the window shows that is not the one the program holds:
+    // true when it is to be taken back, as the late answer to a request the
+    // program has changed since, or as a step of the manager's answer to the
+    // last one, which the window has not shown yet on the screen (kwin
+    // maximizes a window mapped as large as the screen, before it applies
+    // the normal state asked for; a manager may drop the request too).
+    // False when it answers no request: it is the user's.
+    bool TakeBack(Qt::WindowStates shown) {
+        if (takingBack_ && *takingBack_ == shown) return true;
+        const auto late = std::find(unanswered_.begin(), unanswered_.end(), shown);
+        if (late != unanswered_.end())
+            unanswered_.erase(late);  // answered now, and once only
+        else if (answered_)
+            return false;
+        takingBack_ = shown;
+        return true;
+    }
+
+    // What the user did through the window manager stands: the program
+    // holds the window in it from now on.
+    void Adopt(Qt::WindowStates shown) {
+        top_->setProperty(kAskedState, static_cast<int>(shown));
+        top_->setProperty(kRestoring, QVariant());
+        answered_ = true;
+        takingBack_.reset();
+    }
+
+    // The window manager reports the window's state.
+    void Reported() {
+        const std::optional<Qt::WindowStates> held = Held(top_);
+        if (!held) return;
+        const Qt::WindowStates shown = Kept(NativeState(top_).value_or(top_->windowState()));
+        if (shown == *held) {
+            if (Mapped()) answered_ = true;
+            takingBack_.reset();
+        } else if (TakeBack(shown)) {
+            Watch();
+        } else {
+            Adopt(shown);
+        }
     }
 
     void Tick() {
@@ -160,17 +247,21 @@ class Keeper : public QObject {
             return;
         }
         unmapped_ = 0;
-        const QVariant asked = top->property(kAskedState);
+        const std::optional<Qt::WindowStates> held = Held(top);
         const std::optional<Qt::WindowStates> shown = NativeState(top);
-        if (asked.isValid() && shown && !top->windowState().testFlag(Qt::WindowMinimized)) {
-            const Qt::WindowStates wanted(QFlag(asked.toInt()));
-            if ((*shown & kKeptStates) != (wanted & kKeptStates)) {
+        if (held && shown && !top->windowState().testFlag(Qt::WindowMinimized)) {
+            if (Kept(*shown) == *held) {
+                answered_ = true;
+                takingBack_.reset();
+            } else if (TakeBack(Kept(*shown))) {
                 settled_ = 0;
                 if (++unlike_ >= kPatienceTicks) {
-                    NativeAskState(top, wanted & kKeptStates);
+                    NativeAskState(top, *held);
                     unlike_ = 0;
                 }
                 return;
+            } else {
+                Adopt(Kept(*shown));
             }
         }
         unlike_ = 0;
@@ -191,6 +282,7 @@ class Keeper : public QObject {
             }
         }
         misplaced_ = 0;
+        TitleBarNotAskedFor(top, shown);
         ++settled_;
         // Where it is back at its place, the place is kept no longer; the
         // watch goes on while a late answer may still come.
@@ -203,6 +295,12 @@ class Keeper : public QObject {
     QPointer<QWidget> top_;
     QTimer timer_;
     QElapsedTimer askedAt_;
+    // The record of the program's requests: those it changed before the
+    // manager answered them, whether the last one is answered, and the state
+    // being taken back.
+    std::vector<Qt::WindowStates> unanswered_;
+    bool answered_ = true;
+    std::optional<Qt::WindowStates> takingBack_;
     int ticks_ = 0, settled_ = 0, unmapped_ = 0, unlike_ = 0, misplaced_ = 0;
     QVariant hiddenPlace_;  // the normal place when it was last hidden
     bool placedWhileHidden_ = false;
@@ -224,7 +322,7 @@ void AskBorderWithoutTitle(QWidget* top, bool on) {
     if (top == nullptr || !top->isWindow()) return;
     KeepTopLevel(top);
     top->setProperty(kBorderOnly, on ? QVariant(true) : QVariant());
-    if (on) NativeAskBorderWithoutTitle(top);
+    if (on) NativeAskBorderWithoutTitle(top, !gBorderBringsTitle);
 }
 
 void NoteNormalPlace(QWidget* top) {
@@ -255,10 +353,12 @@ void AskWindowState(QWidget* top, Qt::WindowStates states) {
         NoteNormalPlace(top);
         top->setProperty(kRestoring, QVariant());
     }
-    top->setProperty(kAskedState, static_cast<int>(states & kKeptStates));
     KeepTopLevel(top);
+    Keeper* keeper = KeeperOf(top);
+    if (keeper != nullptr) keeper->Requested(states);
+    top->setProperty(kAskedState, static_cast<int>(states & kKeptStates));
     top->setWindowState(states);
-    if (Keeper* keeper = KeeperOf(top)) keeper->Asked();
+    if (keeper != nullptr) keeper->Asked();
 }
 
 void RestoreNormalPlace(QWidget* top) {

@@ -9,12 +9,18 @@
 // the manager dropped is asked for again on the mapped window. A manager
 // may also answer late, once the window seemed settled (icewm puts a window
 // shown full screen and taken back at once into full screen a second
-// later): a state it reports soon after a request starts the watch again.
+// later). The window manager is the user's too: a state it reports is
+// judged by the record of the program's requests. Only the late answer to
+// a request the program has changed since, or a step of the manager's way
+// to the last one, is taken back; a state that answers none of them is
+// what the user did (maximized it, restored it), and the program holds the
+// window in it from then on.
 //
 // UI thread only; nothing blocks. Without an X server (offscreen) there is
 // nothing to watch.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <Qt>
 
@@ -66,8 +72,14 @@ void NativeAskState(QWidget* top, Qt::WindowStates states);
 std::optional<QRect> NativeGeometry(QWidget* top);
 void NativeSetGeometry(QWidget* top, const QRect& area);
 // Motif window-manager hints for a border and a sizing frame without a
-// title bar (and without maximizing).
-void NativeAskBorderWithoutTitle(QWidget* top);
+// title bar (and without maximizing), or for no frame at all.
+void NativeAskBorderWithoutTitle(QWidget* top, bool border);
+// The frame the window manager drew around the window, as it publishes it.
+std::optional<QMargins> NativeFrameExtents(QWidget* top);
+// The window manager asked to move the window with the pointer, the left
+// button held at `pointer` (screen coordinates); false where it cannot be
+// asked (no X server, or a manager that does not offer it).
+bool NativeMoveByManager(QWidget* top, QPoint pointer);
 
 // The place a window goes back to from maximized or full screen: its
 // client area as it was last seen on the screen in the normal state, noted

@@ -1,5 +1,6 @@
 // The X side of the window keeper, on Qt's own connection to the server so
 // that its requests keep their order with Qt's.
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -102,22 +103,68 @@ void NativeSetGeometry(QWidget* top, const QRect& area) {
     xcb_flush(c);
 }
 
-void NativeAskBorderWithoutTitle(QWidget* top) {
+std::optional<QMargins> NativeFrameExtents(QWidget* top) {
+    xcb_connection_t* c = XcbConnection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    static const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(top->winId()), extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (reply == nullptr) return std::nullopt;
+    std::optional<QMargins> frame;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        // left, right, top, bottom
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                         static_cast<int>(v[3]));
+    }
+    std::free(reply);
+    return frame;
+}
+
+void NativeAskBorderWithoutTitle(QWidget* top, bool border) {
     xcb_connection_t* c = XcbConnection();
     if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
     static const xcb_atom_t hints = XcbAtom(c, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) return;
     // flags, functions, decorations, input mode, status. Functions: resize,
     // move, minimize, close (no maximize); decorations: border and resize
-    // handles, no title bar.
+    // handles, no title bar (or none).
     constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2;
     constexpr std::uint32_t kResizeMoveMinimizeClose = 2 | 4 | 8 | 32;
     constexpr std::uint32_t kBorderAndResizeHandles = 2;
     const std::uint32_t values[] = {kFunctionsAndDecorations, kResizeMoveMinimizeClose,
-                                    kBorderAndResizeHandles, 0, 0};
+                                    border ? kBorderAndResizeHandles : 0, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), hints, hints, 32,
                         5, values);
     xcb_flush(c);
+}
+
+bool NativeMoveByManager(QWidget* top, QPoint pointer) {
+    xcb_connection_t* c = XcbConnection();
+    if (c == nullptr || top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return false;
+    static const xcb_atom_t supported = XcbAtom(c, "_NET_SUPPORTED");
+    static const xcb_atom_t moveResize = XcbAtom(c, "_NET_WM_MOVERESIZE");
+    if (supported == XCB_ATOM_NONE || moveResize == XCB_ATOM_NONE) return false;
+    bool offered = false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, XcbRoot(c), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply != nullptr) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+        for (int i = 0; i < count && !offered; ++i) offered = atoms[i] == moveResize;
+        std::free(reply);
+    }
+    if (!offered) return false;
+    // The manager grabs the pointer itself: the program's grab goes first.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    constexpr std::uint32_t kMove = 8, kLeftButton = 1, kNormalApplication = 1;
+    XcbAskManager(c, static_cast<xcb_window_t>(top->winId()), moveResize,
+                  {static_cast<std::uint32_t>(pointer.x()), static_cast<std::uint32_t>(pointer.y()), kMove,
+                   kLeftButton, kNormalApplication});
+    xcb_flush(c);
+    return true;
 }
 
 std::optional<bool> NativeViewable(QWidget* top) {

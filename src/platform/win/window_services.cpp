@@ -92,9 +92,15 @@ QRect OuterRect(const QWidget* w) {
     return w->isWindow() ? w->frameGeometry() : w->geometry();
 }
 
-QSize FrameExtra(const QWidget* w) {
+// The frame as the window manager publishes it: Qt's record of it can lag a
+// change of the window's size or frame by a configure or two, and a frame
+// counted from a size it no longer has gave limits the size of the screen.
+QSize FrameExtra(QWidget* w) {
     if (!w->isWindow()) return {0, 0};
-    return w->frameGeometry().size() - w->geometry().size();
+    if (const std::optional<QMargins> frame = detail::NativeFrameExtents(w))
+        return {frame->left() + frame->right(), frame->top() + frame->bottom()};
+    const QSize extra = w->frameGeometry().size() - w->geometry().size();
+    return {std::max(0, extra.width()), std::max(0, extra.height())};
 }
 
 QScreen* ScreenOf(const QWidget* w) {
@@ -398,7 +404,9 @@ bool RefreshMinMaxInfo(Hwnd h) {
     QWidget* w = WidgetOf(h);
     if (w == nullptr || !w->isWindow()) return false;
     const QRect screen = ScreenOf(w)->geometry();
-    const QSize extra = FrameExtra(w);
+    // A full-screen window has no frame, whatever frame it left.
+    const bool fullScreen = detail::HeldWindowState(w) & Qt::WindowFullScreen;
+    const QSize extra = fullScreen ? QSize() : FrameExtra(w);
     MinMaxInfo info;
     info.maxSize = Point{screen.width(), screen.height()};
     info.maxPosition = Point{0, 0};
@@ -413,12 +421,18 @@ bool RefreshMinMaxInfo(Hwnd h) {
     w = WidgetOf(h);
     if (w == nullptr) return false;
     detail::ToolkitAction action;
-    if (info.minTrackSize.x != asked.minTrackSize.x || info.minTrackSize.y != asked.minTrackSize.y)
-        w->setMinimumSize(std::max(0, info.minTrackSize.x - extra.width()),
-                          std::max(0, info.minTrackSize.y - extra.height()));
-    if (info.maxTrackSize.x != asked.maxTrackSize.x || info.maxTrackSize.y != asked.maxTrackSize.y)
-        w->setMaximumSize(std::max(1, info.maxTrackSize.x - extra.width()),
-                          std::max(1, info.maxTrackSize.y - extra.height()));
+    // Only limits that change reach the window manager: icewm takes new size
+    // hints on a maximized window for its size to go back to.
+    const QSize minimum(std::max(0, info.minTrackSize.x - extra.width()),
+                        std::max(0, info.minTrackSize.y - extra.height()));
+    const QSize maximum(std::max(1, info.maxTrackSize.x - extra.width()),
+                        std::max(1, info.maxTrackSize.y - extra.height()));
+    if ((info.minTrackSize.x != asked.minTrackSize.x || info.minTrackSize.y != asked.minTrackSize.y) &&
+        w->minimumSize() != minimum)
+        w->setMinimumSize(minimum);
+    if ((info.maxTrackSize.x != asked.maxTrackSize.x || info.maxTrackSize.y != asked.maxTrackSize.y) &&
+        w->maximumSize() != maximum)
+        w->setMaximumSize(maximum);
     return true;
 }
 
