@@ -31,10 +31,6 @@ std::int16_t& IndexOf(std::int16_t list) {
     return list == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex;
 }
 
-void PlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
-}
-
 // False for a file that the links of the disc lead off it.
 bool StaysOnDisc(const QString& path) {
     const QString file = QFileInfo(path).canonicalFilePath();
@@ -156,7 +152,7 @@ void StopDiscFile() {
     gGrabberReady = 0;
     gBaseRate = 0;
     gSpeed = 1.0f;
-    Guarded([] { PlayTick(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 void PlayDiscFile(std::int16_t list, std::int16_t index) {
@@ -169,7 +165,7 @@ void PlayDiscFile(std::int16_t list, std::int16_t index) {
         gMediaPath = path;
         gMediaName = GetFileName(path);
         DirectShowOpenFailed(path);
-        PlayTick(true);
+        SetPlayTick(true);
         return;
     }
     OpenDirectShowFile(path);

@@ -9,6 +9,7 @@
 #include "core/disc_playback.h"
 #include "core/dvd_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -190,7 +191,7 @@ void OpenEntryLists(Layout layout, const QString& root) {
     gDiscMenuFileIndex = 1;
     gCdPlayAll = 1;
     gDiscFileIndex = 1;
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
+    SetPlayTick(true);
 }
 
 // --- the submenu ------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/dvd_host.h"
 #include "core/flash_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -91,10 +92,6 @@ std::int16_t To16(std::int32_t v) {
 
 void ShowStatus(const QString& words) {
     kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
 }
 
 QString TitleName(std::int32_t title) {
@@ -321,7 +318,7 @@ void OpenDvdFolder(const QString& path) {
         opened = false;
     }
     if (!opened) DvdOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void DvdOpenFailed(const QString& path) {

@@ -6,6 +6,7 @@
 #include "core/dvd_playback.h"
 #include "core/flash_host.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -45,10 +46,6 @@ ShockwaveFlashControl* LoadedControl() {
 
 void ShowStatus(const QString& words) {
     kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
 }
 
 // The host form at (0, 0) with PicVideo's size; its resize fits the control
@@ -142,7 +139,7 @@ void OpenFlashFile(const QString& path) {
         opened = false;
     }
     if (!opened) FlashOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void FlashOpenFailed(const QString& path) {

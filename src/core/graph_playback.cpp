@@ -7,6 +7,7 @@
 #include "core/flash_playback.h"
 #include "core/graph_build.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -38,10 +39,6 @@ bool GraphKind() {
 
 void ShowStatus(const QString& text) {
     kForm->LabPlayInfo.SetCaption(text);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
 }
 
 // The open of step 4 onwards; false when it failed.
@@ -80,7 +77,7 @@ bool OpenGraph(const QString& path) {
     gPlayState = PlayPlaying;
     ShowPauseButton();
     ShowStatus((standalone ? kStatusStandalone : kStatusPlaying) + gMediaName);
-    PlayTickOn();
+    SetPlayTick(true);
     return true;
 }
 
@@ -107,7 +104,7 @@ void OpenDirectShowFile(const QString& path) {
     }
     if (opened) return;
     DirectShowOpenFailed(path);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void DirectShowOpenFailed(const QString& path) {
@@ -125,7 +122,7 @@ bool GraphStreamFailed() {
 
 void EndFailedGraph() {
     DirectShowOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void InitGraphAudio() {

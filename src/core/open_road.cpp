@@ -40,10 +40,6 @@ constexpr std::int32_t kRangeColour = RGB(255, 128, 255);
 constexpr std::int32_t kLocalFlagColour = RGB(255, 192, 128);
 constexpr float kIdleVideoBarWidth = 4200;
 
-void PlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
-}
-
 // The first step of every stop and close: the engine of the open kind.
 void StopEngineByKind() {
     switch (gMediaKind) {
@@ -94,7 +90,7 @@ void ShowIdleLook() {
     form.TimerFlashLocalColor.SetEnabled(false);
     form.Option1.SetValue(true);
     form.Option2.SetValue(false);
-    PlayTick(false);
+    SetPlayTick(false);
 }
 
 QString CloseText(std::int16_t code) {
@@ -192,7 +188,7 @@ void StopCurrentMedia() {
     gGrabberReady = 0;
     gBaseRate = 0;
     gSpeed = 1.0f;
-    Guarded([] { PlayTick(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 void CloseMedia(std::int16_t code) {
@@ -212,7 +208,7 @@ void CloseMedia(std::int16_t code) {
             case CloseNoFlash:
             case CloseNoDvd:
                 kForm->LabPlayInfo.SetCaption(CloseText(code));
-                PlayTick(true);
+                SetPlayTick(true);
                 break;
             case CloseDiscEjected:
             case CloseDeviceRemoved:

@@ -112,12 +112,16 @@ bool AdvancePlayList(bool wrapAlone) {
 
 }  // namespace
 
+void SetPlayTick(bool on) {
+    kForm->TimerUpdatePlayInfo.SetEnabled(on);
+}
+
 PlayTickHold::PlayTickHold() {
-    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 PlayTickHold::~PlayTickHold() {
-    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(true); });
+    Guarded([] { SetPlayTick(true); });
 }
 
 void ApplyEndedStateRules() {

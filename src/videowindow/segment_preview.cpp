@@ -9,6 +9,7 @@
 #include "core/graph_playback.h"
 #include "core/open_road.h"
 #include "core/play_modes.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -70,10 +71,6 @@ std::int32_t SelectedStart() {
 }
 std::int32_t SelectedEnd() {
     return gSegEnd.at(At(gCurSegment));
-}
-
-void SetPlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
 }
 
 void ShowInfo(const QString& words) {
