@@ -48,8 +48,7 @@ bool TickApplies(std::int16_t list, std::int16_t playAll) {
 
 void StartEntry(std::int16_t list, std::int16_t k) {
     StopDiscFile();
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(DiscEntryPath(list, k)));
-    kForm->LabPlayInfo.SetLeft(0);
+    ShowLoading(DiscEntryPath(list, k));
     PlayDiscFile(list, k);
     IndexOf(list) = k;
 }

@@ -124,13 +124,8 @@ QString CaptionOfRoot(const QString& root) {
     return root;
 }
 
-void ShowInfoFromStart(const QString& text) {
-    kForm->LabPlayInfo.SetCaption(text);
-    kForm->LabPlayInfo.SetLeft(0);
-}
-
 void CommonStart(const QString& shown) {
-    ShowInfoFromStart(kCheckingDrive + shown);
+    ShowStatusFromStart(kCheckingDrive + shown);
     // The stop also closes an open disc.
     if (gOpenMode > 0) StopCurrentMedia();
     SetSinglePlayMode();
@@ -185,7 +180,7 @@ void OpenEntryLists(Layout layout, const QString& root) {
     if (!gDiscMenuPattern.isEmpty()) LoadMyMenuFile(gDiscRoot, gDiscMenuPattern);
 
     const std::int16_t first = gDiscMenuPattern.isEmpty() ? DiscListFiles : DiscListMenu;
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(first, 1)));
+    ShowLoading(DiscEntryPath(first, 1));
     PlayDiscFile(first, 1);
     gDiscFromMenuList = first;
     gDiscMenuFileIndex = 1;
@@ -265,7 +260,7 @@ void DiscFileClick(std::int16_t k) {
     if (gMediaKind != MediaDisc || k > gDiscFileEntries.size()) return;
     gDiscFromMenuList = DiscListFiles;
     StopDiscFile();
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(DiscListFiles, k)));
+    ShowLoading(DiscEntryPath(DiscListFiles, k));
     PlayDiscFile(DiscListFiles, k);
     gDiscFileIndex = k;
 }
@@ -274,7 +269,7 @@ void MenuFileClick(std::int16_t k) {
     if (gMediaKind != MediaDisc || k > gDiscMenuEntries.size()) return;
     gDiscFromMenuList = DiscListMenu;
     StopDiscFile();
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(DiscListMenu, k)));
+    ShowLoading(DiscEntryPath(DiscListMenu, k));
     PlayDiscFile(DiscListMenu, k);
     gDiscMenuFileIndex = k;
 }

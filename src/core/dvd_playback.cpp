@@ -90,10 +90,6 @@ std::int16_t To16(std::int32_t v) {
     return static_cast<std::int16_t>(v);
 }
 
-void ShowStatus(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
 QString TitleName(std::int32_t title) {
     return kDvdTitlePrefix + QString::number(title);
 }
@@ -109,7 +105,7 @@ void EnterMenuPlay() {
     gPlayState = PlayPlaying;
     gSpeed = 1.0f;
     gMediaName = kDvdMenuName;
-    ShowStatus(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
 }
 
 // --- the bounded fallback between a title and the title menu ------------------
@@ -213,13 +209,13 @@ bool OpenSteps(const QString& folder) {
         gPlayState = PlayPlaying;
         ShowPauseButton();
         gMediaName = TitleName(GetDvdCurrentTitle());
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else {
         gOpenMode = OpenStandalone;
         gPlayState = PlayPlaying;
         ShowPauseButton();
         gMediaName = kDvdMenuName;
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     }
     return true;
 }
@@ -268,7 +264,7 @@ void TickTitlePlay() {
                 RunDvd();
                 gPlayState = PlayPlaying;
                 ShowPauseButton();
-                ShowStatus(kStatusPlaying);
+                ShowMediaStatus(kStatusPlaying);
             } else if (gPosition > b) {
                 SetPlayPosMarker(gPartEnd);
                 SeekTo(b);
@@ -293,7 +289,7 @@ void TickNoTitle() {
 void SwitchToTitlePlay() {
     SetPlayPosMarker(gPartStart);
     gMediaName = TitleName(GetDvdCurrentTitle());
-    ShowStatus(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
     gOpenMode = OpenSeekable;
     Guarded([] { Check(Control().Run()); });
     gPlayState = PlayPlaying;
@@ -328,7 +324,7 @@ void DvdOpenFailed(const QString& path) {
     gPlayState = PlayStopped;
     ShowPlayButton();
     gMediaName = GetFileName(path);
-    ShowStatus(kStatusFailed);
+    ShowMediaStatus(kStatusFailed);
 }
 
 void RenderDvdVob(const QString& path) {
@@ -428,7 +424,7 @@ void PlayDvdTitle(std::int32_t n) {
         }
         SetPlayPosMarker(gPartStart);
         gMediaName = TitleName(GetDvdCurrentTitle());
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
         Check(Control().Run());
         gPlayState = PlayPlaying;
         gSpeed = 1.0f;

@@ -44,10 +44,6 @@ ShockwaveFlashControl* LoadedControl() {
     return host != nullptr ? &host->zqSWF : nullptr;
 }
 
-void ShowStatus(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
 // The host form at (0, 0) with PicVideo's size; its resize fits the control
 // and with it the player window.
 void FitHostToPicture() {
@@ -75,7 +71,7 @@ void PlayStandalone(std::int32_t duration) {
     gOpenMode = OpenStandalone;
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    ShowStatus(kStatusStandalone);
+    ShowMediaStatus(kStatusStandalone);
 }
 
 // Steps 4 to 9 of the open, each on the control just loaded; false, or a
@@ -114,11 +110,11 @@ bool OpenMovie(const QString& path) {
     if (control.Playing()) {
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else {
         gPlayState = PlayPaused;
         ShowPlayButton();
-        ShowStatus(kStatusPaused);
+        ShowMediaStatus(kStatusPaused);
     }
     return true;
 }
@@ -148,7 +144,7 @@ void FlashOpenFailed(const QString& path) {
     gOpenMode = OpenNone;
     gPlayState = PlayStopped;
     ShowPlayButton();
-    kForm->LabPlayInfo.SetCaption(kStatusFailed + GetFileName(path));
+    ShowStatus(kStatusFailed + GetFileName(path));
 }
 
 void FlashPlay() {
@@ -205,12 +201,12 @@ void SyncFlashPlayState() {
             if (gPlayState == PlayPlaying) return;
             gPlayState = PlayPlaying;
             ShowPauseButton();
-            ShowStatus(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         } else {
             if (gPlayState == PlayPaused) return;
             gPlayState = PlayPaused;
             ShowPlayButton();
-            ShowStatus(kStatusPaused);
+            ShowMediaStatus(kStatusPaused);
         }
     });
 }

@@ -37,10 +37,6 @@ bool GraphKind() {
     return gMediaKind == MediaFile || gMediaKind == MediaDisc;
 }
 
-void ShowStatus(const QString& text) {
-    kForm->LabPlayInfo.SetCaption(text);
-}
-
 // The open of step 4 onwards; false when it failed.
 bool OpenGraph(const QString& path) {
     if (gAltGraphCapture == 1) {

@@ -36,7 +36,6 @@ namespace {
 using platform::forms::RGB;
 
 constexpr int kRecentMax = 20;
-constexpr std::int32_t kRangeColour = RGB(255, 128, 255);
 constexpr std::int32_t kLocalFlagColour = RGB(255, 192, 128);
 constexpr float kIdleVideoBarWidth = 4200;
 
@@ -74,7 +73,7 @@ void ShowStoppedLook() {
 
 void ShowIdleLook() {
     KForm& form = *kForm;
-    form.LabPlayInfo.SetCaption(gIdleInfoText);
+    ShowStatus(gIdleInfoText);
     form.ShapePlayWay.SetBackColor(kRangeColour);
     form.ShapePlayWay.SetBorderColor(kRangeColour);
     form.ShapePlayWay.SetLeft(60);
@@ -207,13 +206,13 @@ void CloseMedia(std::int16_t code) {
             case CloseNoDirectShow:
             case CloseNoFlash:
             case CloseNoDvd:
-                kForm->LabPlayInfo.SetCaption(CloseText(code));
+                ShowStatus(CloseText(code));
                 SetPlayTick(true);
                 break;
             case CloseDiscEjected:
             case CloseDeviceRemoved:
                 CloseOpenDialog();
-                kForm->LabPlayInfo.SetCaption(CloseText(code));
+                ShowStatus(CloseText(code));
                 break;
             default:
                 break;
@@ -415,8 +414,7 @@ void ShowOpenFileDialog() {
         if (!answer.ok || answer.files.isEmpty()) return;
         const QString path = answer.files.front();
         if (path.isEmpty()) return;
-        kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-        kForm->LabPlayInfo.SetLeft(0);
+        ShowLoading(path);
         if (IsPlayableToOpen(path)) {
             OpenMediaFile(path);
         } else {

@@ -44,7 +44,7 @@ void ResumeFromEnd() {
         RunGraph();
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    kForm->LabPlayInfo.SetCaption(kStatusPlaying + gMediaName);
+    ShowMediaStatus(kStatusPlaying);
 }
 
 void ParkAtEnd() {
@@ -82,9 +82,8 @@ std::int16_t FindPlayListRow() {
 void StartPlayListRow(int row) {
     const QString path = kForm->ListFullFile.List(row);
     StopCurrentMedia();
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    kForm->LabPlayInfo.SetLeft(0);  // the scrolling text starts again at the left
-    OpenMediaByKind(path);          // switches the tick on again
+    ShowLoading(path);
+    OpenMediaByKind(path);  // switches the tick on again
     MarkPlayListItem(row);
     AddRecentFile(path);
 }

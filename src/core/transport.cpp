@@ -52,10 +52,6 @@ std::int32_t SelectedSegEnd() {
     return gSegEnd.at(static_cast<std::size_t>(gCurSegment));
 }
 
-void ShowInfo(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
 // Both thumbs to x, without the range clamp of SetPlayPosMarker.
 void MoveBothMarkers(std::int32_t x) {
     kForm->LabPlayPos.SetLeft(static_cast<float>(x));
@@ -79,7 +75,7 @@ void TogglePlayPause() {
         PauseMedia();  // the engine of the open kind
         gPlayState = PlayPaused;
         ShowPlayButton();
-        ShowInfo(kStatusPaused);
+        ShowMediaStatus(kStatusPaused);
     } else if (gPlayState == PlayPaused) {
         switch (gMediaKind) {
             case MediaFile:
@@ -102,7 +98,7 @@ void TogglePlayPause() {
         }
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     }
 }
 
@@ -183,7 +179,7 @@ void RestorePlayStart() {
         UpdateSegmentTimeLabel();
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else if (gMediaKind == MediaDvd) {
         if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
             PlayDvdTitle(GetDvdCurrentTitle());
@@ -199,7 +195,7 @@ void RestorePlayStart() {
         UpdatePlayTimeLabel();
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
         // Stand-alone media cannot seek back: it is opened again. The path
         // is copied first, as the release may clear what is open.
@@ -256,7 +252,7 @@ void JumpToEnd() {
     }
     gPlayState = PlayEnded;
     ShowPlayButton();
-    ShowInfo(kStatusEnded);
+    ShowMediaStatus(kStatusEnded);
 }
 
 void FollowWithVideoMarker() {

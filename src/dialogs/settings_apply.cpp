@@ -14,6 +14,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
+#include "core/status_texts.h"
 #include "core/step_guard.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
@@ -168,7 +169,7 @@ void SForm::ApplyIdleText() {
     Text11.SetText(idle.isEmpty() ? LoadResString(kStrIdleInfo) : idle);
     gIdleInfoText = Text11.Text();
     Save("zqLabCaptionInfo", gIdleInfoText);
-    if (gMediaPath.isEmpty()) kForm->LabPlayInfo.SetCaption(gIdleInfoText);
+    if (gMediaPath.isEmpty()) ShowStatus(gIdleInfoText);
 }
 
 void SForm::ApplyDoubleClick() {

@@ -180,8 +180,7 @@ void KForm::LinkExecute(const QString& command, std::int16_t&) {
     // them back when it closes: open after that, not inside the dialog, so
     // that the modes stay the ones this open sets.
     RunWhenNoDialog([this, command] {
-        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(command));
-        LabPlayInfo.SetLeft(0);
+        ShowLoading(command);
         OpenMediaFile(command);
     });
 }
@@ -196,8 +195,7 @@ void KForm::DropFaceFiles(platform::Hdrop drop) {
         const qsizetype nul = path.indexOf(QChar(0));
         if (nul >= 0) path.truncate(nul);
         if (!path.startsWith(u'/') || ExistingFile(path).isEmpty() || !IsPlayableToOpen(path)) return;
-        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-        LabPlayInfo.SetLeft(0);
+        ShowLoading(path);
         OpenMediaFile(path);
     });
     platform::DragFinish(drop);

@@ -17,7 +17,6 @@ using platform::forms::RGB;
 using platform::forms::vbLeftButton;
 using platform::forms::vbRightButton;
 
-constexpr std::int32_t kRangeColor = RGB(255, 128, 255);
 constexpr std::int32_t kTrackColor = RGB(0, 255, 255);
 constexpr std::int16_t kCtrlOnly = 2;  // shift state of Ctrl alone
 // A point at offset X on the track stands for bar unit X - 60: the thumb's
@@ -120,7 +119,7 @@ void FlagMouseDown(std::int16_t button, std::int16_t shift) {
 void FlashFlag() {
     if (gPartEditable != 1) return;
     Label& flag = kForm->LabLocalFlag;
-    flag.SetBackColor(flag.BackColor() == kRangeColor ? kTrackColor : kRangeColor);
+    flag.SetBackColor(flag.BackColor() == kRangeColour ? kTrackColor : kRangeColour);
 }
 
 }  // namespace
@@ -134,8 +133,8 @@ void KForm::DesignPositionBar() {
     LabBackWay.SetBackColor(kTrackColor);
     ShapePlayWay.Move(60, 60, 3000, 120);
     ShapePlayWay.SetBackStyle(1);
-    ShapePlayWay.SetBackColor(kRangeColor);
-    ShapePlayWay.SetBorderColor(kRangeColor);
+    ShapePlayWay.SetBackColor(kRangeColour);
+    ShapePlayWay.SetBorderColor(kRangeColour);
     ShapeScreenWay.Move(60, 60, 750, 120);
     ShapeScreenWay.SetBackStyle(1);
     ShapeScreenWay.SetBackColor(RGB(0, 192, 0));
@@ -287,7 +286,7 @@ void SetPartEditable(bool editable) {
     } else {
         gPartEditable = 0;
         form.TimerFlashLocalColor.SetEnabled(false);
-        form.LabLocalFlag.SetBackColor(kRangeColor);
+        form.LabLocalFlag.SetBackColor(kRangeColour);
     }
 }
 

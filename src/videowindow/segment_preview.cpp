@@ -73,10 +73,6 @@ std::int32_t SelectedEnd() {
     return gSegEnd.at(At(gCurSegment));
 }
 
-void ShowInfo(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
 // Screen i's graph to ms; the place is remembered as its last good position.
 HResult SeekScreen(std::int16_t i, std::int32_t ms) {
     const auto& position = gPreviewPositions.at(At(i));
@@ -157,7 +153,7 @@ bool EnterPreview() {
     if (!PauseSegmentGraphs() || !RunSegmentGraphs()) return false;
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    ShowInfo(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
     SetPlayTick(true);
     return true;
 }
@@ -338,7 +334,7 @@ void EndSegmentPreview() {
             gPlayState = PlayPlaying;
             SeekTo(p);
             ShowPauseButton();
-            ShowInfo(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         }
         // The last segment ended at the file's end: the file stays ended.
     });
@@ -416,7 +412,7 @@ void SegmentPreviewTick() {
             ParkAtSelectedEnd();
             gPlayState = PlayEnded;
             ShowPlayButton();
-            ShowInfo(kStatusEnded);
+            ShowMediaStatus(kStatusEnded);
         }
     } else if (gPlayState == PlayEnded) {
         const auto now = ReadSegmentPosition();
@@ -426,7 +422,7 @@ void SegmentPreviewTick() {
             RunSegmentGraphs();
             gPlayState = PlayPlaying;
             ShowPauseButton();
-            ShowInfo(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         } else if (*now > e) {
             ParkAtSelectedEnd();
         }
