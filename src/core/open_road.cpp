@@ -5,10 +5,12 @@
 
 #include "core/component_readiness.h"
 #include "core/disc_playback.h"
+#include "core/disc_recognition.h"
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -38,30 +40,6 @@ using platform::forms::RGB;
 constexpr int kRecentMax = 20;
 constexpr std::int32_t kLocalFlagColour = RGB(255, 192, 128);
 constexpr float kIdleVideoBarWidth = 4200;
-
-// The first step of every stop and close: the engine of the open kind.
-void StopEngineByKind() {
-    switch (gMediaKind) {
-        case MediaFile:
-            if (gViewMode == ViewSegments) {
-                ReleaseSegmentGraphs();
-                HideSegmentScreens();
-            }
-            ReleaseGraph();
-            break;
-        case MediaFlash:
-            FlashUnload();
-            break;
-        case MediaDisc:
-            CloseCompactDisc();
-            break;
-        case MediaDvd:
-            ReleaseDvd();
-            break;
-        default:
-            break;
-    }
-}
 
 // Both play buttons offer play, the marker goes to the range start and the
 // time label empties.
@@ -171,10 +149,32 @@ void OpenMediaByKind(QString path) {
     CloseMediaAndVideo(code);
 }
 
+void StopEngineByKind(DiscStop disc) {
+    if (InSegmentPreview()) {
+        ReleaseSegmentGraphs();
+        HideSegmentScreens();
+    }
+    if (gMediaKind == MediaDisc && disc == DiscStop::CloseDisc)
+        CloseCompactDisc();
+    else
+        EngineOf(gMediaKind).release();
+}
+
+void OpenMediaAgain() {
+    // The path is copied first, as the release may clear what is open.
+    const QString path = gMediaPath;
+    EngineOf(gMediaKind).release();
+    if (gMediaKind == MediaDisc)
+        PlayDiscFile(gDiscFromMenuList,
+                     gDiscFromMenuList == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex);
+    else
+        OpenMediaByKind(path);
+}
+
 void StopCurrentMedia() {
     // A drag running now has nothing left to seek; the marker must move.
     Guarded(CancelThumbDrag);
-    Guarded(StopEngineByKind);
+    Guarded([] { StopEngineByKind(DiscStop::CloseDisc); });
     Guarded(ShowStoppedLook);
     gMediaKind = MediaNone;
     gMediaPath.clear();
@@ -192,7 +192,7 @@ void StopCurrentMedia() {
 
 void CloseMedia(std::int16_t code) {
     Guarded(CancelThumbDrag);
-    if (gOpenMode > 0) Guarded(StopEngineByKind);
+    if (gOpenMode > 0) Guarded([] { StopEngineByKind(DiscStop::CloseDisc); });
     Guarded(CloseFlashWindow);
     Guarded(UnloadDvdHost);
     ResetPlayState(code);
@@ -300,48 +300,18 @@ void SeekTo(std::int32_t p) {
         resume = false;
     }
     Guarded([&] {
-        switch (gMediaKind) {
-            case MediaFile:
-            case MediaDisc:
-                SeekGraph(target);
-                if (resume) RunGraph();
-                break;
-            case MediaFlash:
-                FlashSeek(target);
-                if (resume) FlashPlay();
-                break;
-            case MediaDvd:
-                SeekDvd(target);
-                if (resume) RunDvd();
-                break;
-            default:
-                break;
-        }
+        const MediaEngine& engine = EngineOf(gMediaKind);
+        engine.seek(target);
+        if (resume) engine.run();
     });
 }
 
 void PauseMedia() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
-    switch (gMediaKind) {
-        case MediaFile:
-            if (gViewMode == ViewSegments) {
-                PauseSegmentGraphs();
-            } else {
-                PauseGraph();
-            }
-            break;
-        case MediaDisc:
-            PauseGraph();
-            break;
-        case MediaFlash:
-            FlashPause();
-            break;
-        case MediaDvd:
-            PauseDvd();
-            break;
-        default:
-            break;
-    }
+    if (InSegmentPreview())
+        PauseSegmentGraphs();
+    else
+        EngineOf(gMediaKind).pause();
 }
 
 void MarkPlayListItem(std::int32_t row) {

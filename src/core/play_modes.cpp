@@ -28,10 +28,6 @@ using platform::forms::RGB;
 
 const std::int32_t kLoopColour = RGB(255, 0, 0);
 
-bool InSegmentPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
 // The engine that takes a speed change, or none: graphs of files in the
 // normal view and of disc entries, and DVDs, all with position control.
 enum class SpeedEngine { None, Graph, Dvd };

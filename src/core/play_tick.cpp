@@ -5,6 +5,7 @@
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/status_texts.h"
@@ -32,16 +33,9 @@ std::int32_t RangeEnd() {
     return BarToPosition(gPartEnd);
 }
 
-std::int32_t EnginePosition() {
-    return gMediaKind == MediaFlash ? GetFlashFrame() : GetGraphPosition();
-}
-
 void ResumeFromEnd() {
     // No seek: whoever moved the marker has set the position already.
-    if (gMediaKind == MediaFlash)
-        FlashPlay();
-    else
-        RunGraph();
+    EngineOf(gMediaKind).run();
     gPlayState = PlayPlaying;
     ShowPauseButton();
     ShowMediaStatus(kStatusPlaying);
@@ -130,7 +124,7 @@ void ApplyEndedStateRules() {
     } else if (m > static_cast<float>(gPartEnd)) {
         ParkAtEnd();
     } else {
-        const std::int32_t p = EnginePosition();
+        const std::int32_t p = EngineOf(gMediaKind).position();
         const std::int32_t end = RangeEnd();
         if (p < end)
             ResumeFromEnd();

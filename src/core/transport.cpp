@@ -8,6 +8,7 @@
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/open_road.h"
 #include "core/play_tick.h"
 #include "core/playback_state.h"
@@ -23,21 +24,10 @@ namespace tolvanix {
 
 namespace {
 
-// The step of the ten-second commands in media units of the open kind: a
-// movie steps ten seconds at its own rate, at least one frame.
+// The step of the ten-second commands: ten seconds in media units of the
+// open kind (a movie's at its own rate), at least one.
 std::int32_t StepOfKind() {
-    switch (gMediaKind) {
-        case MediaFlash:
-            return std::max(1, RoundToLong(10 * FlashFramesPerSecond()));
-        case MediaDvd:
-            return 10;
-        default:
-            return 10000;
-    }
-}
-
-bool InSegmentPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
+    return std::max(1, RoundToLong(10 * EngineOf(gMediaKind).unitsPerSecond()));
 }
 
 bool PlayingOrPaused() {
@@ -77,25 +67,11 @@ void TogglePlayPause() {
         ShowPlayButton();
         ShowMediaStatus(kStatusPaused);
     } else if (gPlayState == PlayPaused) {
-        switch (gMediaKind) {
-            case MediaFile:
-                if (gViewMode == ViewSegments)
-                    RunSegmentGraphs();
-                else
-                    RunGraph();
-                break;
-            case MediaDisc:
-                RunGraph();
-                break;
-            case MediaFlash:
-                FlashPlay();
-                break;
-            case MediaDvd:
-                RunDvd();
-                break;
-            default:
-                return;
-        }
+        // The partner of PauseMedia.
+        if (InSegmentPreview())
+            RunSegmentGraphs();
+        else
+            EngineOf(gMediaKind).run();
         gPlayState = PlayPlaying;
         ShowPauseButton();
         ShowMediaStatus(kStatusPlaying);
@@ -197,29 +173,8 @@ void RestorePlayStart() {
         ShowPauseButton();
         ShowMediaStatus(kStatusPlaying);
     } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
-        // Stand-alone media cannot seek back: it is opened again. The path
-        // is copied first, as the release may clear what is open.
-        const QString path = gMediaPath;
-        switch (gMediaKind) {
-            case MediaFile:
-                ReleaseGraph();
-                OpenMediaByKind(path);
-                break;
-            case MediaFlash:
-                FlashUnload();
-                OpenMediaByKind(path);
-                break;
-            case MediaDisc: {
-                // Opened again as the disc entry it is, so it keeps its list.
-                ReleaseGraph();
-                const std::int16_t index =
-                    gDiscFromMenuList == DiscListFiles ? gDiscFileIndex : gDiscMenuFileIndex;
-                PlayDiscFile(gDiscFromMenuList, index);
-                break;
-            }
-            default:
-                break;
-        }
+        // Stand-alone media cannot seek back: it is opened again.
+        OpenMediaAgain();
     }
 }
 

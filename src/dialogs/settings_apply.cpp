@@ -54,14 +54,7 @@ bool Ticked(const platform::forms::CheckBox& box) {
 // options; other kinds are left alone.
 void OpenAgainForCapture() {
     if (gOpenMode <= OpenNone || gVideoShown != 1) return;
-    if (gMediaKind == MediaFile) {
-        ReleaseGraph();
-        OpenMediaByKind(gMediaPath);
-    } else if (gMediaKind == MediaDisc) {
-        ReleaseGraph();
-        const std::int16_t list = gDiscFromMenuList;
-        PlayDiscFile(list, list == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex);
-    }
+    if (gMediaKind == MediaFile || gMediaKind == MediaDisc) OpenMediaAgain();
 }
 
 // The chosen custom file is taken while it is there, with the picture the
@@ -291,10 +284,7 @@ void SForm::ApplyFlashSelfMode() {
     const std::int16_t self = Ticked(Check34) ? 1 : 0;
     if (self == gFlashSelfMode) return;
     gFlashSelfMode = self;
-    if (gMediaKind == MediaFlash && gOpenMode > OpenNone && gVideoShown == 1) {
-        FlashUnload();
-        OpenMediaByKind(gMediaPath);
-    }
+    if (gMediaKind == MediaFlash && gOpenMode > OpenNone && gVideoShown == 1) OpenMediaAgain();
 }
 
 // 18, 19: the capture options; the shown media opens again with them.

@@ -219,28 +219,9 @@ void KForm::SaveClosingSettings() {
 void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
     // Nothing here cancels the close. Each step stands alone.
     SaveClosingSettings();
+    // A disc entry's disc stays as it is: only its graph is released.
     Guarded([] {
-        if (gOpenMode <= 0) return;
-        switch (gMediaKind) {
-            case MediaFile:
-                if (gViewMode == ViewSegments) {
-                    ReleaseSegmentGraphs();
-                    HideSegmentScreens();
-                }
-                ReleaseGraph();
-                break;
-            case MediaDisc:
-                ReleaseGraph();
-                break;
-            case MediaFlash:
-                FlashUnload();
-                break;
-            case MediaDvd:
-                ReleaseDvd();
-                break;
-            default:
-                break;
-        }
+        if (gOpenMode > 0) StopEngineByKind(DiscStop::GraphOnly);
     });
     Guarded([] {
         aForm.Unload();

@@ -29,10 +29,6 @@ bool BarActs() {
     return gOpenMode == OpenSeekable && gPlayState != PlayStopped;
 }
 
-bool InSegmentView() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
 // --- the thumb ---
 
 void ThumbMouseDown(std::int16_t button, float x) {
@@ -192,7 +188,7 @@ void FinishThumbDrag(bool seek) {
     if (seek && BarActs() && gBarDragging == kTrue) {
         gPlayState = gDragSavedState;
         // The media moves once, at the end of the drag.
-        if (InSegmentView())
+        if (InSegmentPreview())
             SeekSegmentsToTime(gPosition);
         else
             SeekTo(gPosition);
@@ -215,7 +211,7 @@ bool BeginThumbDrag() {
 void DragThumbTo(double n, const BarUnits& units) {
     if (!BarActs() || gBarDragging != kTrue) return;
     std::int32_t lo = gPartStart, hi = gPartEnd;
-    if (InSegmentView()) {
+    if (InSegmentPreview()) {
         lo = gSegStart.at(static_cast<std::size_t>(gCurSegment));
         hi = gSegEnd.at(static_cast<std::size_t>(gCurSegment));
     }
@@ -252,7 +248,7 @@ void JumpThumbTo(double x, const BarUnits& units) {
         PlaceThumbs(gPartEnd);
     else
         PlaceThumbs(units.toMain(RoundToLong(x)));
-    if (InSegmentView())
+    if (InSegmentPreview())
         SeekSegmentsToBar(RoundToLong(kForm->LabPlayPos.Left()));
     else
         SeekTo(gPosition);

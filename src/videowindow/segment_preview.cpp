@@ -58,10 +58,6 @@ constexpr std::int32_t kTrackInset = 60;  // twips from the bar's left edge to i
 // gives this instead of a jump to 0.
 std::array<std::optional<std::int32_t>, 5> gLastGoodMs{};
 
-bool InPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
 std::size_t At(std::int16_t i) {
     return static_cast<std::size_t>(i);
 }
@@ -206,6 +202,10 @@ win::LResult HandleScreenMessage(win::Hwnd h, win::Uint msg, win::LParam l, bool
 
 }  // namespace
 
+bool InSegmentPreview() {
+    return gMediaKind == MediaFile && gViewMode == ViewSegments;
+}
+
 // --- the screens and markers ---------------------------------------------------
 
 void InitSegmentRanges() {
@@ -263,7 +263,7 @@ std::int16_t SegmentOfBarPos(std::int32_t x) {
 }
 
 std::int16_t ScreenIndexOfWnd(win::Hwnd h) {
-    if (!InPreview()) return 1;
+    if (!InSegmentPreview()) return 1;
     const std::int16_t i = ScreenOfWindow(h);
     return i > 0 ? i : 1;
 }
@@ -392,7 +392,7 @@ void SetSegmentThumb(std::int32_t x) {
 }
 
 void SegmentPreviewTick() {
-    if (gBarDragging != 0 || !InPreview()) return;
+    if (gBarDragging != 0 || !InSegmentPreview()) return;
     if (gCurSegment < 1 || gCurSegment > kScreens) return;
     const std::int32_t s = BarToPosition(SelectedStart());
     const std::int32_t e = BarToPosition(SelectedEnd());
@@ -456,7 +456,7 @@ void RestartSegments() {
 }
 
 void SelectSegmentScreen(std::int16_t k) {
-    if (!InPreview() || k < 1 || k > kScreens) return;
+    if (!InSegmentPreview() || k < 1 || k > kScreens) return;
     Guarded([] { gSegOffset = RoundToLong(kForm->LabPlayPos.Left() - SelectedStart()); });
     for (std::int16_t i = 1; i <= kScreens; ++i) {
         if (i == k) gCurSegment = k;
@@ -471,7 +471,7 @@ void SelectSegmentScreen(std::int16_t k) {
 }
 
 void SeekSegmentsToTime(const std::int32_t& position) {
-    if (!InPreview() || gCurSegment < 1 || gCurSegment > kScreens) return;
+    if (!InSegmentPreview() || gCurSegment < 1 || gCurSegment > kScreens) return;
     const std::int32_t t = position;
     HoldForSeeking();
     gSegOffset = PositionToBar(t) - SelectedStart();
@@ -486,7 +486,7 @@ void SeekSegmentsToTime(const std::int32_t& position) {
 }
 
 void SeekSegmentsToBar(std::int32_t x) {
-    if (!InPreview()) return;
+    if (!InSegmentPreview()) return;
     if (gCurSegment < 1 || gCurSegment > kScreens || x < SelectedStart() || x > SelectedEnd())
         gCurSegment = SegmentOfBarPos(x);
     gSegOffset = x - SelectedStart();
