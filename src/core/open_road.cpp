@@ -367,20 +367,8 @@ void ShowOpenFileDialog() {
         gOpenDialogKind = DialogOpen;
         request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
 
-        DisableMainForms();
-        SuspendPlayModes();
-        platform::forms::FileDialogAnswer answer;
-        try {
-            answer = platform::forms::ShowOpenFileDialog(request);
-        } catch (const std::exception&) {
-            platform::LogCaughtFailure();
-            answer = {};
-        }
-        gCommonDialogWnd = 0;
-        Guarded(RepaintWindows);
-        ResumePlayModes();
-        EnableMainForms();
-
+        const platform::forms::FileDialogAnswer answer =
+            ShowModalFileDialog(request, FileDialogKind::Open, PlayModes::Parked);
         if (!answer.ok || answer.files.isEmpty()) return;
         const QString path = answer.files.front();
         if (path.isEmpty()) return;

@@ -71,15 +71,8 @@ void AddFilesToPlayList(std::int16_t mode) {
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
     // The hook names the OK button after the kind.
     gOpenDialogKind = append ? DialogAppend : DialogInsert;
-    DisableMainForms();
-    platform::forms::FileDialogAnswer answer;
-    try {
-        answer = platform::forms::ShowOpenFileDialog(request);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        answer = {};
-    }
-    RestoreAfterFileDialog();
+    const platform::forms::FileDialogAnswer answer =
+        ShowModalFileDialog(request, FileDialogKind::Open, PlayModes::Kept);
     gOpenDialogKind = DialogOpen;
     if (!answer.ok || answer.files.isEmpty()) return;
 
