@@ -268,24 +268,14 @@ std::int16_t ScreenIndexOfWnd(win::Hwnd h) {
     return i > 0 ? i : 1;
 }
 
+// A failure inside is CallWindowProc's to log, and the message goes on to
+// the screen's previous procedure as it arrived.
 win::LResult SegmentScreenWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam l) {
     bool handled = false;
-    win::LResult r = 0;
-    try {
-        r = HandleScreenMessage(h, msg, l, &handled);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        handled = false;  // the message goes on as it arrived
-    }
+    const win::LResult r = HandleScreenMessage(h, msg, l, &handled);
     if (handled) return r;
     // Each screen gets its own previous procedure.
-    std::int16_t own = 0;
-    try {
-        own = ScreenOfWindow(h);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        own = 0;
-    }
+    const std::int16_t own = ScreenOfWindow(h);
     if (own == 0) return win::DefWindowProc(h, msg, w, l);
     return win::CallWindowProc(gScreenOldWndProcs.at(At(own)), h, msg, w, l);
 }
