@@ -1,7 +1,6 @@
 #include "core/disc_recognition.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
 #include "platform/devices/disc_files.h"
-#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -308,7 +306,9 @@ void OpenCompactDisc(const QString& drive) {
     }
     // A drive without a readable medium ends here.
     if (root.isEmpty() || ExistingFolder(root).isEmpty()) return;
-    try {
+    // On a failure what was done stays; the information line keeps its
+    // last text.
+    Guarded([&] {
         const Layout layout = Recognise(root);
         if (layout == Layout::None) return;
         CommonStart(shown);
@@ -316,10 +316,7 @@ void OpenCompactDisc(const QString& drive) {
             OpenDvdDisc(root);
         else
             OpenEntryLists(layout, root);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        // What was done stays; the information line keeps its last text.
-    }
+    });
 }
 
 bool DiscFileExists(const QString& drive, const QString& folder, const QString& mask) {

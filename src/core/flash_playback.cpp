@@ -1,7 +1,6 @@
 #include "core/flash_playback.h"
 
 #include <cmath>
-#include <exception>
 
 #include "core/dvd_playback.h"
 #include "core/flash_host.h"
@@ -14,7 +13,6 @@
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
 #include "platform/forms/units.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
 
@@ -56,13 +54,8 @@ void FitHostToPicture() {
 // The movie's own rate for every frame count shown or stepped as time; a
 // rate the control cannot give counts as the usual 12.
 double ReadFrameRate(ShockwaveFlashControl& control) {
-    try {
-        const double rate = control.FrameRate();
-        if (std::isfinite(rate) && rate > 0) return rate;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return kFlashFramesPerSecond;
+    const double rate = GuardedOr(0.0, [&] { return control.FrameRate(); });
+    return std::isfinite(rate) && rate > 0 ? rate : kFlashFramesPerSecond;
 }
 
 void PlayStandalone(std::int32_t duration) {
@@ -126,14 +119,10 @@ void OpenFlashFile(const QString& path) {
     gDvdWnd = 0;
     gMediaPath = path;
     gMediaName = GetFileName(gMediaPath);
-    bool opened = false;
-    try {
+    const bool opened = GuardedOr(false, [] {
         // A missing or empty file fails before the control is touched.
-        opened = !ExistingFile(gMediaPath).isEmpty() && !IsFileEmpty(gMediaPath) && OpenMovie(gMediaPath);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        opened = false;
-    }
+        return !ExistingFile(gMediaPath).isEmpty() && !IsFileEmpty(gMediaPath) && OpenMovie(gMediaPath);
+    });
     if (!opened) FlashOpenFailed(gMediaPath);
     SetPlayTick(true);
 }
@@ -183,12 +172,10 @@ void FlashUnload() {
 }
 
 std::int32_t GetFlashFrame() {
-    try {
-        if (ShockwaveFlashControl* control = LoadedControl()) return control->FrameNum();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return 0;
+    return GuardedOr<std::int32_t>(0, []() -> std::int32_t {
+        ShockwaveFlashControl* control = LoadedControl();
+        return control != nullptr ? control->FrameNum() : 0;
+    });
 }
 
 void SyncFlashPlayState() {

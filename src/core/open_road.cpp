@@ -1,6 +1,5 @@
 #include "core/open_road.h"
 
-#include <exception>
 #include <vector>
 
 #include "core/component_readiness.h"
@@ -24,7 +23,6 @@
 #include "mainwindow/position_bar.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/frame_modes.h"
@@ -349,7 +347,7 @@ void SetListPlayMode() {
 }
 
 void ShowOpenFileDialog() {
-    try {
+    Guarded([] {
         const Hwnd active = platform::GetActiveWindow();
         Hwnd owner = 0;
         if (active != 0 && active == kForm->hWnd()) {
@@ -380,9 +378,7 @@ void ShowOpenFileDialog() {
             OpenMediaFileAnyType(path);
         }
         gLastOpenDir = GetFileFolder(path);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 }  // namespace tolvanix

@@ -1,7 +1,5 @@
 #include "mainwindow/play_list_menu.h"
 
-#include <exception>
-
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -13,7 +11,6 @@
 #include "mainwindow/play_list.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 
 namespace tolvanix {
 

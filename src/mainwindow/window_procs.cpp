@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPainter>
 #include <deque>
-#include <exception>
 
 #include "core/disc_recognition.h"
 #include "core/open_road.h"
@@ -17,7 +16,6 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 

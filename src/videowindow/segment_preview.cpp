@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <exception>
-
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
@@ -19,7 +17,6 @@
 #include "mainwindow/main_form.h"
 #include "platform/forms/form.h"
 #include "platform/media/filgraph_factory.h"
-#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -300,14 +297,7 @@ void StartSegmentPreview() {
         EndSegmentPreview();
         return;
     }
-    bool entered = false;
-    try {
-        entered = EnterPreview();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        entered = false;
-    }
-    if (!entered) EndSegmentPreview();
+    if (!GuardedOr(false, EnterPreview)) EndSegmentPreview();
 }
 
 void EndSegmentPreview() {
