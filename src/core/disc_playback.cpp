@@ -31,10 +31,6 @@ std::int16_t& IndexOf(std::int16_t list) {
     return list == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex;
 }
 
-void PlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
-}
-
 // False for a file that the links of the disc lead off it.
 bool StaysOnDisc(const QString& path) {
     const QString file = QFileInfo(path).canonicalFilePath();
@@ -52,8 +48,7 @@ bool TickApplies(std::int16_t list, std::int16_t playAll) {
 
 void StartEntry(std::int16_t list, std::int16_t k) {
     StopDiscFile();
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(DiscEntryPath(list, k)));
-    kForm->LabPlayInfo.SetLeft(0);
+    ShowLoading(DiscEntryPath(list, k));
     PlayDiscFile(list, k);
     IndexOf(list) = k;
 }
@@ -156,7 +151,7 @@ void StopDiscFile() {
     gGrabberReady = 0;
     gBaseRate = 0;
     gSpeed = 1.0f;
-    Guarded([] { PlayTick(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 void PlayDiscFile(std::int16_t list, std::int16_t index) {
@@ -169,7 +164,7 @@ void PlayDiscFile(std::int16_t list, std::int16_t index) {
         gMediaPath = path;
         gMediaName = GetFileName(path);
         DirectShowOpenFailed(path);
-        PlayTick(true);
+        SetPlayTick(true);
         return;
     }
     OpenDirectShowFile(path);

@@ -1,7 +1,6 @@
 #include "core/disc_recognition.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/disc_playback.h"
 #include "core/dvd_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -19,7 +19,6 @@
 #include "mainwindow/popup_menu.h"
 #include "platform/devices/devices.h"
 #include "platform/devices/disc_files.h"
-#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -123,13 +122,8 @@ QString CaptionOfRoot(const QString& root) {
     return root;
 }
 
-void ShowInfoFromStart(const QString& text) {
-    kForm->LabPlayInfo.SetCaption(text);
-    kForm->LabPlayInfo.SetLeft(0);
-}
-
 void CommonStart(const QString& shown) {
-    ShowInfoFromStart(kCheckingDrive + shown);
+    ShowStatusFromStart(kCheckingDrive + shown);
     // The stop also closes an open disc.
     if (gOpenMode > 0) StopCurrentMedia();
     SetSinglePlayMode();
@@ -184,13 +178,13 @@ void OpenEntryLists(Layout layout, const QString& root) {
     if (!gDiscMenuPattern.isEmpty()) LoadMyMenuFile(gDiscRoot, gDiscMenuPattern);
 
     const std::int16_t first = gDiscMenuPattern.isEmpty() ? DiscListFiles : DiscListMenu;
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(first, 1)));
+    ShowLoading(DiscEntryPath(first, 1));
     PlayDiscFile(first, 1);
     gDiscFromMenuList = first;
     gDiscMenuFileIndex = 1;
     gCdPlayAll = 1;
     gDiscFileIndex = 1;
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
+    SetPlayTick(true);
 }
 
 // --- the submenu ------------------------------------------------------------
@@ -264,7 +258,7 @@ void DiscFileClick(std::int16_t k) {
     if (gMediaKind != MediaDisc || k > gDiscFileEntries.size()) return;
     gDiscFromMenuList = DiscListFiles;
     StopDiscFile();
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(DiscListFiles, k)));
+    ShowLoading(DiscEntryPath(DiscListFiles, k));
     PlayDiscFile(DiscListFiles, k);
     gDiscFileIndex = k;
 }
@@ -273,7 +267,7 @@ void MenuFileClick(std::int16_t k) {
     if (gMediaKind != MediaDisc || k > gDiscMenuEntries.size()) return;
     gDiscFromMenuList = DiscListMenu;
     StopDiscFile();
-    ShowInfoFromStart(kStatusLoading + GetFileName(DiscEntryPath(DiscListMenu, k)));
+    ShowLoading(DiscEntryPath(DiscListMenu, k));
     PlayDiscFile(DiscListMenu, k);
     gDiscMenuFileIndex = k;
 }
@@ -312,7 +306,9 @@ void OpenCompactDisc(const QString& drive) {
     }
     // A drive without a readable medium ends here.
     if (root.isEmpty() || ExistingFolder(root).isEmpty()) return;
-    try {
+    // On a failure what was done stays; the information line keeps its
+    // last text.
+    Guarded([&] {
         const Layout layout = Recognise(root);
         if (layout == Layout::None) return;
         CommonStart(shown);
@@ -320,10 +316,7 @@ void OpenCompactDisc(const QString& drive) {
             OpenDvdDisc(root);
         else
             OpenEntryLists(layout, root);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        // What was done stays; the information line keeps its last text.
-    }
+    });
 }
 
 bool DiscFileExists(const QString& drive, const QString& folder, const QString& mask) {

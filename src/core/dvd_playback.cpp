@@ -11,6 +11,7 @@
 #include "core/dvd_host.h"
 #include "core/flash_playback.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -89,14 +90,6 @@ std::int16_t To16(std::int32_t v) {
     return static_cast<std::int16_t>(v);
 }
 
-void ShowStatus(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
-}
-
 QString TitleName(std::int32_t title) {
     return kDvdTitlePrefix + QString::number(title);
 }
@@ -112,7 +105,7 @@ void EnterMenuPlay() {
     gPlayState = PlayPlaying;
     gSpeed = 1.0f;
     gMediaName = kDvdMenuName;
-    ShowStatus(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
 }
 
 // --- the bounded fallback between a title and the title menu ------------------
@@ -134,12 +127,7 @@ void FallBack(Other other) {
     }
     gFallingBack = true;
     gFallbackRefused = false;
-    try {
-        other();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        gFallbackRefused = true;
-    }
+    if (!Guarded(other)) gFallbackRefused = true;
     gFallingBack = false;
     if (gFallbackRefused) {
         gFallbackRefused = false;
@@ -216,13 +204,13 @@ bool OpenSteps(const QString& folder) {
         gPlayState = PlayPlaying;
         ShowPauseButton();
         gMediaName = TitleName(GetDvdCurrentTitle());
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else {
         gOpenMode = OpenStandalone;
         gPlayState = PlayPlaying;
         ShowPauseButton();
         gMediaName = kDvdMenuName;
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     }
     return true;
 }
@@ -271,7 +259,7 @@ void TickTitlePlay() {
                 RunDvd();
                 gPlayState = PlayPlaying;
                 ShowPauseButton();
-                ShowStatus(kStatusPlaying);
+                ShowMediaStatus(kStatusPlaying);
             } else if (gPosition > b) {
                 SetPlayPosMarker(gPartEnd);
                 SeekTo(b);
@@ -296,7 +284,7 @@ void TickNoTitle() {
 void SwitchToTitlePlay() {
     SetPlayPosMarker(gPartStart);
     gMediaName = TitleName(GetDvdCurrentTitle());
-    ShowStatus(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
     gOpenMode = OpenSeekable;
     Guarded([] { Check(Control().Run()); });
     gPlayState = PlayPlaying;
@@ -313,15 +301,11 @@ void OpenDvdFolder(const QString& path) {
     CloseFlashWindow();
     gFlashWnd = 0;
     gMediaPath = path;
-    bool opened = false;
-    try {
-        opened = FolderHoldsDvd(gMediaPath) && OpenSteps(AddBackslash(GetFileFolder(gMediaPath)));
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        opened = false;
-    }
+    const bool opened = GuardedOr(false, [] {
+        return FolderHoldsDvd(gMediaPath) && OpenSteps(AddBackslash(GetFileFolder(gMediaPath)));
+    });
     if (!opened) DvdOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void DvdOpenFailed(const QString& path) {
@@ -331,7 +315,7 @@ void DvdOpenFailed(const QString& path) {
     gPlayState = PlayStopped;
     ShowPlayButton();
     gMediaName = GetFileName(path);
-    ShowStatus(kStatusFailed);
+    ShowMediaStatus(kStatusFailed);
 }
 
 void RenderDvdVob(const QString& path) {
@@ -359,26 +343,18 @@ void FillDvdTitleMenu() {
 }
 
 void ReadDvdBaseRate() {
-    gBaseRate = 0;
-    try {
-        gBaseRate = RoundToLong(Need(ReReadWebDvd().Rate()));
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        gBaseRate = 0;
-    }
+    gBaseRate = GuardedOr<std::int32_t>(0, [] { return RoundToLong(Need(ReReadWebDvd().Rate())); });
 }
 
 // --- the readers ----------------------------------------------------------------
 
 std::int16_t GetDvdControlState() {
-    try {
+    return GuardedOr<std::int16_t>(-1, []() -> std::int16_t {
         const std::int32_t state = Need(Control().State());
         if (state >= platform::kVidStateStopped && state <= platform::kVidStateRunning)
             return static_cast<std::int16_t>(state);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return -1;
+        return -1;
+    });
 }
 
 std::int16_t GetDvdTitleCount() {
@@ -389,15 +365,12 @@ std::int16_t GetDvdTitleCount() {
 }
 
 std::int16_t GetDvdCurrentTitle() {
-    try {
+    return GuardedOr<std::int16_t>(0, []() -> std::int16_t {
         platform::IMSVidWebDVD& dvd = ReReadWebDvd();
         const std::int32_t count = Need(dvd.TitlesAvailable());
         const std::int32_t title = Need(dvd.CurrentTitle());
-        if (count > 0 && title >= 1 && title <= count) return To16(title);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return 0;
+        return count > 0 && title >= 1 && title <= count ? To16(title) : 0;
+    });
 }
 
 std::int32_t GetDvdTitleLength() {
@@ -416,7 +389,7 @@ std::int32_t GetDvdPosition() {
 // --- titles and menus -------------------------------------------------------------
 
 void PlayDvdTitle(std::int32_t n) {
-    try {
+    const bool played = Guarded([n] {
         platform::IMSVidWebDVD& dvd = ReReadWebDvd();
         const std::int32_t t = Need(dvd.TitlesAvailable());
         std::int32_t target = n;
@@ -431,16 +404,14 @@ void PlayDvdTitle(std::int32_t n) {
         }
         SetPlayPosMarker(gPartStart);
         gMediaName = TitleName(GetDvdCurrentTitle());
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
         Check(Control().Run());
         gPlayState = PlayPlaying;
         gSpeed = 1.0f;
         StartTitlePlayAtPartStart();
         ShowPauseButton();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        FallBack([] { ShowDvdMenu(kTitleMenu); });
-    }
+    });
+    if (!played) FallBack([] { ShowDvdMenu(kTitleMenu); });
 }
 
 void ShowDvdMenu(std::int16_t menuId) {
@@ -461,20 +432,13 @@ void ShowDvdMenu(std::int16_t menuId) {
 }
 
 void ShowDvdTitleMenu(std::int16_t menuId) {
-    platform::IMSVidWebDVD* dvd = nullptr;
-    try {
-        dvd = &ReReadWebDvd();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return;
-    }
-    try {
+    platform::IMSVidWebDVD* dvd = GuardedOr<platform::IMSVidWebDVD*>(nullptr, [] { return &ReReadWebDvd(); });
+    if (dvd == nullptr) return;
+    const bool shown = Guarded([dvd, menuId] {
         Check(dvd->ShowMenu(menuId));
         if (GetDvdCurrentTitle() == 0) EnterMenuPlay();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        FallBack([] { PlayDvdTitle(1); });
-    }
+    });
+    if (!shown) FallBack([] { PlayDvdTitle(1); });
 }
 
 void ShowDvdOtherMenu(std::int16_t menuId) {
@@ -508,14 +472,10 @@ bool SetDvdSpeed(float factor, std::int16_t resume) {
     if (gMediaKind != MediaDvd || gOpenMode != OpenSeekable || gBaseRate <= 0 ||
         (gPlayState != PlayPlaying && gPlayState != PlayPaused))
         return false;
-    try {
+    return Guarded([factor, resume] {
         if (resume == 1 && gPlayState == PlayPaused) TogglePlayPause();
         Check(HeldWebDvd().SetRate(static_cast<double>(factor) * gBaseRate));
-        return true;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        return false;
-    }
+    });
 }
 
 void UpdateDvdTimeLabel() {

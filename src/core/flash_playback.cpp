@@ -1,11 +1,11 @@
 #include "core/flash_playback.h"
 
 #include <cmath>
-#include <exception>
 
 #include "core/dvd_playback.h"
 #include "core/flash_host.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -13,7 +13,6 @@
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
 #include "platform/forms/units.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_services.h"
 #include "videowindow/video_form.h"
 
@@ -43,14 +42,6 @@ ShockwaveFlashControl* LoadedControl() {
     return host != nullptr ? &host->zqSWF : nullptr;
 }
 
-void ShowStatus(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
-}
-
 // The host form at (0, 0) with PicVideo's size; its resize fits the control
 // and with it the player window.
 void FitHostToPicture() {
@@ -63,13 +54,8 @@ void FitHostToPicture() {
 // The movie's own rate for every frame count shown or stepped as time; a
 // rate the control cannot give counts as the usual 12.
 double ReadFrameRate(ShockwaveFlashControl& control) {
-    try {
-        const double rate = control.FrameRate();
-        if (std::isfinite(rate) && rate > 0) return rate;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return kFlashFramesPerSecond;
+    const double rate = GuardedOr(0.0, [&] { return control.FrameRate(); });
+    return std::isfinite(rate) && rate > 0 ? rate : kFlashFramesPerSecond;
 }
 
 void PlayStandalone(std::int32_t duration) {
@@ -78,7 +64,7 @@ void PlayStandalone(std::int32_t duration) {
     gOpenMode = OpenStandalone;
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    ShowStatus(kStatusStandalone);
+    ShowMediaStatus(kStatusStandalone);
 }
 
 // Steps 4 to 9 of the open, each on the control just loaded; false, or a
@@ -117,11 +103,11 @@ bool OpenMovie(const QString& path) {
     if (control.Playing()) {
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowStatus(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else {
         gPlayState = PlayPaused;
         ShowPlayButton();
-        ShowStatus(kStatusPaused);
+        ShowMediaStatus(kStatusPaused);
     }
     return true;
 }
@@ -133,16 +119,12 @@ void OpenFlashFile(const QString& path) {
     gDvdWnd = 0;
     gMediaPath = path;
     gMediaName = GetFileName(gMediaPath);
-    bool opened = false;
-    try {
+    const bool opened = GuardedOr(false, [] {
         // A missing or empty file fails before the control is touched.
-        opened = !ExistingFile(gMediaPath).isEmpty() && !IsFileEmpty(gMediaPath) && OpenMovie(gMediaPath);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        opened = false;
-    }
+        return !ExistingFile(gMediaPath).isEmpty() && !IsFileEmpty(gMediaPath) && OpenMovie(gMediaPath);
+    });
     if (!opened) FlashOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void FlashOpenFailed(const QString& path) {
@@ -151,7 +133,7 @@ void FlashOpenFailed(const QString& path) {
     gOpenMode = OpenNone;
     gPlayState = PlayStopped;
     ShowPlayButton();
-    kForm->LabPlayInfo.SetCaption(kStatusFailed + GetFileName(path));
+    ShowStatus(kStatusFailed + GetFileName(path));
 }
 
 void FlashPlay() {
@@ -190,12 +172,10 @@ void FlashUnload() {
 }
 
 std::int32_t GetFlashFrame() {
-    try {
-        if (ShockwaveFlashControl* control = LoadedControl()) return control->FrameNum();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
-    return 0;
+    return GuardedOr<std::int32_t>(0, []() -> std::int32_t {
+        ShockwaveFlashControl* control = LoadedControl();
+        return control != nullptr ? control->FrameNum() : 0;
+    });
 }
 
 void SyncFlashPlayState() {
@@ -208,12 +188,12 @@ void SyncFlashPlayState() {
             if (gPlayState == PlayPlaying) return;
             gPlayState = PlayPlaying;
             ShowPauseButton();
-            ShowStatus(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         } else {
             if (gPlayState == PlayPaused) return;
             gPlayState = PlayPaused;
             ShowPlayButton();
-            ShowStatus(kStatusPaused);
+            ShowMediaStatus(kStatusPaused);
         }
     });
 }

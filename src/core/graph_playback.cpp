@@ -1,12 +1,12 @@
 #include "core/graph_playback.h"
 
 #include <cmath>
-#include <exception>
 
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_build.h"
 #include "core/open_road.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -16,7 +16,6 @@
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
 #include "platform/media/filgraph_factory.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_services.h"
 #include "videowindow/frame_modes.h"
 #include "videowindow/video_form.h"
@@ -34,14 +33,6 @@ constexpr std::int32_t kStandaloneMaxMs = 1000;
 
 bool GraphKind() {
     return gMediaKind == MediaFile || gMediaKind == MediaDisc;
-}
-
-void ShowStatus(const QString& text) {
-    kForm->LabPlayInfo.SetCaption(text);
-}
-
-void PlayTickOn() {
-    kForm->TimerUpdatePlayInfo.SetEnabled(true);
 }
 
 // The open of step 4 onwards; false when it failed.
@@ -80,7 +71,7 @@ bool OpenGraph(const QString& path) {
     gPlayState = PlayPlaying;
     ShowPauseButton();
     ShowStatus((standalone ? kStatusStandalone : kStatusPlaying) + gMediaName);
-    PlayTickOn();
+    SetPlayTick(true);
     return true;
 }
 
@@ -98,16 +89,11 @@ void OpenDirectShowFile(const QString& path) {
     gDvdWnd = 0;
     gMediaPath = path;
     gMediaName = GetFileName(path);
-    bool opened = false;
-    try {
-        opened = !ExistingFile(path).isEmpty() && !IsFileEmpty(path) && OpenGraph(path);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        opened = false;
-    }
+    const bool opened = GuardedOr(
+        false, [&] { return !ExistingFile(path).isEmpty() && !IsFileEmpty(path) && OpenGraph(path); });
     if (opened) return;
     DirectShowOpenFailed(path);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void DirectShowOpenFailed(const QString& path) {
@@ -125,7 +111,7 @@ bool GraphStreamFailed() {
 
 void EndFailedGraph() {
     DirectShowOpenFailed(gMediaPath);
-    PlayTickOn();
+    SetPlayTick(true);
 }
 
 void InitGraphAudio() {
@@ -136,8 +122,7 @@ void InitGraphAudio() {
 }
 
 void AttachVideoWindow() {
-    bool shown = false;
-    try {
+    const bool shown = GuardedOr(false, [] {
         Hwnd renderer = 0;
         if (gMediaControl) {
             gVideoWindow = gMediaControl;
@@ -153,20 +138,16 @@ void AttachVideoWindow() {
                 }
             }
         }
-        if (renderer > 0) {
-            int width = 0;
-            int height = 0;
-            PictureSize(&width, &height);
-            platform::MoveWindow(gVideoWnd, 0, 0, width, height, true);
-            shown = true;
-            // The first picture since the window was closed brings it up;
-            // later ones keep its place, size, frame and full screen.
-            ShowVideoWindowFirstTime();
-        }
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        shown = false;
-    }
+        if (renderer <= 0) return false;
+        int width = 0;
+        int height = 0;
+        PictureSize(&width, &height);
+        platform::MoveWindow(gVideoWnd, 0, 0, width, height, true);
+        // The first picture since the window was closed brings it up;
+        // later ones keep its place, size, frame and full screen.
+        ShowVideoWindowFirstTime();
+        return true;
+    });
     // No picture: a video window left up by an earlier file goes.
     if (!shown && gVideoShown == 1) CloseVideoWindows();
 }

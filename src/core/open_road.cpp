@@ -1,14 +1,15 @@
 #include "core/open_road.h"
 
-#include <exception>
 #include <vector>
 
 #include "core/component_readiness.h"
 #include "core/disc_playback.h"
+#include "core/disc_recognition.h"
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -22,7 +23,6 @@
 #include "mainwindow/position_bar.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "platform/win/window_services.h"
 #include "videowindow/frame_modes.h"
@@ -36,37 +36,8 @@ namespace {
 using platform::forms::RGB;
 
 constexpr int kRecentMax = 20;
-constexpr std::int32_t kRangeColour = RGB(255, 128, 255);
 constexpr std::int32_t kLocalFlagColour = RGB(255, 192, 128);
 constexpr float kIdleVideoBarWidth = 4200;
-
-void PlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
-}
-
-// The first step of every stop and close: the engine of the open kind.
-void StopEngineByKind() {
-    switch (gMediaKind) {
-        case MediaFile:
-            if (gViewMode == ViewSegments) {
-                ReleaseSegmentGraphs();
-                HideSegmentScreens();
-            }
-            ReleaseGraph();
-            break;
-        case MediaFlash:
-            FlashUnload();
-            break;
-        case MediaDisc:
-            CloseCompactDisc();
-            break;
-        case MediaDvd:
-            ReleaseDvd();
-            break;
-        default:
-            break;
-    }
-}
 
 // Both play buttons offer play, the marker goes to the range start and the
 // time label empties.
@@ -78,7 +49,7 @@ void ShowStoppedLook() {
 
 void ShowIdleLook() {
     KForm& form = *kForm;
-    form.LabPlayInfo.SetCaption(gIdleInfoText);
+    ShowStatus(gIdleInfoText);
     form.ShapePlayWay.SetBackColor(kRangeColour);
     form.ShapePlayWay.SetBorderColor(kRangeColour);
     form.ShapePlayWay.SetLeft(60);
@@ -94,7 +65,7 @@ void ShowIdleLook() {
     form.TimerFlashLocalColor.SetEnabled(false);
     form.Option1.SetValue(true);
     form.Option2.SetValue(false);
-    PlayTick(false);
+    SetPlayTick(false);
 }
 
 QString CloseText(std::int16_t code) {
@@ -176,10 +147,32 @@ void OpenMediaByKind(QString path) {
     CloseMediaAndVideo(code);
 }
 
+void StopEngineByKind(DiscStop disc) {
+    if (InSegmentPreview()) {
+        ReleaseSegmentGraphs();
+        HideSegmentScreens();
+    }
+    if (gMediaKind == MediaDisc && disc == DiscStop::CloseDisc)
+        CloseCompactDisc();
+    else
+        EngineOf(gMediaKind).release();
+}
+
+void OpenMediaAgain() {
+    // The path is copied first, as the release may clear what is open.
+    const QString path = gMediaPath;
+    EngineOf(gMediaKind).release();
+    if (gMediaKind == MediaDisc)
+        PlayDiscFile(gDiscFromMenuList,
+                     gDiscFromMenuList == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex);
+    else
+        OpenMediaByKind(path);
+}
+
 void StopCurrentMedia() {
     // A drag running now has nothing left to seek; the marker must move.
     Guarded(CancelThumbDrag);
-    Guarded(StopEngineByKind);
+    Guarded([] { StopEngineByKind(DiscStop::CloseDisc); });
     Guarded(ShowStoppedLook);
     gMediaKind = MediaNone;
     gMediaPath.clear();
@@ -192,12 +185,12 @@ void StopCurrentMedia() {
     gGrabberReady = 0;
     gBaseRate = 0;
     gSpeed = 1.0f;
-    Guarded([] { PlayTick(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 void CloseMedia(std::int16_t code) {
     Guarded(CancelThumbDrag);
-    if (gOpenMode > 0) Guarded(StopEngineByKind);
+    if (gOpenMode > 0) Guarded([] { StopEngineByKind(DiscStop::CloseDisc); });
     Guarded(CloseFlashWindow);
     Guarded(UnloadDvdHost);
     ResetPlayState(code);
@@ -211,13 +204,13 @@ void CloseMedia(std::int16_t code) {
             case CloseNoDirectShow:
             case CloseNoFlash:
             case CloseNoDvd:
-                kForm->LabPlayInfo.SetCaption(CloseText(code));
-                PlayTick(true);
+                ShowStatus(CloseText(code));
+                SetPlayTick(true);
                 break;
             case CloseDiscEjected:
             case CloseDeviceRemoved:
                 CloseOpenDialog();
-                kForm->LabPlayInfo.SetCaption(CloseText(code));
+                ShowStatus(CloseText(code));
                 break;
             default:
                 break;
@@ -305,48 +298,18 @@ void SeekTo(std::int32_t p) {
         resume = false;
     }
     Guarded([&] {
-        switch (gMediaKind) {
-            case MediaFile:
-            case MediaDisc:
-                SeekGraph(target);
-                if (resume) RunGraph();
-                break;
-            case MediaFlash:
-                FlashSeek(target);
-                if (resume) FlashPlay();
-                break;
-            case MediaDvd:
-                SeekDvd(target);
-                if (resume) RunDvd();
-                break;
-            default:
-                break;
-        }
+        const MediaEngine& engine = EngineOf(gMediaKind);
+        engine.seek(target);
+        if (resume) engine.run();
     });
 }
 
 void PauseMedia() {
     if (gOpenMode != OpenSeekable || gPlayState <= PlayStopped) return;
-    switch (gMediaKind) {
-        case MediaFile:
-            if (gViewMode == ViewSegments) {
-                PauseSegmentGraphs();
-            } else {
-                PauseGraph();
-            }
-            break;
-        case MediaDisc:
-            PauseGraph();
-            break;
-        case MediaFlash:
-            FlashPause();
-            break;
-        case MediaDvd:
-            PauseDvd();
-            break;
-        default:
-            break;
-    }
+    if (InSegmentPreview())
+        PauseSegmentGraphs();
+    else
+        EngineOf(gMediaKind).pause();
 }
 
 void MarkPlayListItem(std::int32_t row) {
@@ -384,7 +347,7 @@ void SetListPlayMode() {
 }
 
 void ShowOpenFileDialog() {
-    try {
+    Guarded([] {
         const Hwnd active = platform::GetActiveWindow();
         Hwnd owner = 0;
         if (active != 0 && active == kForm->hWnd()) {
@@ -402,25 +365,12 @@ void ShowOpenFileDialog() {
         gOpenDialogKind = DialogOpen;
         request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
 
-        DisableMainForms();
-        SuspendPlayModes();
-        platform::forms::FileDialogAnswer answer;
-        try {
-            answer = platform::forms::ShowOpenFileDialog(request);
-        } catch (const std::exception&) {
-            platform::LogCaughtFailure();
-            answer = {};
-        }
-        gCommonDialogWnd = 0;
-        Guarded(RepaintWindows);
-        ResumePlayModes();
-        EnableMainForms();
-
+        const platform::forms::FileDialogAnswer answer =
+            ShowModalFileDialog(request, FileDialogKind::Open, PlayModes::Parked);
         if (!answer.ok || answer.files.isEmpty()) return;
         const QString path = answer.files.front();
         if (path.isEmpty()) return;
-        kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-        kForm->LabPlayInfo.SetLeft(0);
+        ShowLoading(path);
         if (IsPlayableToOpen(path)) {
             OpenMediaFile(path);
         } else {
@@ -428,9 +378,7 @@ void ShowOpenFileDialog() {
             OpenMediaFileAnyType(path);
         }
         gLastOpenDir = GetFileFolder(path);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 }  // namespace tolvanix

@@ -18,9 +18,19 @@ void OpenMediaFile(QString path);
 void OpenMediaFileAnyType(QString path);
 // Chooses the engine by extension and opens, or closes with a component code.
 void OpenMediaByKind(QString path);
+// How a disc entry's engine goes: with its disc (the graph released and the
+// disc lists emptied), as every stop and close does, or its graph alone, as
+// at the program's end.
+enum class DiscStop { CloseDisc, GraphOnly };
+// Stops and releases the engine of gMediaKind, the segment preview's
+// graphs and screens first when it is up.
+void StopEngineByKind(DiscStop disc);
 // Stops and releases the open media before a new open; keeps the windows,
 // the modes and the range.
 void StopCurrentMedia();
+// Opens the open media again after its engine is released: a disc entry as
+// the entry it is, so that it keeps its disc list, anything else by kind.
+void OpenMediaAgain();
 // Stops, releases, resets by code (a CloseReason) and shows the code's look.
 void CloseMedia(std::int16_t code);
 // CloseMedia and unloads the video window.

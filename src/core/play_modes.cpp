@@ -14,6 +14,7 @@
 #include "dialogs/part_dialog.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/position_bar.h"
 #include "platform/forms/units.h"
 #include "videowindow/picture_saving.h"
 #include "videowindow/segment_preview.h"
@@ -26,11 +27,6 @@ namespace {
 using platform::forms::RGB;
 
 const std::int32_t kLoopColour = RGB(255, 0, 0);
-const std::int32_t kNoLoopColour = RGB(255, 128, 255);
-
-bool InSegmentPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
 
 // The engine that takes a speed change, or none: graphs of files in the
 // normal view and of disc entries, and DVDs, all with position control.
@@ -98,7 +94,7 @@ void ToggleLoopPlay() {
         colour = kLoopColour;
     } else {
         gLoopPlay = 0;
-        colour = kNoLoopColour;
+        colour = kRangeColour;
     }
     kForm->ShapePlayWay.SetBackColor(colour);
     kForm->ShapePlayWay.SetBorderColor(colour);
@@ -120,7 +116,7 @@ void TogglePartPlay() {
     }
     gPartPlay = 0;
     gPartEditable = 0;
-    form.LabLocalFlag.SetBackColor(kNoLoopColour);
+    form.LabLocalFlag.SetBackColor(kRangeColour);
     form.LabLocalFlag.SetVisible(false);
     form.TimerFlashLocalColor.SetEnabled(false);
     gPartStart = 0;

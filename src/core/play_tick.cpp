@@ -5,6 +5,7 @@
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/status_texts.h"
@@ -32,19 +33,12 @@ std::int32_t RangeEnd() {
     return BarToPosition(gPartEnd);
 }
 
-std::int32_t EnginePosition() {
-    return gMediaKind == MediaFlash ? GetFlashFrame() : GetGraphPosition();
-}
-
 void ResumeFromEnd() {
     // No seek: whoever moved the marker has set the position already.
-    if (gMediaKind == MediaFlash)
-        FlashPlay();
-    else
-        RunGraph();
+    EngineOf(gMediaKind).run();
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    kForm->LabPlayInfo.SetCaption(kStatusPlaying + gMediaName);
+    ShowMediaStatus(kStatusPlaying);
 }
 
 void ParkAtEnd() {
@@ -82,9 +76,8 @@ std::int16_t FindPlayListRow() {
 void StartPlayListRow(int row) {
     const QString path = kForm->ListFullFile.List(row);
     StopCurrentMedia();
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    kForm->LabPlayInfo.SetLeft(0);  // the scrolling text starts again at the left
-    OpenMediaByKind(path);          // switches the tick on again
+    ShowLoading(path);
+    OpenMediaByKind(path);  // switches the tick on again
     MarkPlayListItem(row);
     AddRecentFile(path);
 }
@@ -112,12 +105,16 @@ bool AdvancePlayList(bool wrapAlone) {
 
 }  // namespace
 
+void SetPlayTick(bool on) {
+    kForm->TimerUpdatePlayInfo.SetEnabled(on);
+}
+
 PlayTickHold::PlayTickHold() {
-    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(false); });
+    Guarded([] { SetPlayTick(false); });
 }
 
 PlayTickHold::~PlayTickHold() {
-    Guarded([] { kForm->TimerUpdatePlayInfo.SetEnabled(true); });
+    Guarded([] { SetPlayTick(true); });
 }
 
 void ApplyEndedStateRules() {
@@ -127,7 +124,7 @@ void ApplyEndedStateRules() {
     } else if (m > static_cast<float>(gPartEnd)) {
         ParkAtEnd();
     } else {
-        const std::int32_t p = EnginePosition();
+        const std::int32_t p = EngineOf(gMediaKind).position();
         const std::int32_t end = RangeEnd();
         if (p < end)
             ResumeFromEnd();

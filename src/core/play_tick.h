@@ -10,6 +10,9 @@ namespace tolvanix {
 // kept by the list tick.
 extern std::int16_t gPlayListIndex;
 
+// Switches the play tick kForm.TimerUpdatePlayInfo on or off.
+void SetPlayTick(bool on);
+
 // Holds the play tick off while a command moves the media, and switches it
 // on again when the command ends, whatever failed on the way: a tick left
 // off would freeze the display for good.

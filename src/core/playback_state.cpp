@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/media_engines.h"
 #include "core/utilities.h"
 #include "platform/text/val.h"
 
@@ -59,25 +60,6 @@ QString gLastOpenDir;
 // --- conversions and state routines -----------------------------------------
 
 namespace tolvanix {
-namespace {
-
-// Media units per second of the open kind; 0 when nothing is open.
-double UnitsPerSecond() {
-    switch (gMediaKind) {
-        case MediaFile:
-        case MediaDisc:
-            return 1000;
-        case MediaFlash:
-            return FlashFramesPerSecond();
-        case MediaDvd:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
-
 double FlashFramesPerSecond() {
     if (std::isfinite(gFlashFrameRate) && gFlashFrameRate > 0) return gFlashFrameRate;
     return kFlashFramesPerSecond;
@@ -94,7 +76,7 @@ namespace {
 // whole second in double precision, and a movie's rate is a multiple of
 // 1/256, which double holds exactly.
 std::int32_t ShownSeconds(std::int32_t position) {
-    const double perSecond = UnitsPerSecond();
+    const double perSecond = EngineOf(gMediaKind).unitsPerSecond();
     if (position <= 0 || perSecond == 0) return 0;
     return TruncToLong(position / perSecond);
 }
@@ -116,7 +98,7 @@ QString FormatRemainingTime(std::int32_t position, std::int32_t duration) {
 }
 
 std::int32_t ParsePlayTime(const QString& text) {
-    const double perSecond = UnitsPerSecond();
+    const double perSecond = EngineOf(gMediaKind).unitsPerSecond();
     if (perSecond == 0) return 0;
     const qsizetype colon = text.indexOf(u':');
     double seconds;

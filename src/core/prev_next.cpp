@@ -17,11 +17,6 @@ namespace {
 
 enum class Direction { Previous, Next };
 
-void ShowLoading(const QString& path) {
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    kForm->LabPlayInfo.SetLeft(0);  // the scrolling text starts again at the left
-}
-
 void StartPlayListRow(int row) {
     const QString path = kForm->ListFullFile.List(row);
     if (gOpenMode > OpenNone) StopCurrentMedia();

@@ -8,6 +8,7 @@
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
 #include "core/graph_playback.h"
+#include "core/media_engines.h"
 #include "core/open_road.h"
 #include "core/play_tick.h"
 #include "core/playback_state.h"
@@ -23,21 +24,10 @@ namespace tolvanix {
 
 namespace {
 
-// The step of the ten-second commands in media units of the open kind: a
-// movie steps ten seconds at its own rate, at least one frame.
+// The step of the ten-second commands: ten seconds in media units of the
+// open kind (a movie's at its own rate), at least one.
 std::int32_t StepOfKind() {
-    switch (gMediaKind) {
-        case MediaFlash:
-            return std::max(1, RoundToLong(10 * FlashFramesPerSecond()));
-        case MediaDvd:
-            return 10;
-        default:
-            return 10000;
-    }
-}
-
-bool InSegmentPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
+    return std::max(1, RoundToLong(10 * EngineOf(gMediaKind).unitsPerSecond()));
 }
 
 bool PlayingOrPaused() {
@@ -50,10 +40,6 @@ std::int32_t SelectedSegStart() {
 }
 std::int32_t SelectedSegEnd() {
     return gSegEnd.at(static_cast<std::size_t>(gCurSegment));
-}
-
-void ShowInfo(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
 }
 
 // Both thumbs to x, without the range clamp of SetPlayPosMarker.
@@ -79,30 +65,16 @@ void TogglePlayPause() {
         PauseMedia();  // the engine of the open kind
         gPlayState = PlayPaused;
         ShowPlayButton();
-        ShowInfo(kStatusPaused);
+        ShowMediaStatus(kStatusPaused);
     } else if (gPlayState == PlayPaused) {
-        switch (gMediaKind) {
-            case MediaFile:
-                if (gViewMode == ViewSegments)
-                    RunSegmentGraphs();
-                else
-                    RunGraph();
-                break;
-            case MediaDisc:
-                RunGraph();
-                break;
-            case MediaFlash:
-                FlashPlay();
-                break;
-            case MediaDvd:
-                RunDvd();
-                break;
-            default:
-                return;
-        }
+        // The partner of PauseMedia.
+        if (InSegmentPreview())
+            RunSegmentGraphs();
+        else
+            EngineOf(gMediaKind).run();
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     }
 }
 
@@ -183,7 +155,7 @@ void RestorePlayStart() {
         UpdateSegmentTimeLabel();
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else if (gMediaKind == MediaDvd) {
         if (gOpenMode == OpenSeekable && gPlayState > PlayStopped) {
             PlayDvdTitle(GetDvdCurrentTitle());
@@ -199,31 +171,10 @@ void RestorePlayStart() {
         UpdatePlayTimeLabel();
         gPlayState = PlayPlaying;
         ShowPauseButton();
-        ShowInfo(kStatusPlaying);
+        ShowMediaStatus(kStatusPlaying);
     } else if (gOpenMode == OpenStandalone && gPlayState > PlayStopped) {
-        // Stand-alone media cannot seek back: it is opened again. The path
-        // is copied first, as the release may clear what is open.
-        const QString path = gMediaPath;
-        switch (gMediaKind) {
-            case MediaFile:
-                ReleaseGraph();
-                OpenMediaByKind(path);
-                break;
-            case MediaFlash:
-                FlashUnload();
-                OpenMediaByKind(path);
-                break;
-            case MediaDisc: {
-                // Opened again as the disc entry it is, so it keeps its list.
-                ReleaseGraph();
-                const std::int16_t index =
-                    gDiscFromMenuList == DiscListFiles ? gDiscFileIndex : gDiscMenuFileIndex;
-                PlayDiscFile(gDiscFromMenuList, index);
-                break;
-            }
-            default:
-                break;
-        }
+        // Stand-alone media cannot seek back: it is opened again.
+        OpenMediaAgain();
     }
 }
 
@@ -256,7 +207,7 @@ void JumpToEnd() {
     }
     gPlayState = PlayEnded;
     ShowPlayButton();
-    ShowInfo(kStatusEnded);
+    ShowMediaStatus(kStatusEnded);
 }
 
 void FollowWithVideoMarker() {

@@ -1,13 +1,11 @@
 #include "dialogs/dialog_frame.h"
 
-#include <exception>
-
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/caption_fit.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 
 namespace tolvanix {
@@ -45,7 +43,7 @@ void DialogFrame::Form_Activate() {
 
 void DialogFrame::SubclassTextBoxes(std::initializer_list<platform::forms::TextBox*> boxes,
                                     OldProcFrom from) {
-    try {
+    Guarded([&] {
         if (from == OldProcFrom::FirstBox && boxes.size() > 0) {
             const platform::WndProcId first = platform::GetWindowProc((*boxes.begin())->hWnd());
             if (first == 0) return;
@@ -57,18 +55,14 @@ void DialogFrame::SubclassTextBoxes(std::initializer_list<platform::forms::TextB
             if (from == OldProcFrom::EachReplacement) gTextOldWndProc = before;
             boxes_.push_back(box);
         }
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 void DialogFrame::GiveBackTextBoxes() {
-    try {
+    Guarded([this] {
         for (platform::forms::TextBox* box : boxes_)
             if (platform::SetWindowProcId(box->hWnd(), gTextOldWndProc) == 0) break;
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
     boxes_.clear();
 }
 

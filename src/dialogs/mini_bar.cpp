@@ -1,6 +1,7 @@
 #include "dialogs/mini_bar.h"
 
 #include "dialogs/dialog_frame.h"
+#include "mainwindow/position_bar.h"
 
 namespace tolvanix {
 namespace {
@@ -20,7 +21,7 @@ void DesignMiniBar(platform::forms::Line& bar, platform::forms::Line& range, pla
     bar.SetPoints(kMiniBarOrigin, kBarY, kMiniBarOrigin + 3000, kBarY);
     bar.SetBorderColor(RGB(0, 255, 255));
     range.SetPoints(kMiniBarOrigin, kBarY, kMiniBarOrigin + 3000, kBarY);
-    range.SetBorderColor(RGB(255, 128, 255));
+    range.SetBorderColor(kRangeColour);
     startTick.SetPoints(kMiniBarOrigin, 360, kMiniBarOrigin, 540);
     startTick.SetBorderColor(kGreen);
     endTick.SetPoints(kMiniBarOrigin + 3000, 360, kMiniBarOrigin + 3000, 540);

@@ -1,7 +1,5 @@
 #include "dialogs/properties_dialog.h"
 
-#include <exception>
-
 #include "core/graph_build.h"
 #include "core/playback_state.h"
 #include "core/step_guard.h"
@@ -9,7 +7,6 @@
 #include "dialogs/filter_inventory.h"
 #include "platform/forms/units.h"
 #include "platform/text/val.h"
-#include "platform/win/guard.h"
 #include "platform/win/window_proc.h"
 #include "videowindow/segment_preview.h"
 
@@ -186,7 +183,7 @@ void AForm::Form_Load() {
 void AForm::ListGraphFilters(const FilgraphPtr& graph) {
     ListUseFilter.Clear();
     if (!graph) return;
-    try {
+    Guarded([&] {
         auto filters = graph->ElementCollection();
         if (!filters) return;
         for (const FilterInfoPtr& filter : *filters) {
@@ -194,13 +191,11 @@ void AForm::ListGraphFilters(const FilgraphPtr& graph) {
             if (!name) return;
             ListUseFilter.AddItem(*name);
         }
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 void AForm::Comm3_Click() {
-    try {
+    Guarded([this] {
         if (Comm3.Caption() != QString::fromUtf16(kFoldedCaption)) {
             Comm3.SetCaption(QString::fromUtf16(kFoldedCaption));
             SetHeight(kFoldedHeight);
@@ -215,9 +210,7 @@ void AForm::Comm3_Click() {
         Comm3.SetCaption(QString::fromUtf16(kUnfoldedCaption));
         SetHeight(kUnfoldedHeight);
         ListUseFilter_Click();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 void AForm::ListUseFilter_Click() {
@@ -242,7 +235,7 @@ void AForm::ListUseFilter_Click() {
 
 void AForm::ListFilterPins(const FilgraphPtr& graph) {
     if (!graph) return;
-    try {
+    Guarded([&] {
         const int row = ListUseFilter.ListIndex();
         if (row < 0) return;
         const QString name = ListUseFilter.List(row);
@@ -259,9 +252,7 @@ void AForm::ListFilterPins(const FilgraphPtr& graph) {
                 ListUsePin.AddItem(*pinName);
             }
         }
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 void AForm::ListUsePin_Click() {
@@ -270,14 +261,12 @@ void AForm::ListUsePin_Click() {
 }
 
 void AForm::ShowPinInfo() {
-    try {
+    Guarded([this] {
         const int row = ListUsePin.ListIndex();
         if (!gSelectedFilter || row < 0) return;
         const QString text = PinInfoText(gSelectedFilter, ListUsePin.List(row));
         if (!text.isEmpty()) TextUsePinInfo.SetText(text);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-    }
+    });
 }
 
 void AForm::ListUseFilter_MouseMove(float x, float y) {

@@ -14,6 +14,7 @@
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/settings_store.h"
+#include "core/status_texts.h"
 #include "core/step_guard.h"
 #include "core/string_table.h"
 #include "core/utilities.h"
@@ -53,14 +54,7 @@ bool Ticked(const platform::forms::CheckBox& box) {
 // options; other kinds are left alone.
 void OpenAgainForCapture() {
     if (gOpenMode <= OpenNone || gVideoShown != 1) return;
-    if (gMediaKind == MediaFile) {
-        ReleaseGraph();
-        OpenMediaByKind(gMediaPath);
-    } else if (gMediaKind == MediaDisc) {
-        ReleaseGraph();
-        const std::int16_t list = gDiscFromMenuList;
-        PlayDiscFile(list, list == DiscListMenu ? gDiscMenuFileIndex : gDiscFileIndex);
-    }
+    if (gMediaKind == MediaFile || gMediaKind == MediaDisc) OpenMediaAgain();
 }
 
 // The chosen custom file is taken while it is there, with the picture the
@@ -170,7 +164,7 @@ void SForm::ApplyIdleText() {
     Text11.SetText(idle.isEmpty() ? LoadResString(kStrIdleInfo) : idle);
     gIdleInfoText = Text11.Text();
     Save("zqLabCaptionInfo", gIdleInfoText);
-    if (gMediaPath.isEmpty()) kForm->LabPlayInfo.SetCaption(gIdleInfoText);
+    if (gMediaPath.isEmpty()) ShowStatus(gIdleInfoText);
 }
 
 void SForm::ApplyDoubleClick() {
@@ -292,10 +286,7 @@ void SForm::ApplyFlashSelfMode() {
     const std::int16_t self = Ticked(Check34) ? 1 : 0;
     if (self == gFlashSelfMode) return;
     gFlashSelfMode = self;
-    if (gMediaKind == MediaFlash && gOpenMode > OpenNone && gVideoShown == 1) {
-        FlashUnload();
-        OpenMediaByKind(gMediaPath);
-    }
+    if (gMediaKind == MediaFlash && gOpenMode > OpenNone && gVideoShown == 1) OpenMediaAgain();
 }
 
 // 18, 19: the capture options; the shown media opens again with them.

@@ -132,7 +132,7 @@ void KForm::DesignFace() {
     platform::forms::FitCaptionFont(LabPlayTime, 9, QString::fromUtf16(kWidestPlayTime));
     LabPlayTime.SetToolTipText(QStringLiteral("总时间"));
     LabLocalFlag.Move(3690, 330, 90, 180);
-    LabLocalFlag.SetBackColor(RGB(255, 128, 255));
+    LabLocalFlag.SetBackColor(kRangeColour);
     LabLocalFlag.SetFontName(QStringLiteral("宋体"));
     LabLocalFlag.SetFontSize(6.75f);
     LabLocalFlag.SetToolTipText(QStringLiteral("局部播放标志"));

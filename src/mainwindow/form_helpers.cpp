@@ -133,6 +133,27 @@ void ShowModalDialog(const std::function<platform::forms::Form&()>& makeDialog) 
     EnableMainForms();
 }
 
+platform::forms::FileDialogAnswer ShowModalFileDialog(const platform::forms::FileDialogRequest& request,
+                                                      FileDialogKind kind, PlayModes modes) {
+    DisableMainForms();
+    if (modes == PlayModes::Parked) Guarded([] { SuspendPlayModes(); });
+    platform::forms::FileDialogAnswer answer;
+    Guarded([&] {
+        answer = kind == FileDialogKind::Open ? platform::forms::ShowOpenFileDialog(request)
+                                              : platform::forms::ShowSaveFileDialog(request);
+    });
+    gCommonDialogWnd = 0;
+    Guarded([] { kForm->Refresh(); });
+    Guarded([] {
+        if (gVideoShown == 1 && gVideoHide == 0) {
+            if (VForm* video = vForm.IfLoaded()) video->Refresh();
+        }
+    });
+    if (modes == PlayModes::Parked) Guarded([] { ResumePlayModes(); });
+    EnableMainForms();
+    return answer;
+}
+
 void ShowModalDialog(platform::forms::Form& dialog) {
     ShowModalDialog([&dialog]() -> platform::forms::Form& { return dialog; });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/form.h"
 
 namespace tolvanix {
@@ -35,6 +36,16 @@ template <class T>
 void ShowModalDialogOf(platform::forms::FormHolder<T>& holder) {
     ShowModalDialog([&holder]() -> platform::forms::Form& { return *holder; });
 }
+// Shows the file dialog the request describes as every opener of one does:
+// both main windows disabled while it is up, and with PlayModes::Parked the
+// play modes parked too. When it returns, whatever the answer, no common
+// dialog is up any more, the main window and a shown video window are
+// repainted, the modes come back and both windows are enabled again. A
+// dialog that fails answers that nothing was chosen.
+enum class FileDialogKind { Open, Save };
+enum class PlayModes { Kept, Parked };
+platform::forms::FileDialogAnswer ShowModalFileDialog(const platform::forms::FileDialogRequest& request,
+                                                      FileDialogKind kind, PlayModes modes);
 // The openers of the dialogs and the help file.
 void ShowMediaProperties();
 void ShowSetupDialog();

@@ -126,8 +126,7 @@ void DiscMenuKeyShortcut(std::int32_t keyCode) {
     if (gDiscFileEntries.size() < n) return;
     if (gOpenMode != OpenNone) StopDiscFile();
     const QString path = DiscEntryPath(DiscListFiles, static_cast<std::int16_t>(n));
-    kForm->LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    kForm->LabPlayInfo.SetLeft(0);
+    ShowLoading(path);
     PlayDiscFile(DiscListFiles, static_cast<std::int16_t>(n));
     gDiscFileIndex = static_cast<std::int16_t>(n);
     gDiscFromMenuList = DiscListFiles;

@@ -180,8 +180,7 @@ void KForm::LinkExecute(const QString& command, std::int16_t&) {
     // them back when it closes: open after that, not inside the dialog, so
     // that the modes stay the ones this open sets.
     RunWhenNoDialog([this, command] {
-        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(command));
-        LabPlayInfo.SetLeft(0);
+        ShowLoading(command);
         OpenMediaFile(command);
     });
 }
@@ -196,8 +195,7 @@ void KForm::DropFaceFiles(platform::Hdrop drop) {
         const qsizetype nul = path.indexOf(QChar(0));
         if (nul >= 0) path.truncate(nul);
         if (!path.startsWith(u'/') || ExistingFile(path).isEmpty() || !IsPlayableToOpen(path)) return;
-        LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-        LabPlayInfo.SetLeft(0);
+        ShowLoading(path);
         OpenMediaFile(path);
     });
     platform::DragFinish(drop);
@@ -224,28 +222,9 @@ void KForm::SaveClosingSettings() {
 void KForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
     // Nothing here cancels the close. Each step stands alone.
     SaveClosingSettings();
+    // A disc entry's disc stays as it is: only its graph is released.
     Guarded([] {
-        if (gOpenMode <= 0) return;
-        switch (gMediaKind) {
-            case MediaFile:
-                if (gViewMode == ViewSegments) {
-                    ReleaseSegmentGraphs();
-                    HideSegmentScreens();
-                }
-                ReleaseGraph();
-                break;
-            case MediaDisc:
-                ReleaseGraph();
-                break;
-            case MediaFlash:
-                FlashUnload();
-                break;
-            case MediaDvd:
-                ReleaseDvd();
-                break;
-            default:
-                break;
-        }
+        if (gOpenMode > 0) StopEngineByKind(DiscStop::GraphOnly);
     });
     Guarded([] {
         aForm.Unload();

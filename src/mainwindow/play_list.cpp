@@ -149,10 +149,8 @@ void ImportPlayList() {
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
     // The hook names the OK button after the kind.
     gOpenDialogKind = DialogImport;
-    DisableMainForms();
-    platform::forms::FileDialogAnswer answer;
-    Guarded([&] { answer = platform::forms::ShowOpenFileDialog(request); });
-    RestoreAfterFileDialog();
+    const platform::forms::FileDialogAnswer answer =
+        ShowModalFileDialog(request, FileDialogKind::Open, PlayModes::Kept);
     gOpenDialogKind = DialogOpen;
     if (!answer.ok || answer.files.isEmpty()) return;
 
@@ -197,10 +195,8 @@ void ExportPlayList() {
     request.confirmOverwrite = false;
     request.owner = form.hWnd();
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
-    DisableMainForms();
-    platform::forms::FileDialogAnswer answer;
-    Guarded([&] { answer = platform::forms::ShowSaveFileDialog(request); });
-    RestoreAfterFileDialog();
+    const platform::forms::FileDialogAnswer answer =
+        ShowModalFileDialog(request, FileDialogKind::Save, PlayModes::Kept);
     if (!answer.ok || answer.files.isEmpty()) return;
     // Written whole to a temporary file and renamed: a failed write keeps
     // the file that was there.
@@ -476,17 +472,6 @@ bool PlayListHasPath(const QString& path) {
 
 bool PlayListFull() {
     return kForm->ListFullFile.ListCount() >= kMaxPlayListRows;
-}
-
-void RestoreAfterFileDialog() {
-    gCommonDialogWnd = 0;
-    Guarded([] { kForm->Refresh(); });
-    Guarded([] {
-        if (gVideoShown == 1 && gVideoHide == 0) {
-            if (VForm* video = vForm.IfLoaded()) video->Refresh();
-        }
-    });
-    EnableMainForms();
 }
 
 QString PlayListFileText(const QStringList& paths) {

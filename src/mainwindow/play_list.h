@@ -54,10 +54,6 @@ class PlayListAdder {
 // True when the list holds kMaxPlayListRows rows.
 bool PlayListFull();
 
-// After a play-list file dialog returns: no common dialog is up any more,
-// the windows are repainted and enabled again.
-void RestoreAfterFileDialog();
-
 // The text of a list file for these paths: each followed by CR LF.
 QString PlayListFileText(const QStringList& paths);
 // The lines of a list file: each line ended by LF or CR LF (the CR no part

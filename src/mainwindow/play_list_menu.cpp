@@ -1,7 +1,5 @@
 #include "mainwindow/play_list_menu.h"
 
-#include <exception>
-
 #include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
@@ -13,7 +11,6 @@
 #include "mainwindow/play_list.h"
 #include "mainwindow/window_procs.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 
 namespace tolvanix {
 
@@ -71,15 +68,8 @@ void AddFilesToPlayList(std::int16_t mode) {
     request.onInit = [](Hwnd dialog) { OpenDialogHook(dialog); };
     // The hook names the OK button after the kind.
     gOpenDialogKind = append ? DialogAppend : DialogInsert;
-    DisableMainForms();
-    platform::forms::FileDialogAnswer answer;
-    try {
-        answer = platform::forms::ShowOpenFileDialog(request);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        answer = {};
-    }
-    RestoreAfterFileDialog();
+    const platform::forms::FileDialogAnswer answer =
+        ShowModalFileDialog(request, FileDialogKind::Open, PlayModes::Kept);
     gOpenDialogKind = DialogOpen;
     if (!answer.ok || answer.files.isEmpty()) return;
 

@@ -6,6 +6,7 @@
 #include "core/program_settings.h"
 #include "core/settings_store.h"
 #include "core/sound_control.h"
+#include "core/status_texts.h"
 #include "core/utilities.h"
 #include "mainwindow/app_icons.h"
 #include "mainwindow/main_form.h"
@@ -61,7 +62,7 @@ void ApplyMySet() {
     }
     form.LabPlayTime.SetToolTipText(gTotalTimeFlag == kTimeTotal ? QStringLiteral("总时间")
                                                                  : QStringLiteral("剩余时间"));
-    form.LabPlayInfo.SetCaption(gIdleInfoText);
+    ShowStatus(gIdleInfoText);
 }
 
 void LoadMyRecentFile() {

@@ -36,8 +36,7 @@ void RecentFileClick(ZqMenu& m, std::int16_t index) {
     const QString path = m.MyRecentFile(index).Caption();
     KForm& form = *kForm;
     form.Refresh();
-    form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    form.LabPlayInfo.SetLeft(0);
+    ShowLoading(path);
     // Whatever its type now, and without moving it in the recent list.
     OpenMediaFileAnyType(path);
 }

@@ -17,7 +17,6 @@ using platform::forms::RGB;
 using platform::forms::vbLeftButton;
 using platform::forms::vbRightButton;
 
-constexpr std::int32_t kRangeColor = RGB(255, 128, 255);
 constexpr std::int32_t kTrackColor = RGB(0, 255, 255);
 constexpr std::int16_t kCtrlOnly = 2;  // shift state of Ctrl alone
 // A point at offset X on the track stands for bar unit X - 60: the thumb's
@@ -28,10 +27,6 @@ constexpr std::int32_t kSnap = 3;
 
 bool BarActs() {
     return gOpenMode == OpenSeekable && gPlayState != PlayStopped;
-}
-
-bool InSegmentView() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
 }
 
 // --- the thumb ---
@@ -120,7 +115,7 @@ void FlagMouseDown(std::int16_t button, std::int16_t shift) {
 void FlashFlag() {
     if (gPartEditable != 1) return;
     Label& flag = kForm->LabLocalFlag;
-    flag.SetBackColor(flag.BackColor() == kRangeColor ? kTrackColor : kRangeColor);
+    flag.SetBackColor(flag.BackColor() == kRangeColour ? kTrackColor : kRangeColour);
 }
 
 }  // namespace
@@ -134,8 +129,8 @@ void KForm::DesignPositionBar() {
     LabBackWay.SetBackColor(kTrackColor);
     ShapePlayWay.Move(60, 60, 3000, 120);
     ShapePlayWay.SetBackStyle(1);
-    ShapePlayWay.SetBackColor(kRangeColor);
-    ShapePlayWay.SetBorderColor(kRangeColor);
+    ShapePlayWay.SetBackColor(kRangeColour);
+    ShapePlayWay.SetBorderColor(kRangeColour);
     ShapeScreenWay.Move(60, 60, 750, 120);
     ShapeScreenWay.SetBackStyle(1);
     ShapeScreenWay.SetBackColor(RGB(0, 192, 0));
@@ -193,7 +188,7 @@ void FinishThumbDrag(bool seek) {
     if (seek && BarActs() && gBarDragging == kTrue) {
         gPlayState = gDragSavedState;
         // The media moves once, at the end of the drag.
-        if (InSegmentView())
+        if (InSegmentPreview())
             SeekSegmentsToTime(gPosition);
         else
             SeekTo(gPosition);
@@ -216,7 +211,7 @@ bool BeginThumbDrag() {
 void DragThumbTo(double n, const BarUnits& units) {
     if (!BarActs() || gBarDragging != kTrue) return;
     std::int32_t lo = gPartStart, hi = gPartEnd;
-    if (InSegmentView()) {
+    if (InSegmentPreview()) {
         lo = gSegStart.at(static_cast<std::size_t>(gCurSegment));
         hi = gSegEnd.at(static_cast<std::size_t>(gCurSegment));
     }
@@ -253,7 +248,7 @@ void JumpThumbTo(double x, const BarUnits& units) {
         PlaceThumbs(gPartEnd);
     else
         PlaceThumbs(units.toMain(RoundToLong(x)));
-    if (InSegmentView())
+    if (InSegmentPreview())
         SeekSegmentsToBar(RoundToLong(kForm->LabPlayPos.Left()));
     else
         SeekTo(gPosition);
@@ -287,7 +282,7 @@ void SetPartEditable(bool editable) {
     } else {
         gPartEditable = 0;
         form.TimerFlashLocalColor.SetEnabled(false);
-        form.LabLocalFlag.SetBackColor(kRangeColor);
+        form.LabLocalFlag.SetBackColor(kRangeColour);
     }
 }
 

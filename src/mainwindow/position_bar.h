@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
+#include "platform/forms/units.h"
+
 namespace tolvanix {
+
+// The range shape's colour on both bars while loop play is off, and the A-B
+// flag's while it does not flash.
+inline constexpr std::int32_t kRangeColour = platform::forms::RGB(255, 128, 255);
 
 // The time label's text: the position, "/", and the total time, or the
 // remaining time in whole seconds when the settings ask for it.

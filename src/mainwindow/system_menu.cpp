@@ -7,11 +7,11 @@
 #include "core/play_modes.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
+#include "core/step_guard.h"
 #include "core/transport.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/key_tables.h"
 #include "mainwindow/main_form.h"
-#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/frame_modes.h"
 
@@ -61,7 +61,7 @@ int MatchingSpeedLevel() {
 void BuildSystemMenu() {
     using namespace platform;
     const Hwnd h = kForm->hWnd();
-    try {
+    const bool built = Guarded([&] {
         SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
         gSysMenu = GetSystemMenu(h, false);
         if (gSysMenu == 0) throw std::runtime_error("no system menu");
@@ -90,10 +90,8 @@ void BuildSystemMenu() {
         AppendMenu(gSysMenu, MF_STRING, kSysExit, QStringLiteral("退出(&X)"));
         // The new style takes effect with the frame.
         SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        gSysMenu = GetSystemMenu(h, true);
-    }
+    });
+    if (!built) gSysMenu = GetSystemMenu(h, true);
 }
 
 void UpdateSystemMenu() {

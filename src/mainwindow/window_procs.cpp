@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPainter>
 #include <deque>
-#include <exception>
 
 #include "core/disc_recognition.h"
 #include "core/open_road.h"
@@ -17,7 +16,6 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/system_menu.h"
 #include "platform/forms/common_dialog.h"
-#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -261,15 +259,11 @@ LResult HandleFlashMessage(Uint msg, WParam w, LParam l, bool* handled) {
 
 }  // namespace
 
+// A failure inside any of the player's procedures is CallWindowProc's to
+// log, and the message goes on to the previous procedure as it came.
 LResult FlashWndProc(Hwnd h, Uint msg, WParam w, LParam l) {
     bool handled = false;
-    LResult r = 0;
-    try {
-        r = HandleFlashMessage(msg, w, l, &handled);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        handled = false;  // a failure passes the message on as it came
-    }
+    const LResult r = HandleFlashMessage(msg, w, l, &handled);
     if (handled) return r;
     return CallWindowProc(gFlashOldWndProc, h, msg, w, l);
 }

@@ -145,15 +145,8 @@ void AskAndWritePicture() {
     request.owner = form.hWnd();
     HookOpenDialog(request);
 
-    DisableMainForms();
-    Guarded([] { SuspendPlayModes(); });
-    platform::forms::FileDialogAnswer answer;
-    Guarded([&] { answer = platform::forms::ShowSaveFileDialog(request); });
-    gCommonDialogWnd = 0;
-    Guarded([] { kForm->Refresh(); });
-    Guarded([] { vForm->Refresh(); });
-    Guarded([] { ResumePlayModes(); });
-    EnableMainForms();
+    const platform::forms::FileDialogAnswer answer =
+        ShowModalFileDialog(request, FileDialogKind::Save, PlayModes::Parked);
     if (!answer.ok || answer.files.isEmpty()) return;
     platform::forms::SavePictureBmp(form.PicSave.Snapshot(), answer.files.first());
 }

@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <exception>
-
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
 #include "core/play_modes.h"
+#include "core/play_tick.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/status_texts.h"
@@ -18,7 +17,6 @@
 #include "mainwindow/main_form.h"
 #include "platform/forms/form.h"
 #include "platform/media/filgraph_factory.h"
-#include "platform/win/guard.h"
 #include "platform/win/win.h"
 #include "videowindow/video_form.h"
 
@@ -57,10 +55,6 @@ constexpr std::int32_t kTrackInset = 60;  // twips from the bar's left edge to i
 // gives this instead of a jump to 0.
 std::array<std::optional<std::int32_t>, 5> gLastGoodMs{};
 
-bool InPreview() {
-    return gMediaKind == MediaFile && gViewMode == ViewSegments;
-}
-
 std::size_t At(std::int16_t i) {
     return static_cast<std::size_t>(i);
 }
@@ -70,14 +64,6 @@ std::int32_t SelectedStart() {
 }
 std::int32_t SelectedEnd() {
     return gSegEnd.at(At(gCurSegment));
-}
-
-void SetPlayTick(bool on) {
-    kForm->TimerUpdatePlayInfo.SetEnabled(on);
-}
-
-void ShowInfo(const QString& words) {
-    kForm->LabPlayInfo.SetCaption(words + gMediaName);
 }
 
 // Screen i's graph to ms; the place is remembered as its last good position.
@@ -160,7 +146,7 @@ bool EnterPreview() {
     if (!PauseSegmentGraphs() || !RunSegmentGraphs()) return false;
     gPlayState = PlayPlaying;
     ShowPauseButton();
-    ShowInfo(kStatusPlaying);
+    ShowMediaStatus(kStatusPlaying);
     SetPlayTick(true);
     return true;
 }
@@ -212,6 +198,10 @@ win::LResult HandleScreenMessage(win::Hwnd h, win::Uint msg, win::LParam l, bool
 }
 
 }  // namespace
+
+bool InSegmentPreview() {
+    return gMediaKind == MediaFile && gViewMode == ViewSegments;
+}
 
 // --- the screens and markers ---------------------------------------------------
 
@@ -270,29 +260,19 @@ std::int16_t SegmentOfBarPos(std::int32_t x) {
 }
 
 std::int16_t ScreenIndexOfWnd(win::Hwnd h) {
-    if (!InPreview()) return 1;
+    if (!InSegmentPreview()) return 1;
     const std::int16_t i = ScreenOfWindow(h);
     return i > 0 ? i : 1;
 }
 
+// A failure inside is CallWindowProc's to log, and the message goes on to
+// the screen's previous procedure as it arrived.
 win::LResult SegmentScreenWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam l) {
     bool handled = false;
-    win::LResult r = 0;
-    try {
-        r = HandleScreenMessage(h, msg, l, &handled);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        handled = false;  // the message goes on as it arrived
-    }
+    const win::LResult r = HandleScreenMessage(h, msg, l, &handled);
     if (handled) return r;
     // Each screen gets its own previous procedure.
-    std::int16_t own = 0;
-    try {
-        own = ScreenOfWindow(h);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        own = 0;
-    }
+    const std::int16_t own = ScreenOfWindow(h);
     if (own == 0) return win::DefWindowProc(h, msg, w, l);
     return win::CallWindowProc(gScreenOldWndProcs.at(At(own)), h, msg, w, l);
 }
@@ -317,14 +297,7 @@ void StartSegmentPreview() {
         EndSegmentPreview();
         return;
     }
-    bool entered = false;
-    try {
-        entered = EnterPreview();
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        entered = false;
-    }
-    if (!entered) EndSegmentPreview();
+    if (!GuardedOr(false, EnterPreview)) EndSegmentPreview();
 }
 
 void EndSegmentPreview() {
@@ -341,7 +314,7 @@ void EndSegmentPreview() {
             gPlayState = PlayPlaying;
             SeekTo(p);
             ShowPauseButton();
-            ShowInfo(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         }
         // The last segment ended at the file's end: the file stays ended.
     });
@@ -399,7 +372,7 @@ void SetSegmentThumb(std::int32_t x) {
 }
 
 void SegmentPreviewTick() {
-    if (gBarDragging != 0 || !InPreview()) return;
+    if (gBarDragging != 0 || !InSegmentPreview()) return;
     if (gCurSegment < 1 || gCurSegment > kScreens) return;
     const std::int32_t s = BarToPosition(SelectedStart());
     const std::int32_t e = BarToPosition(SelectedEnd());
@@ -419,7 +392,7 @@ void SegmentPreviewTick() {
             ParkAtSelectedEnd();
             gPlayState = PlayEnded;
             ShowPlayButton();
-            ShowInfo(kStatusEnded);
+            ShowMediaStatus(kStatusEnded);
         }
     } else if (gPlayState == PlayEnded) {
         const auto now = ReadSegmentPosition();
@@ -429,7 +402,7 @@ void SegmentPreviewTick() {
             RunSegmentGraphs();
             gPlayState = PlayPlaying;
             ShowPauseButton();
-            ShowInfo(kStatusPlaying);
+            ShowMediaStatus(kStatusPlaying);
         } else if (*now > e) {
             ParkAtSelectedEnd();
         }
@@ -463,7 +436,7 @@ void RestartSegments() {
 }
 
 void SelectSegmentScreen(std::int16_t k) {
-    if (!InPreview() || k < 1 || k > kScreens) return;
+    if (!InSegmentPreview() || k < 1 || k > kScreens) return;
     Guarded([] { gSegOffset = RoundToLong(kForm->LabPlayPos.Left() - SelectedStart()); });
     for (std::int16_t i = 1; i <= kScreens; ++i) {
         if (i == k) gCurSegment = k;
@@ -478,7 +451,7 @@ void SelectSegmentScreen(std::int16_t k) {
 }
 
 void SeekSegmentsToTime(const std::int32_t& position) {
-    if (!InPreview() || gCurSegment < 1 || gCurSegment > kScreens) return;
+    if (!InSegmentPreview() || gCurSegment < 1 || gCurSegment > kScreens) return;
     const std::int32_t t = position;
     HoldForSeeking();
     gSegOffset = PositionToBar(t) - SelectedStart();
@@ -493,7 +466,7 @@ void SeekSegmentsToTime(const std::int32_t& position) {
 }
 
 void SeekSegmentsToBar(std::int32_t x) {
-    if (!InPreview()) return;
+    if (!InSegmentPreview()) return;
     if (gCurSegment < 1 || gCurSegment > kScreens || x < SelectedStart() || x > SelectedEnd())
         gCurSegment = SegmentOfBarPos(x);
     gSegOffset = x - SelectedStart();

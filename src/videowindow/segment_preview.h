@@ -37,6 +37,9 @@ extern std::array<std::shared_ptr<platform::IBasicVideo2>, 5>& gPreviewVideos;
 // The picture windows of the four preview graphs, 1-based; 0 when absent.
 extern std::array<platform::Hwnd, 5> gPreviewVideoWnds;
 
+// A file shown in the four-screen preview (MediaFile in ViewSegments).
+bool InSegmentPreview();
+
 // --- the screens and markers ---------------------------------------------------
 
 // Fills the segment tables; once, with the start-up defaults.

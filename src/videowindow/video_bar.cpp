@@ -27,7 +27,6 @@ using platform::forms::vbLeftButton;
 
 constexpr std::int32_t kBarColor = RGB(255, 192, 128);
 constexpr std::int32_t kTrackColor = RGB(0, 255, 255);
-constexpr std::int32_t kRangeColor = RGB(255, 128, 255);
 constexpr std::int32_t kSegmentColor = RGB(0, 192, 0);
 constexpr std::int32_t kButtonColor = RGB(255, 128, 128);
 constexpr std::int32_t kWhite = RGB(255, 255, 255);
@@ -85,8 +84,8 @@ void VForm::DesignCtlBar() {
     // Painted from its back colour, as the main bar's: the loop toggle and
     // the idle look set that one on both bars.
     ShapePlayWay.SetBackStyle(1);
-    ShapePlayWay.SetBackColor(kRangeColor);
-    ShapePlayWay.SetBorderColor(kRangeColor);
+    ShapePlayWay.SetBackColor(kRangeColour);
+    ShapePlayWay.SetBorderColor(kRangeColour);
     LinePlayRight.SetPoints(2940, 0, 2940, 240);
     LinePlayRight.SetBorderColor(kTrackColor);
     LabBackWay.Move(0, 60, 3000, 120);

@@ -337,28 +337,18 @@ bool PopupMenuButton(win::Uint msg) {
     return false;
 }
 
+// A failure inside is CallWindowProc's to log, and the message goes on as
+// it arrived.
 win::LResult VideoWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam l) {
     bool handled = false;
-    win::LResult r = 0;
-    try {
-        r = HandleVideoMessage(h, msg, w, l, &handled);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        handled = false;  // the message goes on as it arrived
-    }
+    const win::LResult r = HandleVideoMessage(h, msg, w, l, &handled);
     if (handled) return r;
     return win::CallWindowProc(gVideoOldWndProc, h, msg, w, l);
 }
 
 win::LResult PicVideoWndProc(win::Hwnd h, win::Uint msg, win::WParam w, win::LParam l) {
     bool handled = false;
-    win::LResult r = 0;
-    try {
-        r = HandlePictureMessage(msg, w, l, &handled);
-    } catch (const std::exception&) {
-        platform::LogCaughtFailure();
-        handled = false;
-    }
+    const win::LResult r = HandlePictureMessage(msg, w, l, &handled);
     if (handled) return r;
     return win::CallWindowProc(gPicVideoOldWndProc, h, msg, w, l);
 }

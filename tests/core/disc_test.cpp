@@ -19,6 +19,7 @@
 #include "core/settings_store.h"
 #include "core/status_texts.h"
 #include "core/transport.h"
+#include "mainwindow/main_form.h"
 #include "platform/devices/devices.h"
 #include "play_fixture.h"
 #include "support/failure_reports.h"
@@ -549,6 +550,21 @@ TEST_F(DiscTicks, AfterAFailedEntryCloseKeepsTheDiscAndStopEndsIt) {
         CloseMediaAndVideo(CloseIdle);
         StopCurrentMedia();
     }
+}
+
+// The main window's close releases a playing entry's graph and leaves its
+// disc as it is, where every other stop closes the disc as well.
+TEST_F(DiscTicks, TheMainWindowsCloseReleasesAnEntrysGraphAndLeavesItsDisc) {
+    Open();
+    Play(1000);
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    const QStringList files = gDiscFileEntries, menus = gDiscMenuEntries;
+    ExitPlayer();
+    EXPECT_TRUE(media_->LiveGraphs().empty());
+    EXPECT_EQ(gDiscRoot, root_);
+    EXPECT_EQ(gDiscFileEntries, files);
+    EXPECT_EQ(gDiscMenuEntries, menus);
+    CloseCompactDisc();
 }
 
 // --- bounds -----------------------------------------------------------------------

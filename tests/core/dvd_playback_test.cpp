@@ -432,6 +432,25 @@ TEST_F(DvdPlayback, TitleChoicesStayWithinTheDisc) {
     EXPECT_EQ(Calls(), QStringList({"ShowMenu 2"}));
 }
 
+// Play/pause and the pause under a thumb drag halt the control itself; only
+// the command changes the play state.
+TEST_F(DvdPlayback, PlayPauseAndTheDragsPauseReachTheControl) {
+    OpenMediaFile(Disc(TwoTitles()));
+    ASSERT_EQ(gOpenMode, OpenSeekable);
+    ASSERT_EQ(Dvd().RunState(), platform::kVidStateRunning);
+    TogglePlayPause();
+    EXPECT_EQ(gPlayState, PlayPaused);
+    EXPECT_EQ(Dvd().RunState(), platform::kVidStatePaused);
+    EXPECT_EQ(Info(), "暂停播放 Title-1");
+    TogglePlayPause();
+    EXPECT_EQ(gPlayState, PlayPlaying);
+    EXPECT_EQ(Dvd().RunState(), platform::kVidStateRunning);
+    EXPECT_EQ(Info(), "正在播放 Title-1");
+    PauseMedia();
+    EXPECT_EQ(gPlayState, PlayPlaying);
+    EXPECT_EQ(Dvd().RunState(), platform::kVidStatePaused);
+}
+
 TEST_F(DvdPlayback, SeeksPauseAtTheNewTimeAndResumeAsThePlayStateSays) {
     ScriptedDisc hour;
     hour.titles = {{.seconds = 3600}};

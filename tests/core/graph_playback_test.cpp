@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <stdexcept>
+
 #include "core/graph_build.h"
 #include "core/graph_playback.h"
 #include "core/open_road.h"
@@ -12,6 +15,7 @@
 #include "core/program_settings.h"
 #include "core/simulated_player.h"
 #include "platform/win/window_services.h"
+#include "support/failure_reports.h"
 #include "videowindow/video_form.h"
 
 namespace tolvanix {
@@ -104,6 +108,33 @@ TEST_F(GraphPlayback, AFileThatVanishesDuringTheOpenFails) {
     EXPECT_EQ(gOpenMode, OpenNone);
     EXPECT_EQ(Status(), "无法播放 gone.mp4");
     EXPECT_TRUE(media_->LiveGraphs().empty());
+}
+
+// The engine may fail with anything at all: the open still ends as a failed
+// open, said and logged, with the tick on, and never leaves "正在载入 " up.
+TEST_F(GraphPlayback, AFailureOfAnyKindDuringTheOpenEndsAsAFailedOpen) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("graph broke"); }},
+        {"a thrown number", [] { throw 7; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("broken%1.mp4").arg(n++);
+        const QString path = AddFile(name, {.duration = 5.0, .onFirstData = c.fail});
+        kForm->TimerUpdatePlayInfo.SetEnabled(false);
+        test::ExpectedFailures failures;
+        OpenMediaFile(path);
+        EXPECT_EQ(gOpenMode, OpenNone);
+        EXPECT_EQ(Status(), "无法播放 " + name);
+        EXPECT_TRUE(Ticking());
+        EXPECT_TRUE(media_->LiveGraphs().empty());
+        EXPECT_EQ(failures.Count(), 1);
+    }
 }
 
 TEST_F(GraphPlayback, PartPlayStartsANewFileAtTheSameProportion) {

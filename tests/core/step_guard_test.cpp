@@ -61,6 +61,14 @@ TEST(StepGuard, ARoutineWhoseFailureIsAValueAnswersIt) {
     EXPECT_TRUE(failures.Lines()[0].contains(QStringLiteral("(step_guard_test.cpp:")));
 }
 
+TEST(StepGuard, AStepAnswersWhetherItRanThrough) {
+    test::ExpectedFailures failures;
+    EXPECT_TRUE(Guarded([] {}));
+    EXPECT_FALSE(Guarded(BrokenStep));
+    EXPECT_FALSE(Guarded("named", BrokenStep));
+    EXPECT_EQ(failures.Count(), 2);
+}
+
 TEST(StepGuard, AnUnexpectedFailedStepFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(UnexpectedStepFails(), "UnexpectedStepFails (step_guard_test.cpp:");
 }

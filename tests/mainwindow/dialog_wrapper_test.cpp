@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
+#include "core/open_road.h"
 #include "core/playback_state.h"
 #include "core/program_settings.h"
 #include "core/startup.h"
@@ -14,6 +16,8 @@
 #include "dialogs/properties_dialog.h"
 #include "mainwindow/form_helpers.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/play_list_menu.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/controls.h"
 #include "platform/registry/registry_store.h"
 #include "platform/win/win.h"
@@ -117,6 +121,57 @@ TEST_F(DialogWrapper, ModesAreParkedWhileTheDialogIsUpAndComeBack) {
         EXPECT_EQ(gSavedListPlay, 0);
         EXPECT_EQ(gSavedCdPlayAll, 0);
         EXPECT_EQ(gDialogWnd, 0);
+        EXPECT_TRUE(kForm->Enabled());
+        EXPECT_TRUE(vForm->Enabled());
+    }
+}
+
+// Every file dialog disables both windows while it is up and leaves no
+// common dialog recorded; the open dialog parks the play modes, the
+// play-list dialogs leave them as they are.
+TEST_F(DialogWrapper, EveryFileDialogDisablesBothWindowsAndParksTheModesWhereItShould) {
+    struct Case {
+        const char* what;
+        void (*open)();
+        bool parks;
+    };
+    const Case cases[] = {
+        {"open a file", ShowOpenFileDialog, true},
+        {"import a list", [] { kForm->CommListLoad.PerformClick(); }, false},
+        {"export the list", [] { kForm->CommListSave.PerformClick(); }, false},
+        {"insert files", [] { AddFilesToPlayList(kAddInsert); }, false},
+        {"append files", [] { AddFilesToPlayList(kAddAppend); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Activate(*kForm);
+        SetModes(1, 1, 1);
+        bool up = false, mainEnabled = true, videoEnabled = true;
+        std::int16_t loop = -9, list = -9, cdAll = -9;
+        platform::Hwnd recorded = 0;
+        platform::forms::SetFileDialogScript([&](QFileDialog* d) {
+            up = true;
+            loop = gLoopPlay;
+            list = gListPlay;
+            cdAll = gCdPlayAll;
+            mainEnabled = kForm->Enabled();
+            videoEnabled = vForm->Enabled();
+            recorded = gCommonDialogWnd;
+            d->reject();
+        });
+        c.open();
+        platform::forms::SetFileDialogScript({});
+        ASSERT_TRUE(up);
+        EXPECT_EQ(loop, c.parks ? 0 : 1);
+        EXPECT_EQ(list, c.parks ? 0 : 1);
+        EXPECT_EQ(cdAll, c.parks ? 0 : 1);
+        EXPECT_FALSE(mainEnabled);
+        EXPECT_FALSE(videoEnabled);
+        EXPECT_NE(recorded, 0) << "the hook records the dialog";
+        EXPECT_EQ(gCommonDialogWnd, 0);
+        EXPECT_EQ(gLoopPlay, 1);
+        EXPECT_EQ(gListPlay, 1);
+        EXPECT_EQ(gCdPlayAll, 1);
         EXPECT_TRUE(kForm->Enabled());
         EXPECT_TRUE(vForm->Enabled());
     }
