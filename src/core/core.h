@@ -12,6 +12,7 @@
 #include "core/flash_playback.h"       // Flash movies: open, play, seek, release
 #include "core/graph_build.h"          // the graph objects and the build of a file's graph
 #include "core/graph_playback.h"       // files through the graph: open, run, seek, rate, release
+#include "core/media_engines.h"        // each media kind's run, pause, seek, release, position
 #include "core/open_road.h"            // open by kind, stop, close, the recent list, SeekTo
 #include "core/play_modes.h"           // loop, part play, the mode dialogs, the speeds
 #include "core/play_tick.h"            // the 200 ms play tick of files and play lists
@@ -21,7 +22,7 @@
 #include "core/settings_store.h"       // registry sections and the setting readers and writers
 #include "core/sound_control.h"        // volume, channels, mute
 #include "core/startup.h"              // process entry and the program folder
-#include "core/status_texts.h"         // the status texts of the information line
+#include "core/status_texts.h"         // the status texts and the routines that show them
 #include "core/step_guard.h"           // steps of a routine that fail on their own
 #include "core/string_table.h"         // the program's string table
 #include "core/transport.h"            // play, pause, steps, the time label and the markers
