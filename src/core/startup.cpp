@@ -36,9 +36,7 @@ std::thread::id gMainThread;
 
 // Shows "正在载入 " with the name, restarts the scrolling line and opens.
 void OpenAtStart(const QString& path) {
-    KForm& form = *kForm;
-    form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    form.LabPlayInfo.SetLeft(0);
+    ShowLoading(path);
     OpenMediaFile(path);
 }
 

@@ -108,8 +108,7 @@ void StartPlayListRow(int r) {
     MarkPlayListItem(r);
     if (gOpenMode > OpenNone) StopCurrentMedia();
     const QString path = form.ListFullFile.List(r);
-    form.LabPlayInfo.SetCaption(kStatusLoading + GetFileName(path));
-    form.LabPlayInfo.SetLeft(0);
+    ShowLoading(path);
     OpenMediaByKind(path);
     AddRecentFile(path);
 }
