@@ -44,7 +44,8 @@ std::optional<std::pair<std::uint32_t, qsizetype>> VarLen(Bytes track, qsizetype
 // ever on an event it cannot take, so every one must be whole.
 bool TrackIntact(Bytes track) {
     qsizetype at = 0;
-    std::uint8_t running = 0;
+    // A data byte before any status is taken as a meta event's.
+    std::uint8_t running = 0xFF;
     for (;;) {
         if (at >= track.size()) return true;
         const auto delta = VarLen(track, at);
