@@ -149,22 +149,12 @@ TEST_P(DamagedFiles, OpenOnWhatTheEngineFindsAndNeverOnTheTimeOut) {
         ++tried;
         SCOPED_TRACE(f.kind.toStdString());
         auto graph = platform::CreateGstFilgraph();
-        std::vector<HResult> steps{BuildFileGraph(*graph, f.path)};
-        if (platform::Failed(steps.back())) steps.push_back(graph->RenderFile(f.path));
-        const bool opened = platform::Succeeded(steps.back());
+        const PlayerOpen open = OpenAsThePlayer(*graph, f.path);
         if (CheckMidiFile(f.path) == MidiVerdict::Damaged) {
-            EXPECT_EQ(steps.back(), HResult::CannotRender);
+            EXPECT_EQ(open.opened, HResult::CannotRender);
         }
-        if (opened) {
-            const auto duration = graph->Duration();
-            steps.push_back(duration.status());
-            if (duration.ok()) {
-                steps.push_back(graph->CanSeekForward().status());
-                steps.push_back(graph->Run());
-                steps.push_back(graph->GetState(0).status());
-            }
-        }
-        for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_NE(steps[i], HResult::Timeout) << "step " << i;
+        for (std::size_t i = 0; i < open.steps.size(); ++i)
+            EXPECT_NE(open.steps[i], HResult::Timeout) << "step " << i;
     }
     platform::gst::SetAudioSinkMaker({});
     EXPECT_GE(tried, 3);
