@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "core/dvd_playback.h"
 #include "core/flash_playback.h"
@@ -119,9 +120,9 @@ void KForm::StartLinkSource() {
         platform::DdeService(platform::kDdeApplication, platform::kDdeTopic), ::geteuid());
     if (!source->Listen()) return;
     QObject::connect(source.get(), &platform::DdeServer::LinkExecute, source.get(),
-                     [this](const QString& command) {
+                     [this](const QStringList& commands) {
                          std::int16_t cancel = 0;
-                         Raise("LinkExecute", [&] { LinkExecute(command, cancel); });
+                         Raise("LinkExecute", [&] { LinkExecute(commands, cancel); });
                      });
     linkSource_ = std::move(source);
 }
@@ -143,7 +144,11 @@ void KForm::Form_Load() {
             // relative one would mean another folder to the other player.
             if (p.startsWith(u'/') && !ExistingFile(p).isEmpty()) {
                 StopLinkSource();
-                if (SendDDECommand(p)) code = 0;
+                if (SendDDECommand(p)) {
+                    code = 0;
+                } else {
+                    qCWarning(platform::lcIpc, "the running player did not take \"%s\"", qUtf8Printable(p));
+                }
             }
             EndProcessNow(code);
         }
@@ -172,17 +177,41 @@ void KForm::Form_Load() {
     closingSettingsDue_ = true;
 }
 
-void KForm::LinkExecute(const QString& command, std::int16_t&) {
+void KForm::LinkExecute(const QString& command, std::int16_t& cancel) {
+    LinkExecute(QStringList{command}, cancel);
+}
+
+void KForm::LinkExecute(const QStringList& commands, std::int16_t&) {
     // Acknowledged in every case (the server has done so already); a missing
     // file changes nothing. The window is not brought to the front.
-    if (ExistingFile(command).isEmpty()) return;
+    const bool due = !handOvers_.isEmpty();
+    for (const QString& command : commands) {
+        if (!ExistingFile(command).isEmpty()) handOvers_.append(command);
+    }
+    if (due || handOvers_.isEmpty()) return;
     // While a dialog is up its opener has parked the play modes and puts
     // them back when it closes: open after that, not inside the dialog, so
-    // that the modes stay the ones this open sets.
-    RunWhenNoDialog([this, command] {
-        ShowLoading(command);
-        OpenMediaFile(command);
-    });
+    // that the modes stay the ones this open sets. What arrives meanwhile
+    // joins the open that waits.
+    RunWhenNoDialog([this] { OpenHandOvers(); });
+}
+
+void KForm::OpenHandOvers() {
+    const QStringList commands = std::exchange(handOvers_, {});
+    if (commands.isEmpty()) return;
+    // Each open stops the one before it, so of hand-overs that come
+    // together only the last playable one is opened; those it replaces
+    // leave what their opens would have left, their recent entries. The
+    // ones after it open nothing.
+    qsizetype last = commands.size() - 1;
+    while (last > 0 && !IsPlayableToOpen(commands[last])) --last;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (IsPlayableToOpen(commands[i]) && GetFileExt(commands[i]) != u"IFO") AddRecentFile(commands[i]);
+    }
+    for (qsizetype i = last; i < commands.size(); ++i) {
+        ShowLoading(commands[i]);
+        OpenMediaFile(commands[i]);
+    }
 }
 
 void KForm::DropFaceFiles(platform::Hdrop drop) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -122,8 +123,10 @@ class KForm : public platform::forms::Form {
     Image ImagekFormMyICO{this, "ImagekFormMyICO"};      // the custom icon, loaded by LoadMySet
     Image ImagekFormMyPic{this, "ImagekFormMyPic"};      // the custom logo, loaded by LoadMySet
 
-    // The hand-over's server end: a command from a second start.
+    // The hand-over's server end: a command from a second start, or the
+    // commands of several that arrived together, oldest first.
     void LinkExecute(const QString& command, std::int16_t& cancel);
+    void LinkExecute(const QStringList& commands, std::int16_t& cancel);
     // Opens the first file dropped on the face, the video window or the DVD
     // host, when it is playable; always finishes the drop.
     void DropFaceFiles(platform::Hdrop drop);
@@ -158,6 +161,10 @@ class KForm : public platform::forms::Form {
     friend void SaveSettingsAtExit();
 
     std::unique_ptr<platform::DdeServer> linkSource_;
+    // Hand-overs of existing files waiting for their open, oldest first; an
+    // open of them is due while there are any.
+    QStringList handOvers_;
+    void OpenHandOvers();
     bool closingSettingsDue_ = false;  // loaded, and the close has not written them yet
     // The registration of the device notices, released at unload.
     friend void RegistDeviceNotify();

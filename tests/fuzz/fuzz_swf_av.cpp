@@ -1,7 +1,8 @@
 // The readers of a Flash movie's sound and video data: any movie's stream
 // sound is counted and placed on its frames (every frame's sound starts
 // where the one before it ends, within the sound's end), its ADPCM and PCM
-// blocks and event sounds decode to whole samples within their counts, and
+// blocks and event sounds decode to whole samples within their counts, its
+// Nellymoser data is taken in whole blocks from its start, and
 // the key frames and packet starts of its video streams are found without
 // reading outside the frames. The decoding by GStreamer itself is not ours.
 #include "fuzz_check.h"
@@ -28,6 +29,14 @@ SwfLimits FuzzLimits() {
 // Decoding is checked on so many samples of a sound at most.
 constexpr std::size_t kMaxFrames = 1 << 16;
 
+// The whole blocks of Nellymoser data: its start, all but a cut block.
+void CheckNellymoser(QByteArrayView data) {
+    const QByteArrayView blocks = NellymoserBlocks(data);
+    FUZZ_CHECK(blocks.data() == data.data() || data.isEmpty());
+    FUZZ_CHECK(static_cast<std::size_t>(blocks.size()) % kNellymoserBlockBytes == 0);
+    FUZZ_CHECK(static_cast<std::size_t>(data.size() - blocks.size()) < kNellymoserBlockBytes);
+}
+
 void CheckStreamSound(const SwfMovie& movie) {
     const auto& sound = movie.StreamSound();
     if (!sound) return;
@@ -53,6 +62,10 @@ void CheckStreamSound(const SwfMovie& movie) {
         } else if (IsPcm(shape.format)) {
             FUZZ_CHECK(counted * (shape.sixteenBit ? 2 : 1) * (shape.stereo ? 2 : 1) <=
                        static_cast<std::size_t>(block.data.size()));
+        } else if (IsNellymoser(shape.format)) {
+            CheckNellymoser(block.data);
+            FUZZ_CHECK(counted ==
+                       NellymoserBlocks(block.data).size() / kNellymoserBlockBytes * kNellymoserBlockSamples);
         }
     }
 }
@@ -63,9 +76,12 @@ void CheckEventSounds(const SwfMovie& movie) {
         if (tag.code != kTagDefineSound) continue;
         const std::optional<EventSound> sound = ReadEventSound(movie.Payload(tag));
         if (!sound) continue;
+        // Nellymoser goes to GStreamer in its whole blocks.
+        if (IsNellymoser(sound->shape.format)) CheckNellymoser(sound->data);
         const auto decoded = DecodeEventSound(*sound, kMaxFrames);
         if (!decoded) continue;
         FUZZ_CHECK(decoded->Frames() <= kMaxFrames);
+        if (IsPcm(sound->shape.format)) FUZZ_CHECK(decoded->Frames() <= PcmFrames(sound->data, sound->shape));
         FUZZ_CHECK(decoded->samples.size() % static_cast<std::size_t>(decoded->channels) == 0);
         SoundInfo info;
         info.loops = 2;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -164,6 +165,16 @@ void HandOverSeeds(const QStringList& files) {
         Put("hand_over", QString("file-%1").arg(++n), platform::BuildDdeExecuteMessage(service, file));
     Put("hand_over", "relative", service + '\0' + "clip.mp4");
     Put("hand_over", "service-only", service + '\0');
+    // For the server: the clients (bits 0-1: one more each) and those that
+    // stop part-way (bits 2-5), then their messages, split at 0x01.
+    const QByteArray first = platform::BuildDdeExecuteMessage(service, files.value(0));
+    const QByteArray second = platform::BuildDdeExecuteMessage(service, files.value(1));
+    Put("hand_over", "server-one", QByteArray(1, '\x00') + first);
+    Put("hand_over", "server-two", QByteArray(1, '\x01') + first + '\x01' + second);
+    Put("hand_over", "server-first-stops", QByteArray(1, '\x05') + first + '\x01' + second);
+    Put("hand_over", "server-four",
+        QByteArray(1, '\x0b') + first + '\x01' + service + '\0' + "clip.mp4" + '\x01' + second + '\x01' +
+            QByteArray(2 * platform::kMaxDdeCommandBytes, '/'));
 }
 
 void TimeSeeds() {
@@ -252,6 +263,34 @@ void SwfSeeds(const QStringList& files) {
     info.envelope = {{0, 0, 0}, {1000, 32768, 16384}};
     Put("swf_av", "event.swf",
         EventSoundMovie({SoundCode::Adpcm, 22050, true, false}, 440, 2000, info, 3, 2));
+    Put("swf_av", "pcm16-stereo.swf",
+        StreamSoundMovie({SoundCode::PcmLittle, 11025, true, true}, 25, {440}, 25));
+    Put("swf_av", "pcm-event.swf",
+        EventSoundMovie({SoundCode::PcmLittle, 11025, true, true}, 440, 2000, info, 3));
+    // Nellymoser as ffmpeg codes it (the packets of its FLV files), as
+    // stream sound and as an event sound.
+    const struct {
+        const char* fixture;
+        SoundFormat format;
+        int rate;
+    } nelly[] = {{"nelly_8000.flv", {SoundCode::Nellymoser8k, 22050, true, false}, 8000},
+                 {"nelly_11025.flv", {SoundCode::Nellymoser, 11025, true, false}, 11025}};
+    for (const auto& n : nelly) {
+        const auto file = std::find_if(files.begin(), files.end(), [&](const QString& f) {
+            return QFileInfo(f).fileName() == n.fixture;
+        });
+        QFile f(file == files.end() ? QString() : *file);
+        const CodedSound sound{
+            n.format, n.rate, 256,
+            f.open(QIODevice::ReadOnly) ? FlvAudioPackets(f.readAll()) : std::vector<QByteArray>()};
+        if (sound.packets.empty()) {
+            Fail(QStringLiteral("no Nellymoser packets in %1").arg(n.fixture));
+            continue;
+        }
+        const QString name = QFileInfo(n.fixture).completeBaseName();
+        Put("swf_av", name + "-stream.swf", CodedStreamMovie(sound, 25, 25));
+        Put("swf_av", name + "-event.swf", CodedEventMovie(sound, 8, 3));
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 
 #include "platform/ipc/ipc.h"
 #include "support/child_process.h"
+#include "support/failure_reports.h"
+#include "support/wait_for.h"
 
 namespace tolvanix::platform {
 namespace {
@@ -124,7 +126,7 @@ class DdeLink : public ::testing::Test {
     // Every command the server delivers.
     static std::shared_ptr<QStringList> Record(DdeServer& server) {
         auto seen = std::make_shared<QStringList>();
-        QObject::connect(&server, &DdeServer::LinkExecute, [seen](const QString& c) { seen->append(c); });
+        QObject::connect(&server, &DdeServer::LinkExecute, [seen](const QStringList& c) { seen->append(c); });
         return seen;
     }
 };
@@ -273,6 +275,77 @@ TEST_F(DdeLink, StalledClientsAreDroppedAfterTheirTime) {
               0);
     ASSERT_EQ(executed->size(), 1);
     EXPECT_EQ(executed->at(0), "/after.mp4");
+}
+
+// Connects and sends the first bytes of a message, then stops there.
+UniqueFd HalfSent(const QString& path) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(path).constData());
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::send(fd.Get(), kService.constData(), 4, MSG_NOSIGNAL) != 4)
+        return {};
+    return fd;
+}
+
+TEST_F(DdeLink, HalfSentMessagesDoNotHoldTheOthers) {
+    // The clients' time is long: they are still there when the next comes.
+    DdeServer server(SocketPath(), kService, ::geteuid());
+    ASSERT_TRUE(server.Listen());
+    const auto executed = Record(server);
+    std::vector<UniqueFd> stalled;
+    for (int i = 0; i < DdeServer::kMaxClients + 4; ++i) {
+        stalled.push_back(HalfSent(SocketPath()));
+        ASSERT_TRUE(stalled.back().Valid()) << i;
+    }
+    for (const char* path : {"/first.mp4", "/second.mp4"}) {
+        EXPECT_EQ(ServeOneChild(server,
+                                [&] {
+                                    return SendDdeExecute(SocketPath(), kService, path, 2000) ==
+                                                   DdeResult::Accepted
+                                               ? 0
+                                               : 1;
+                                }),
+                  0)
+            << path;
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return executed->size() == 2; }));
+    EXPECT_EQ(*executed, QStringList({"/first.mp4", "/second.mp4"}));
+    // The ones that waited longest gave their places up, with an answer.
+    char answer = 0;
+    EXPECT_EQ(::recv(stalled.front().Get(), &answer, 1, 0), 1);
+    EXPECT_EQ(answer, 'N');
+}
+
+TEST(DdeSocket, ADeepRuntimeFolderGivesWayToTheShortOne) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString deep = dir.path();
+    while (QFile::encodeName(deep).size() < 110) deep += "/runtime-folder-of-a-deep-home";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ::chmod(QFile::encodeName(deep).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    ASSERT_EQ(InstanceFolder(), deep + "/");
+    const QString path = DdeSocketPath(kDdeApplication, kDdeTopic);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_LT(QFile::encodeName(path).size(), 108) << path.toStdString();
+    EXPECT_TRUE(path.startsWith("/tmp/tolvanix-")) << path.toStdString();
+    DdeServer server(path, kService, ::geteuid());
+    ASSERT_TRUE(server.Listen());
+    EXPECT_EQ(
+        RunChild([&] { return SendDdeExecute(path, kService, "/a.mp4") == DdeResult::Accepted ? 0 : 1; }), 0);
+}
+
+TEST(DdeSocket, ASocketThatCannotBeMadeIsLogged) {
+    test::LogCapture log("tolvanix.ipc");
+    const QString path = "/" + QString(200, 'x') + "/t.sock";
+    DdeServer server(path, kService, ::geteuid());
+    EXPECT_FALSE(server.Listen());
+    const QStringList lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(path)) << lines[0].toStdString();
 }
 
 TEST_F(DdeLink, ClientGivesUpOnSilentOrMissingServer) {

@@ -463,18 +463,10 @@ TEST(MediaGraph, BrokenFilesEndOnTheEnginesErrorNotOnTheTimeOut) {
             SCOPED_TRACE(testing::Message() << c.name << " round " << round);
             const QString path = FixturePath(c.name);
             auto graph = platform::CreateGstFilgraph();
-            std::vector<HResult> steps{BuildFileGraph(*graph, path)};
-            if (platform::Failed(steps.back())) steps.push_back(graph->RenderFile(path));
-            const auto duration = graph->Duration();
-            steps.push_back(duration.status());
-            if (duration.ok()) {
-                steps.push_back(graph->CanSeekForward().status());
-                steps.push_back(graph->Run());
-                steps.push_back(graph->GetState(0).status());
-            }
-            EXPECT_EQ(duration.ok(), c.plays);
-            for (std::size_t i = 0; i < steps.size(); ++i)
-                EXPECT_NE(steps[i], HResult::Timeout) << "step " << i;
+            const PlayerOpen open = OpenAsThePlayer(*graph, path);
+            EXPECT_EQ(open.hasLength, c.plays);
+            for (std::size_t i = 0; i < open.steps.size(); ++i)
+                EXPECT_NE(open.steps[i], HResult::Timeout) << "step " << i;
         }
     }
     platform::gst::SetAudioSinkMaker({});

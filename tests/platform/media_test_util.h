@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <functional>
+#include <vector>
 
 #include "platform/media/filgraph.h"
 #include "support/wait_for.h"
@@ -26,6 +27,31 @@ inline platform::HResult BuildFileGraph(platform::FilgraphManager& graph, const 
         if (platform::Failed(hr)) return hr;
     }
     return platform::HResult::Ok;
+}
+
+// What each step of the player's open returned: the source and its pins
+// (else the whole file at once), the length, and with a length, seeking,
+// the run and the state.
+struct PlayerOpen {
+    std::vector<platform::HResult> steps;
+    platform::HResult opened = platform::HResult::Fail;  // the source, or the whole file
+    bool hasLength = false;
+};
+
+inline PlayerOpen OpenAsThePlayer(platform::FilgraphManager& graph, const QString& path) {
+    PlayerOpen open;
+    open.steps.push_back(BuildFileGraph(graph, path));
+    if (platform::Failed(open.steps.back())) open.steps.push_back(graph.RenderFile(path));
+    open.opened = open.steps.back();
+    const auto duration = graph.Duration();
+    open.steps.push_back(duration.status());
+    open.hasLength = duration.ok();
+    if (open.hasLength) {
+        open.steps.push_back(graph.CanSeekForward().status());
+        open.steps.push_back(graph.Run());
+        open.steps.push_back(graph.GetState(0).status());
+    }
+    return open;
 }
 
 inline double PositionOf(platform::IMediaPosition& position) {

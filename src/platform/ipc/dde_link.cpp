@@ -23,6 +23,8 @@
 
 namespace tolvanix::platform {
 
+Q_LOGGING_CATEGORY(lcIpc, "tolvanix.ipc")
+
 namespace {
 
 constexpr char kAck = 'A';
@@ -36,12 +38,16 @@ int MsLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+bool FitsAnAddress(const QByteArray& native) {
+    return !native.isEmpty() && native.size() < static_cast<qsizetype>(sizeof(sockaddr_un::sun_path));
+}
+
 // Fills a socket address; false when the path does not fit.
 bool MakeAddress(const QString& path, sockaddr_un* address) {
     const QByteArray native = QFile::encodeName(path);
     std::memset(address, 0, sizeof(*address));
     address->sun_family = AF_UNIX;
-    if (native.isEmpty() || native.size() >= static_cast<qsizetype>(sizeof(address->sun_path))) return false;
+    if (!FitsAnAddress(native)) return false;
     std::memcpy(address->sun_path, native.constData(), static_cast<size_t>(native.size()));
     return true;
 }
@@ -64,9 +70,13 @@ QByteArray DdeService(QByteArrayView application, QByteArrayView topic) {
 }
 
 QString DdeSocketPath(QByteArrayView application, QByteArrayView topic) {
+    const QString name = QString::fromLatin1(application) + '.' + QString::fromLatin1(topic) + ".sock";
     const QString folder = InstanceFolder();
     if (folder.isEmpty()) return {};
-    return folder + QString::fromLatin1(application) + '.' + QString::fromLatin1(topic) + ".sock";
+    if (FitsAnAddress(QFile::encodeName(folder + name))) return folder + name;
+    // A deep runtime folder: both ends take the short one instead.
+    const QString shorter = TmpInstanceFolder();
+    return shorter.isEmpty() ? folder + name : shorter + name;
 }
 
 QByteArray BuildDdeExecuteMessage(QByteArrayView service, const QString& command) {
@@ -212,19 +222,29 @@ DdeServer::~DdeServer() {
 
 bool DdeServer::Listen() {
     Close();
+    const auto fail = [this](const char* what) {
+        qCWarning(lcIpc,
+                  "no hand-over socket at \"%s\": %s; files handed over by later starts are not opened",
+                  qUtf8Printable(socketPath_), what);
+        return false;
+    };
     sockaddr_un address{};
-    if (!MakeAddress(socketPath_, &address)) return false;
+    if (!MakeAddress(socketPath_, &address)) return fail("the path does not fit a socket address");
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!fd.Valid() || !wake.Valid()) return false;
+    if (!fd.Valid() || !wake.Valid()) return fail(std::strerror(errno));
     // Whatever is left at our path belongs to a player that is gone: we hold
     // the instance lock, so no live player can own it.
     ::unlink(address.sun_path);
-    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(std::strerror(errno));
     ::chmod(address.sun_path, 0600);
-    if (::listen(fd.Get(), kMaxClients) != 0) {
+    // As deep a queue as the system gives: a burst of starts waits in it
+    // while the serving thread takes them one by one.
+    if (::listen(fd.Get(), SOMAXCONN) != 0) {
+        const int error = errno;
         ::unlink(address.sun_path);
-        return false;
+        return fail(std::strerror(error));
     }
     listenFd_ = std::move(fd);
     wakeFd_ = std::move(wake);
@@ -242,20 +262,39 @@ void DdeServer::Close() {
     listenFd_.Reset();
     wakeFd_.Reset();
     ::unlink(QFile::encodeName(socketPath_).constData());
+    std::lock_guard lock(inboxMutex_);
+    inbox_.clear();
+    refusals_ = 0;
 }
 
 void DdeServer::Deliver(std::optional<QString> command) {
-    // Runs on the server's own thread; dropped with the server if it goes first.
-    QMetaObject::invokeMethod(
-        this,
-        [this, command = std::move(command)] {
-            if (command) {
-                Q_EMIT LinkExecute(*command);
-            } else {
-                Q_EMIT Refused();
-            }
-        },
-        Qt::QueuedConnection);
+    bool queue = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        queue = inbox_.isEmpty() && refusals_ == 0;
+        if (command) {
+            inbox_.append(std::move(*command));
+        } else {
+            ++refusals_;
+        }
+    }
+    // One drain for whatever arrives before it runs; dropped with the
+    // server if it goes first.
+    if (queue)
+        QMetaObject::invokeMethod(
+            this, [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+void DdeServer::Drain() {
+    QStringList commands;
+    int refusals = 0;
+    {
+        std::lock_guard lock(inboxMutex_);
+        commands = std::exchange(inbox_, {});
+        refusals = std::exchange(refusals_, 0);
+    }
+    for (int i = 0; i < refusals; ++i) Q_EMIT Refused();
+    if (!commands.isEmpty()) Q_EMIT LinkExecute(commands);
 }
 
 void DdeServer::Serve() {
@@ -311,9 +350,15 @@ void DdeServer::Serve() {
                 break;
             }
             const std::optional<uid_t> peer = PeerUid(fd.Get());
-            if (!peer || *peer != allowedUid_ || clients.size() >= static_cast<size_t>(kMaxClients)) {
+            if (!peer || *peer != allowedUid_) {
                 Deliver(std::nullopt);
                 continue;  // closed without an answer
+            }
+            if (clients.size() >= static_cast<size_t>(kMaxClients)) {
+                // The one that has kept its place longest gives it up.
+                clients.front().overflow = true;
+                finish(clients.front());
+                clients.erase(clients.begin());
             }
             PendingClient c{std::move(fd), {}, Clock::now() + std::chrono::milliseconds(clientTimeoutMs_)};
             // The message may be there already.

@@ -16,17 +16,23 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/ipc/unique_fd.h"
 
 namespace tolvanix::platform {
+
+// The category of the hand-over's lines ("tolvanix.ipc").
+Q_DECLARE_LOGGING_CATEGORY(lcIpc)
 
 inline constexpr char kDdeApplication[] = "Tolvanix2010";
 inline constexpr char kDdeTopic[] = "FormDDE";
@@ -37,7 +43,9 @@ inline constexpr int kDdeClientTimeoutMs = 500;
 
 // "application|topic", the service both ends name.
 QByteArray DdeService(QByteArrayView application, QByteArrayView topic);
-// Socket of a service in the private runtime folder; empty without one.
+// Socket of a service in the private runtime folder, or in the shorter
+// private folder under /tmp where that path would not fit a socket address;
+// empty without either.
 QString DdeSocketPath(QByteArrayView application, QByteArrayView topic);
 
 // The wire form of an execute command; empty when the command could not be
@@ -56,19 +64,22 @@ enum class DdeResult { Accepted, Refused, NoServer, TimedOut, Failed };
 DdeResult SendDdeExecute(const QString& socketPath, QByteArrayView service, const QString& command,
                          int timeoutMs = kDdeClientTimeoutMs);
 
-// Server end: listens on socketPath and emits LinkExecute for every accepted
-// command, after it has acknowledged it. The socket is served by a thread of
-// its own, so that a client has its answer at once even while the owner's
-// thread is busy (a player opening its own file as it starts, while a second
-// one hands it another); the signals are queued to the thread the server
-// lives in and arrive there between its other events. A client that stalls
-// is dropped after clientTimeoutMs. Create, Listen, Close and destroy it on
-// one thread.
+// Server end: listens on socketPath and emits LinkExecute with the commands
+// it accepted, after it has acknowledged them. The socket is served by a
+// thread of its own, so that a client has its answer at once even while the
+// owner's thread is busy (a player opening its own file as it starts, while
+// a second one hands it another); what arrives meanwhile waits for the
+// owner's thread and reaches it in one signal, between its other events, so
+// that a burst of hand-overs does not hold that thread one event after
+// another. A client that stalls is dropped after clientTimeoutMs; while as
+// many as kMaxClients are part-way through their messages, the one waiting
+// longest is dropped for the next, so that no client holds the others.
+// Create, Listen, Close and destroy it on one thread.
 class DdeServer : public QObject {
     Q_OBJECT
   public:
     static constexpr int kDdeServerClientMs = 2000;
-    static constexpr int kMaxClients = 4;
+    static constexpr int kMaxClients = 64;
 
     // allowedUid: the only user whose messages are taken (this process's
     // user in the player). clientTimeoutMs: how long a client may take to
@@ -79,7 +90,7 @@ class DdeServer : public QObject {
 
     // Replaces whatever is at the socket path (a socket left by a crashed
     // player) and starts listening. Call only while holding the instance
-    // lock. False when the socket cannot be made.
+    // lock. False when the socket cannot be made, which is logged.
     bool Listen();
     // Stops listening and serving and removes the socket file. Commands
     // acknowledged but not yet delivered are dropped.
@@ -88,7 +99,8 @@ class DdeServer : public QObject {
     const QString& SocketPath() const { return socketPath_; }
 
   Q_SIGNALS:
-    void LinkExecute(const QString& command);
+    // The commands accepted since the last signal, oldest first.
+    void LinkExecute(const QStringList& commands);
     // A client was turned away or its message refused (for diagnostics and
     // tests; carries no data from the client).
     void Refused();
@@ -98,6 +110,8 @@ class DdeServer : public QObject {
     void Serve();
     // Hands a client's outcome to the server's own thread.
     void Deliver(std::optional<QString> command);
+    // On the server's own thread: signals what was delivered.
+    void Drain();
 
     QString socketPath_;
     QByteArray service_;
@@ -106,6 +120,10 @@ class DdeServer : public QObject {
     UniqueFd listenFd_;
     UniqueFd wakeFd_;  // written to stop the serving thread
     std::thread thread_;
+    // Delivered, not yet signalled; a drain is queued while it is not empty.
+    std::mutex inboxMutex_;
+    QStringList inbox_;
+    int refusals_ = 0;
 };
 
 }  // namespace tolvanix::platform

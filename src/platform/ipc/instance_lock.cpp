@@ -23,14 +23,14 @@ bool IsPrivateFolder(const QByteArray& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-QString FallbackFolder() {
+}  // namespace
+
+QString TmpInstanceFolder() {
     const QByteArray path = "/tmp/tolvanix-" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
     if (!IsPrivateFolder(path)) return {};
     return QFile::decodeName(path) + "/";
 }
-
-}  // namespace
 
 QString InstanceFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -39,7 +39,7 @@ QString InstanceFolder() {
         if (!folder.endsWith('/')) folder += '/';
         return folder;
     }
-    return FallbackFolder();
+    return TmpInstanceFolder();
 }
 
 InstanceLock::Result InstanceLock::TryAcquire() {

@@ -17,6 +17,9 @@ namespace tolvanix::platform {
 // when it exists but is not a real folder of ours closed to others).
 // Empty when neither can be had.
 QString InstanceFolder();
+// The fall-back folder of InstanceFolder alone, /tmp/tolvanix-<uid>/, under
+// the same rules; empty when it cannot be had.
+QString TmpInstanceFolder();
 
 class InstanceLock {
   public:

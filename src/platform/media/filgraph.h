@@ -14,6 +14,10 @@
 //     and the seek trial, 5 s more; later calls return at once.
 //   SetCurrentPosition, SetRate, SetStopTime on a prerolled graph: until the
 //     seek has prerolled again, 10 s.
+//   RemoveFilter, and the graph's release: while the engine stops, 1 s; a
+//     part that does not stop by then (a plug-in looping on its thread) is
+//     left to stop on a thread of its own, and a graph that lost a filter
+//     that way fails from then on.
 // A graph that is not ready in time fails with HResult::Timeout and keeps
 // failing; everything else answers at once.
 //

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/devices/audio_cd.h"
 #include "platform/media/gst_graph.h"
 #include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
+#include "platform/media/midi_check.h"
 #include "platform/media/rm_index_source.h"
 #include "platform/media/video_surface.h"
 
@@ -106,8 +108,19 @@ GstPadProbeReturn OnBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         // Unlinked, an event only settles on the pin, where rendering reads
-        // the media type; out-of-band events never wait.
-        if (!GST_EVENT_IS_SERIALIZED(event) || !gst_pad_is_linked(pad)) return GST_PAD_PROBE_PASS;
+        // the media type; out-of-band events never wait. The end of the
+        // stream waits in any case: once past an unlinked pin, it would stay
+        // on the pin and never reach what the pin is linked to later.
+        if (!GST_EVENT_IS_SERIALIZED(event)) return GST_PAD_PROBE_PASS;
+        const bool end = GST_EVENT_TYPE(event) == GST_EVENT_EOS;
+        if (end) {
+            // A stream that ends before any data also tells that all pins
+            // are there.
+            auto* streams = static_cast<SourceStreams*>(data);
+            streams->dataArrived = true;
+            streams->changed.notify_all();
+        }
+        if (!end && !gst_pad_is_linked(pad)) return GST_PAD_PROBE_PASS;
         return GST_PAD_PROBE_OK;
     }
     auto* streams = static_cast<SourceStreams*>(data);
@@ -116,18 +129,81 @@ GstPadProbeReturn OnBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;  // stays blocked until the graph is run
 }
 
-// A stream that ends before any data also tells that all pins are there.
-GstPadProbeReturn OnPinEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
-        auto* streams = static_cast<SourceStreams*>(data);
-        streams->dataArrived = true;
-        streams->changed.notify_all();
-    }
-    return GST_PAD_PROBE_OK;
-}
-
 GstPadProbeReturn DropData(GstPad*, GstPadProbeInfo*, gpointer) {
     return GST_PAD_PROBE_DROP;
+}
+
+// Where each stream's data runs to, for the graph to tell when a damaged
+// file's data has ended whatever its header says (see SourceStreams).
+struct PinTimes {
+    SourceStreams* streams;
+    bool sound;
+    double end = -1.0;    // this pin's data, as far as it runs without a jump
+    double ahead = -1.0;  // the end of the last data that jumped ahead
+};
+
+void RaiseTo(std::atomic<double>& value, double to) {
+    for (double seen = value.load(); to > seen && !value.compare_exchange_weak(seen, to);) {
+    }
+}
+
+// Data stamped past the file's length plays nowhere (the position stops at
+// the length), and a sink would wait for its time; it is dropped. So is a
+// gap that reaches past it (a demuxer sends one to keep the streams
+// together, and a sink waits it out).
+GstPadProbeReturn OnPinTimes(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* pin = static_cast<PinTimes*>(data);
+    GstClockTime time = GST_CLOCK_TIME_NONE;
+    GstClockTime duration = GST_CLOCK_TIME_NONE;
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        time = GST_BUFFER_PTS(buffer);
+        duration = GST_BUFFER_DURATION(buffer);
+    } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_GAP) {
+        gst_event_parse_gap(GST_PAD_PROBE_INFO_EVENT(info), &time, &duration);
+    } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+        // A seek: the data starts again from where it went.
+        pin->end = -1.0;
+        pin->ahead = -1.0;
+    }
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return GST_PAD_PROBE_OK;
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (event == nullptr) return GST_PAD_PROBE_OK;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    const bool timed = segment->format == GST_FORMAT_TIME;
+    const guint64 at =
+        timed ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time) : GST_CLOCK_TIME_NONE;
+    const guint64 from = timed ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, segment->start) : 0;
+    gst_event_unref(event);
+    if (at == GST_CLOCK_TIME_NONE) return GST_PAD_PROBE_OK;
+    const auto seconds = [](guint64 t) { return static_cast<double>(t) / static_cast<double>(GST_SECOND); };
+    const double start = seconds(at);
+    const double stop = start + (GST_CLOCK_TIME_IS_VALID(duration) ? seconds(duration) : 0.0);
+    SourceStreams& streams = *pin->streams;
+    const double until = streams.playsUntil.load();
+    if (until >= 0 && stop > until) return GST_PAD_PROBE_DROP;
+    streams.lastDataAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    // A time far ahead of where the stream was (or, first, of where its
+    // segment starts) is damage, not more data, unless the stream goes on
+    // from there; nor does sound, which runs on without gaps of its own, or
+    // a gap of any stream last long.
+    constexpr double kJump = 2.0;
+    constexpr double kLong = 10.0;
+    const bool gap = !(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER);
+    const bool lasts = stop > start + kLong && (pin->sound || gap);
+    const double was = pin->end >= 0 ? pin->end : (from == GST_CLOCK_TIME_NONE ? start : seconds(from));
+    const bool jumps = start > was + kJump;
+    const bool goesOn = pin->ahead >= 0 && std::abs(start - pin->ahead) <= kJump;
+    if (lasts) {
+    } else if (jumps && !goesOn) {
+        pin->ahead = stop;
+    } else {
+        pin->end = std::max(pin->end, stop);
+        pin->ahead = -1.0;
+    }
+    RaiseTo(pin->sound ? streams.soundEnd : streams.dataEnd, pin->end);
+    return GST_PAD_PROBE_OK;
 }
 
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
@@ -172,7 +248,11 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
         static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
                                      GST_PAD_PROBE_TYPE_BUFFER_LIST | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
         OnBlocked, &streams, nullptr);
-    gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnPinEvent, &streams, nullptr);
+    WatchPinData(ghost);
+    gst_pad_add_probe(
+        ghost, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        OnPinTimes, new PinTimes{&streams, std::strcmp(kind, "audio") == 0},
+        [](gpointer times) { delete static_cast<PinTimes*>(times); });
     gst_pad_set_active(ghost, TRUE);
     gst_element_add_pad(hook->bin, ghost);
     streams.pins.push_back(PadRef::Borrow(ghost));
@@ -193,6 +273,18 @@ void OnNoMorePads(GstElement*, gpointer data) {
 
 void FreeHook(gpointer data, GClosure*) {
     delete static_cast<SourceHook*>(data);
+}
+
+// What a source that stopped reading has shown can be rendered: every pin
+// with its media type, and data on one of them at least.
+bool PinsUsable(SourceStreams& streams) {
+    if (streams.pins.empty()) return false;
+    bool data = false;
+    for (const auto& pin : streams.pins) {
+        if (!gst_pad_has_current_caps(pin.get())) return false;
+        data = data || PinSawData(pin.get());
+    }
+    return data;
 }
 
 // The source shows all streams of the file before it lets data through, so
@@ -218,7 +310,7 @@ GstPadProbeReturn OnGrabbed(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
 }
 
 struct TrialHook {
-    std::atomic<int>* sinks;
+    std::shared_ptr<SeekTrial::Branches> branches;
     std::shared_ptr<SeekTrial::Ends> ends;
 };
 
@@ -247,6 +339,26 @@ GstPadProbeReturn OnTrialBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer dat
     return GST_PAD_PROBE_OK;
 }
 
+}  // namespace
+
+// A stream the graph does not play is not waited for: its sink does not
+// hold the pipeline's preroll (a demuxer may give such a stream nothing
+// after a seek).
+void SeekTrial::Branches::Sort(GstPad* pad, GstElement* sink) {
+    if (!rendered) return;
+    CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pad));
+    if (!caps) return;  // not known: waited for, as before the graph was built
+    for (std::size_t i = 0; i < rendered->size(); ++i) {
+        if (!taken[i] && gst_caps_is_equal(caps.get(), (*rendered)[i].get())) {
+            taken[i] = true;
+            return;
+        }
+    }
+    g_object_set(sink, "async", FALSE, nullptr);
+}
+
+namespace {
+
 void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
     auto* hook = static_cast<TrialHook*>(data);
     // A queue per stream: one demuxer thread feeds every sink, and each
@@ -255,15 +367,22 @@ void OnTrialPad(GstElement* parse, GstPad* pad, gpointer data) {
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     g_object_set(sink, "sync", FALSE, nullptr);
+    {
+        std::lock_guard lock(hook->branches->mutex);
+        hook->branches->Sort(pad, sink);
+        hook->branches->pads.push_back(PadRef::Borrow(pad));
+        hook->branches->sinks.push_back(ElementRef::Borrow(sink));
+    }
     PadRef sinkPad = PadRef::Adopt(gst_element_get_static_pad(sink, "sink"));
     gst_pad_add_probe(sinkPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnTrialBuffer, hook, nullptr);
+    WatchPinData(sinkPad.get());
     gst_bin_add_many(GST_BIN(pipeline.get()), queue, sink, nullptr);
     gst_element_link(queue, sink);
     PadRef queuePad = PadRef::Adopt(gst_element_get_static_pad(queue, "sink"));
     gst_pad_link(pad, queuePad.get());
     gst_element_sync_state_with_parent(sink);
     gst_element_sync_state_with_parent(queue);
-    hook->sinks->fetch_add(1);
+    hook->branches->count.fetch_add(1);
 }
 
 void FreeTrialHook(gpointer data, GClosure*) {
@@ -272,59 +391,19 @@ void FreeTrialHook(gpointer data, GClosure*) {
 
 // Whether an element made by the factory runs anywhere inside bin.
 bool HoldsElementOf(GstElement* bin, const char* factoryName) {
-    bool found = false;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done && !found) {
-        switch (gst_iterator_next(it, &item)) {
-            case GST_ITERATOR_OK: {
-                auto* element = GST_ELEMENT(g_value_get_object(&item));
-                GstElementFactory* factory = gst_element_get_factory(element);
-                found = factory != nullptr &&
-                        g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName);
-                g_value_reset(&item);
-                break;
-            }
-            case GST_ITERATOR_RESYNC:
-                gst_iterator_resync(it);
-                break;
-            default:
-                done = true;
-                break;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return found;
+    return AnyElementIn(bin, [bin, factoryName](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        return element != bin && factory != nullptr &&
+               g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName);
+    });
 }
 
-bool Settles(GstElement* pipeline, GstBus* bus, int timeoutMs, const std::atomic<int>& sinks,
-             InnerErrors& innerErrors) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (InnerErrorStands(pipeline, innerErrors)) return false;
-        // The parser's outputs, and so the sinks, come after the pipeline
-        // itself has paused; only prerolled sinks tell anything.
-        if (sinks.load() == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-                LogBusError(error);
-                gst_message_unref(error);
-                return false;
-            }
-            continue;
-        }
-        if (GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-            LogBusError(error);
-            gst_message_unref(error);
-            return false;
-        }
-        const GstStateChangeReturn ret = gst_element_get_state(pipeline, nullptr, nullptr, 20 * GST_MSECOND);
-        if (ret == GST_STATE_CHANGE_SUCCESS) return true;
-        if (ret == GST_STATE_CHANGE_FAILURE || std::chrono::steady_clock::now() >= deadline) return false;
-    }
+bool PopError(GstBus* bus) {
+    GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    if (error == nullptr) return false;
+    LogBusError(error);
+    gst_message_unref(error);
+    return true;
 }
 
 }  // namespace
@@ -339,9 +418,11 @@ SeekTrial::SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMedi
         return;
     }
     pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
+    reader_ = src;
+    parser_ = parse;
     gst_bin_add_many(GST_BIN(pipeline_.get()), src, parse, nullptr);
     gst_element_link(src, parse);
-    g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnTrialPad), new TrialHook{&sinks_, ends_},
+    g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnTrialPad), new TrialHook{branches_, ends_},
                           FreeTrialHook, GConnectFlags(0));
     WatchInnerErrors(pipeline_.get(), innerErrors_);
     bus_ = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
@@ -349,7 +430,57 @@ SeekTrial::SeekTrial(const QByteArray& uri, const std::shared_ptr<const RealMedi
 }
 
 SeekTrial::~SeekTrial() {
-    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    Stop();
+}
+
+void SeekTrial::Stop(int timeoutMs) {
+    // Once: a pipeline left to stop on its own is not waited for again.
+    if (pipeline_) StopElement(pipeline_.get(), timeoutMs, branches_);
+    pipeline_ = ElementRef();
+    bus_ = BusRef();
+    reader_ = parser_ = nullptr;
+    started_ = false;
+}
+
+bool SeekTrial::Settles(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    IdleWatch idle;
+    bool ended = false;
+    for (;;) {
+        if (InnerErrorStands(pipeline_.get(), *innerErrors_) || PopError(bus_.get())) return false;
+        // The parser's outputs, and so the sinks, come after the pipeline
+        // itself has paused; only prerolled sinks tell anything.
+        if (branches_->count.load() > 0) {
+            const GstStateChangeReturn ret =
+                gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
+            if (ret == GST_STATE_CHANGE_SUCCESS) return true;
+            if (ret == GST_STATE_CHANGE_FAILURE) return false;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // A source that read all it will: the streams it left without an
+        // end end there, as the graph's do; with no data at all it has
+        // nothing that could be sought.
+        if (!ended && idle.Held(StreamingIdle({reader_, parser_}))) {
+            ended = true;
+            std::vector<PadRef> pads;
+            std::vector<ElementRef> sinks;
+            {
+                std::lock_guard lock(branches_->mutex);
+                pads = branches_->pads;
+                sinks = branches_->sinks;
+            }
+            bool data = false;
+            for (std::size_t i = 0; i < pads.size(); ++i) {
+                PadRef input = PadRef::Adopt(gst_pad_get_peer(pads[i].get()));
+                PadRef sinkPad = PadRef::Adopt(gst_element_get_static_pad(sinks[i].get(), "sink"));
+                data = data || PinSawData(sinkPad.get());
+                EndStreamInto(input.get());
+            }
+            if (!data) return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
 }
 
 std::optional<double> SeekTrial::ReadLength(int timeoutMs) {
@@ -382,8 +513,15 @@ std::optional<double> SeekTrial::ReadLength(int timeoutMs) {
     return *ends_->latest - *first;
 }
 
-bool SeekTrial::Finish(int timeoutMs, bool measureEnd) {
+bool SeekTrial::Finish(int timeoutMs, bool measureEnd, const std::vector<CapsRef>* rendered) {
     if (!started_) return false;
+    if (rendered != nullptr) {
+        std::lock_guard lock(branches_->mutex);
+        branches_->rendered = *rendered;
+        branches_->taken.assign(rendered->size(), false);
+        for (std::size_t i = 0; i < branches_->sinks.size(); ++i)
+            branches_->Sort(branches_->pads[i].get(), branches_->sinks[i].get());
+    }
     const auto start = std::chrono::steady_clock::now();
     const auto left = [&] {
         const auto spent = std::chrono::steady_clock::now() - start;
@@ -392,13 +530,12 @@ bool SeekTrial::Finish(int timeoutMs, bool measureEnd) {
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
     };
     bool takes =
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_) &&
+        Settles(left()) &&
         gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME,
                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) &&
-        Settles(pipeline_.get(), bus_.get(), left(), sinks_, *innerErrors_);
+        Settles(left());
     if (takes && measureEnd) measuredLength_ = ReadLength(left());
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    started_ = false;
+    Stop();
     return takes;
 }
 
@@ -450,8 +587,22 @@ const FilterRec* GraphCore::FindFilter(const GstElement* element) const {
 
 Result<GstElement*> GraphCore::AddSource(const QString& path) {
     if (broken_) return *broken_;
+    for (const auto& [failedPath, hr] : failedSources_) {
+        if (failedPath == path) return hr;
+    }
+    auto added = OpenSource(path);
+    if (!added) failedSources_.emplace_back(path, added.status());
+    return added;
+}
+
+Result<GstElement*> GraphCore::OpenSource(const QString& path) {
     auto uri = FileUriOf(path);
     if (!uri) return uri.status();
+    // A damaged MIDI file would take the player down with the parser.
+    if (CheckMidiFile(path) == MidiVerdict::Damaged) {
+        qCWarning(lcMedia, "damaged MIDI file not opened: %s", qUtf8Printable(path));
+        return HResult::CannotRender;
+    }
     const std::shared_ptr<const RealMediaIndex> index = RealMediaIndexFor(*uri);
     GstElement* filesrc = MakeFileSource(*uri, index);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
@@ -468,6 +619,8 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     rec.trial = std::make_unique<SeekTrial>(*uri, index);
     GstElement* bin = rec.element.get();
     WatchInnerErrors(bin, rec.source->innerErrors);
+    rec.source->reader = filesrc;
+    rec.source->parser = parse;
     gst_bin_add_many(GST_BIN(bin), filesrc, parse, nullptr);
     gst_element_link(filesrc, parse);
     auto* hook = new SourceHook{rec.source, bin};
@@ -482,22 +635,32 @@ Result<GstElement*> GraphCore::AddSource(const QString& path) {
     AddRecord(std::move(rec));
     ++sourceCount_;
     bool known = false;
+    bool exhausted = false;
     if (gst_element_set_state(bin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
         std::unique_lock lock(streams->mutex);
         bool inside = false;
+        IdleWatch idle;
         while (!failed.load() && !(known = AllPinsKnown(*streams)) &&
                std::chrono::steady_clock::now() < deadline) {
             streams->changed.wait_for(lock, std::chrono::milliseconds(20));
             lock.unlock();
             inside = InnerErrorStands(bin, *streams->innerErrors);
+            // The reader and parser stand still: they have read all they
+            // will (typefinding that found nothing, a demuxer that stopped
+            // on damaged data without a word), and what the pins show now
+            // is all there is.
+            exhausted = !inside && idle.Held(StreamingIdle({filesrc, parse}));
             lock.lock();
-            if (inside) break;
+            if (inside || exhausted) break;
         }
         if (inside) failed = true;
+        // Pins that came with their media types play when data reached
+        // one of them; without any, the file has nothing to play.
+        if (exhausted) known = PinsUsable(*streams);
     }
     if (!known || failed.load() || streams->pins.empty()) {
-        const HResult hr = known || failed.load() ? HResult::CannotRender : HResult::Timeout;
+        const HResult hr = known || failed.load() || exhausted ? HResult::CannotRender : HResult::Timeout;
         RemoveFilter(bin);
         // A file that could not be opened leaves the graph usable for the
         // next try, as long as nothing else failed.
@@ -730,7 +893,15 @@ HResult GraphCore::RemoveFilter(GstElement* element) {
         }
     }
     gst_element_set_locked_state(element, TRUE);
-    gst_element_set_state(element, GST_STATE_NULL);
+    if (stuck_ || !StopElement(element)) {
+        // Left to its own thread where it is, out of the pipeline's state
+        // changes (which would bring it up again once it stopped); the
+        // pipeline lets it go when it goes, and the graph is of no further
+        // use.
+        broken_ = HResult::Fail;
+        if (rec.trial) rec.trial->Stop(0);
+        return HResult::Fail;
+    }
     gst_bin_remove(GST_BIN(pipeline_.get()), element);
     if (rec.kind == FilterKind::VideoRenderer && !VideoRenderer()) TearDownPicture();
     return HResult::Ok;

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/media/gst_graph.h"
 #include "platform/media/gst_log.h"
@@ -26,14 +30,14 @@ namespace {
 // message dropped here is ours to free: each holds its source, and one kept
 // would keep the whole pipeline with its threads and descriptors.
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* core = static_cast<GraphCore*>(data);
+    GraphBusFlags& flags = **static_cast<std::shared_ptr<GraphBusFlags>*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            core->eos = true;
+            flags.eos = true;
             break;
         case GST_MESSAGE_ERROR:
             LogBusError(message);
-            core->failed = true;
+            flags.failed = true;
             break;
         default:
             break;
@@ -102,6 +106,157 @@ void InstallErrorWatcher() {
 
 }  // namespace
 
+bool StopElement(GstElement* element, int timeoutMs, std::shared_ptr<void> keep) {
+    // Nothing streams in an element that never started; a bin's elements
+    // may have started on their own.
+    if (!AnyElementIn(element, [](GstElement* e) {
+            GST_OBJECT_LOCK(e);
+            const bool started =
+                GST_STATE(e) != GST_STATE_NULL || GST_STATE_PENDING(e) != GST_STATE_VOID_PENDING;
+            GST_OBJECT_UNLOCK(e);
+            return started;
+        }))
+        return true;
+    struct Stop {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool stopped = false;
+    };
+    auto stop = std::make_shared<Stop>();
+    ElementRef ref = ElementRef::Borrow(element);
+    try {
+        std::thread([ref = std::move(ref), keep = std::move(keep), stop]() mutable {
+            gst_element_set_state(ref.get(), GST_STATE_NULL);
+            // The caller's references are the last ones when it still waits.
+            ref = ElementRef();
+            keep.reset();
+            {
+                std::lock_guard lock(stop->mutex);
+                stop->stopped = true;
+            }
+            stop->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: stopped here, as it always was.
+        gst_element_set_state(element, GST_STATE_NULL);
+        return true;
+    }
+    std::unique_lock lock(stop->mutex);
+    if (stop->done.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                            [&] { return stop->stopped; }))
+        return true;
+    GCharHolder name(gst_element_get_name(element));
+    qCWarning(lcMedia, "%s did not stop in %d ms; it is left to stop on a thread of its own", name.get(),
+              timeoutMs);
+    return false;
+}
+
+namespace {
+
+bool TaskRuns(GstPad* pad) {
+    GST_OBJECT_LOCK(pad);
+    GstTask* task = GST_PAD_TASK(pad);
+    if (task != nullptr) gst_object_ref(task);
+    GST_OBJECT_UNLOCK(pad);
+    if (task == nullptr) return false;
+    const bool runs = gst_task_get_state(task) == GST_TASK_STARTED;
+    gst_object_unref(task);
+    return runs;
+}
+
+bool ElementStreams(GstElement* element) {
+    std::vector<PadRef> pads;
+    GST_OBJECT_LOCK(element);
+    for (GList* l = element->pads; l; l = l->next) pads.push_back(PadRef::Borrow(GST_PAD(l->data)));
+    GST_OBJECT_UNLOCK(element);
+    return std::any_of(pads.begin(), pads.end(), [](const PadRef& pad) { return TaskRuns(pad.get()); });
+}
+
+}  // namespace
+
+bool AnyElementIn(GstElement* element, const std::function<bool(GstElement*)>& test) {
+    if (test(element)) return true;
+    if (!GST_IS_BIN(element)) return false;
+    bool found = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done && !found) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK:
+                found = test(GST_ELEMENT(g_value_get_object(&item)));
+                g_value_reset(&item);
+                break;
+            case GST_ITERATOR_RESYNC:
+                gst_iterator_resync(it);
+                break;
+            default:
+                done = true;
+                break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+bool StreamingIdle(std::initializer_list<GstElement*> elements) {
+    return std::none_of(elements.begin(), elements.end(), [](GstElement* element) {
+        return element != nullptr && AnyElementIn(element, ElementStreams);
+    });
+}
+
+bool IdleWatch::Held(bool now) {
+    const auto at = std::chrono::steady_clock::now();
+    if (!now) {
+        since_.reset();
+        return false;
+    }
+    if (!since_) since_ = at;
+    return at - *since_ >= std::chrono::milliseconds(kIdleMs);
+}
+
+namespace {
+
+GQuark PinDataQuark() {
+    static const GQuark quark = g_quark_from_static_string("tolvanix-pin-data");
+    return quark;
+}
+
+}  // namespace
+
+void WatchPinData(GstPad* pin) {
+    gst_pad_add_probe(
+        pin, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad* pad, GstPadProbeInfo*, gpointer) {
+            g_object_set_qdata(G_OBJECT(pad), PinDataQuark(), GINT_TO_POINTER(1));
+            return GST_PAD_PROBE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
+bool PinSawData(GstPad* pin) {
+    return g_object_get_qdata(G_OBJECT(pin), PinDataQuark()) != nullptr;
+}
+
+void EndStreamInto(GstPad* queueInput) {
+    if (queueInput != nullptr && !GST_PAD_IS_EOS(queueInput))
+        gst_pad_send_event(queueInput, gst_event_new_eos());
+}
+
+PadRef QueueInputOf(GstPad* pin) {
+    if (!GST_IS_GHOST_PAD(pin)) return {};
+    // The pin's target is the output of its stream's queue.
+    PadRef target = PadRef::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(pin)));
+    ElementRef queue = target ? ElementRef::Adopt(gst_pad_get_parent_element(target.get())) : ElementRef();
+    return queue ? PadRef::Adopt(gst_element_get_static_pad(queue.get(), "sink")) : PadRef();
+}
+
+void EndStreamAt(GstPad* pin) {
+    if (GST_PAD_IS_EOS(pin)) return;
+    EndStreamInto(QueueInputOf(pin).get());
+}
+
 void WatchInnerErrors(GstElement* bin, const std::shared_ptr<InnerErrors>& errors) {
     g_object_set_qdata_full(G_OBJECT(bin), InnerErrorsQuark(), new std::shared_ptr<InnerErrors>(errors),
                             [](gpointer data) { delete static_cast<std::shared_ptr<InnerErrors>*>(data); });
@@ -155,7 +310,9 @@ GraphCore::GraphCore() {
     EnsureInitialized();
     pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
     BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus.get(), OnBusMessage, this, nullptr);
+    gst_bus_set_sync_handler(
+        bus.get(), OnBusMessage, new std::shared_ptr<GraphBusFlags>(flags_),
+        [](gpointer data) { delete static_cast<std::shared_ptr<GraphBusFlags>*>(data); });
 }
 
 GraphCore::~GraphCore() {
@@ -166,9 +323,9 @@ GraphCore::~GraphCore() {
     }
     ReleaseSources();
     for (const auto& rec : filters_) gst_element_set_locked_state(rec.element.get(), FALSE);
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    // The picture output paints into the slot for as long as it runs. With
+    // a part that did not stop, the whole pipeline is left to its thread.
+    StopElement(pipeline_.get(), stuck_ ? 0 : kStopTimeoutMs, slot_);
     TearDownPicture();
     // The streaming threads are gone; what they freed stays in their
     // allocator arenas unless it is given back, and a player that opens
@@ -204,14 +361,53 @@ bool GraphCore::SourceFailedInside() const {
     return false;
 }
 
+void GraphCore::KeepToLength() {
+    // The position stops at the length in any case; a second more keeps
+    // every stream's last data.
+    constexpr double kPastLength = 1.0;
+    if (!duration_) return;
+    for (const auto& rec : filters_) {
+        if (rec.source) rec.source->playsUntil = *duration_ + kPastLength;
+    }
+}
+
+bool GraphCore::SourcesIdle() const {
+    bool any = false;
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        any = true;
+        if (!StreamingIdle({rec.source->reader, rec.source->parser})) return false;
+    }
+    return any;
+}
+
+bool GraphCore::EndStreamsOfIdleSources() {
+    bool data = false;
+    for (const PadRef& pin : LinkedSourcePins()) {
+        data = data || PinSawData(pin.get());
+        EndStreamAt(pin.get());
+    }
+    return data;
+}
+
 HResult GraphCore::WaitSettled(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    IdleWatch idle;
+    bool ended = false;
     for (;;) {
         if (failed.load() || SourceFailedInside()) return HResult::Fail;
         const GstStateChangeReturn ret =
             gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return HResult::Ok;
         if (ret == GST_STATE_CHANGE_FAILURE) return HResult::Fail;
+        // Sources that have read all they will and left a stream without
+        // its end (a damaged file's demuxer stops without a word): the
+        // streams end there and what came plays; with nothing at all, the
+        // file has nothing to play.
+        if (!ended && idle.Held(SourcesIdle())) {
+            ended = true;
+            if (!EndStreamsOfIdleSources()) return HResult::CannotRender;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return HResult::Timeout;
     }
 }
@@ -259,6 +455,7 @@ HResult GraphCore::EnsureReady(bool waitForSeek) {
         seekable_ = TrialsSeekable();
         // How long a stream whose length was only estimated really lasts.
         if (measuredLength_ && *measuredLength_ > duration_.value_or(0.0)) duration_ = measuredLength_;
+        KeepToLength();
         // A position and rate asked for before come in with the first seek,
         // unless the sources already started there. The beginning at the
         // normal rate needs no seek: the graph prerolled there.
@@ -295,7 +492,7 @@ HResult GraphCore::GiveUp(HResult hr) {
                                               "tolvanix-not-ready-source");
     }
     broken_ = hr;
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    if (!stuck_ && !StopElement(pipeline_.get(), kStopTimeoutMs, slot_)) stuck_ = true;
     return hr;
 }
 
@@ -342,6 +539,13 @@ HResult GraphCore::DoSeek(double rate, double start) {
     const double target = SeekTarget(start);
     if (!gst_element_send_event(pipeline_.get(), MakeSeek(rate, target))) return HResult::NotSeekable;
     eos = false;
+    streamsEnded_ = false;
+    playingIdle_ = IdleWatch();
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        rec.source->soundEnd = -1.0;
+        rec.source->dataEnd = -1.0;
+    }
     lastPosition_ = start;
     if (target != start)
         heldPosition_ = start;
@@ -358,7 +562,16 @@ bool GraphCore::TrialsSeekable() {
     bool all = trialsSeekable_.value_or(true);
     for (auto& rec : filters_) {
         if (!rec.source || !rec.trial) continue;
-        all = all && rec.trial->Finish(kSeekTrialTimeoutMs, rec.lengthEstimated);
+        // The media types of the streams that play.
+        std::vector<CapsRef> rendered;
+        {
+            std::lock_guard lock(rec.source->mutex);
+            for (const PadRef& pin : rec.source->pins) {
+                CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
+                if (caps && gst_pad_is_linked(pin.get())) rendered.push_back(std::move(caps));
+            }
+        }
+        all = all && rec.trial->Finish(kSeekTrialTimeoutMs, rec.lengthEstimated, &rendered);
         if (const auto length = rec.trial->MeasuredLength())
             measuredLength_ = std::max(measuredLength_.value_or(0.0), *length);
         rec.trial.reset();
@@ -492,6 +705,13 @@ Result<double> GraphCore::Position() {
     if (pendingPosition_ && !ready_) return *pendingPosition_;
     const HResult hr = EnsureReady();
     if (Failed(hr)) return hr;
+    // Sources that have read all they will while a stream they play has
+    // not ended (a damaged file whose demuxer stops without a word): the
+    // streams end there.
+    if (!eos.load() && !streamsEnded_ && playingIdle_.Held(SourcesIdle())) {
+        streamsEnded_ = true;
+        EndStreamsOfIdleSources();
+    }
     // The end, and a stream that failed while playing, read as the end, so
     // that the player moves on instead of waiting on a frozen position.
     if ((eos.load() || failed.load()) && duration_) return lastPosition_ = *duration_;
@@ -499,10 +719,58 @@ Result<double> GraphCore::Position() {
     gint64 position = 0;
     if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0) {
         double seconds = ToSeconds(position);
+        // Every stream has come to its end and the clock has run on past
+        // the last data (a file whose header claims more than its data
+        // holds, a sink that waits out a damaged time stamp): that is the
+        // end of the file, whatever its header says.
+        if (duration_ && requested_ == FilterState::Running && PastTheData(seconds)) {
+            eos = true;
+            return lastPosition_ = *duration_;
+        }
         if (duration_ && seconds > *duration_) seconds = *duration_;
         lastPosition_ = seconds;
     }
     return lastPosition_;
+}
+
+bool GraphCore::PastTheData(double seconds) const {
+    // Beyond the end of the last data by more than this, and with no data
+    // for as long, nothing is left.
+    constexpr double kPastData = 1.0;
+    constexpr auto kStill = std::chrono::seconds(1);
+    const std::vector<PadRef> pins = LinkedSourcePins();
+    if (pins.empty()) return false;
+    double sound = -1.0;
+    double other = -1.0;
+    std::chrono::steady_clock::rep last = 0;
+    for (const auto& rec : filters_) {
+        if (!rec.source) continue;
+        sound = std::max(sound, rec.source->soundEnd.load());
+        other = std::max(other, rec.source->dataEnd.load());
+        last = std::max(last, rec.source->lastDataAt.load());
+    }
+    const auto still = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last));
+    if (still < kStill) return false;
+    const auto ended = [](const PadRef& pin) {
+        const PadRef input = QueueInputOf(pin.get());
+        return input && GST_PAD_IS_EOS(input.get());
+    };
+    const auto isSound = [](const PadRef& pin) {
+        CapsRef caps = CapsRef::Adopt(gst_pad_get_current_caps(pin.get()));
+        return caps && !gst_caps_is_empty(caps.get()) &&
+               g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)), "audio/");
+    };
+    // A sink that waits out a damaged time stamp of the sound holds its
+    // source back: the sound's data stands still short of the clock while
+    // its source has not ended it.
+    if (sound >= 0 && seconds > sound + kPastData &&
+        std::any_of(pins.begin(), pins.end(), [&](const PadRef& pin) { return isSound(pin) && !ended(pin); }))
+        return true;
+    // Every stream's end has come from its source, and the clock has run
+    // past the last of the data but for a time stamp far ahead of it.
+    const double end = std::max(sound, other);
+    return end >= 0 && seconds > end + kPastData && std::all_of(pins.begin(), pins.end(), ended);
 }
 
 HResult GraphCore::Seek(double seconds) {

@@ -14,8 +14,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +38,47 @@ class FramePoster;
 
 // A graph that does not get ready in this time fails.
 inline constexpr int kReadyTimeoutMs = 10000;
+// How long a pipeline or an element may take to stop.
+inline constexpr int kStopTimeoutMs = 1000;
+// How long the elements that read a file must stand still before what they
+// have given is all they will give.
+inline constexpr int kIdleMs = 100;
+
+// Brings element to a stop on a thread of its own and waits for that at
+// most timeoutMs. One that does not stop in time (a plug-in looping on its
+// streaming thread) is left to that thread, which holds a reference to it
+// and keep (what its elements still use) until the stop returns, if ever;
+// false then, and it is logged.
+bool StopElement(GstElement* element, int timeoutMs = kStopTimeoutMs, std::shared_ptr<void> keep = {});
+
+// Whether test holds for element or for anything inside it.
+bool AnyElementIn(GstElement* element, const std::function<bool(GstElement*)>& test);
+
+// Whether no streaming task runs in these elements or anything they hold:
+// what reads a file stands still once it has read what it will, at the
+// file's end or on an error it kept to itself.
+bool StreamingIdle(std::initializer_list<GstElement*> elements);
+
+// Notes how long something has held; Held is true once it has held for
+// kIdleMs without a break.
+class IdleWatch {
+  public:
+    bool Held(bool now);
+
+  private:
+    std::optional<std::chrono::steady_clock::time_point> since_;
+};
+
+// Whether data has passed a pin since it was watched (WatchPinData).
+void WatchPinData(GstPad* pin);
+bool PinSawData(GstPad* pin);
+// Ends a stream that has not ended: an end of stream sent into its queue,
+// after the data the queue still holds. EndStreamAt takes a source bin's
+// pin, whose target is its queue's output.
+void EndStreamInto(GstPad* queueInput);
+void EndStreamAt(GstPad* pin);
+// The input of the queue behind a source bin's pin; none for another pin.
+PadRef QueueInputOf(GstPad* pin);
 
 enum class FilterKind { Source, Factory, Grabber, VideoRenderer, AudioRenderer, NullRenderer };
 
@@ -61,11 +104,24 @@ bool InnerErrorStands(GstElement* bin, InnerErrors& errors);
 struct SourceStreams {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<PadRef> pins;         // the source bin's ghost pads, in order
+    std::vector<PadRef> pins;      // the source bin's ghost pads, in order
+    GstElement* reader = nullptr;  // the file's reader and parser, held by the bin
+    GstElement* parser = nullptr;
     std::vector<gulong> blockProbes;  // one per pin while the graph is not run yet
     bool noMorePads = false;
     // Data reached a pin: the source has shown all the streams it will.
     std::atomic<bool> dataArrived{false};
+    // Data past this time (seconds of the streams' own time; none while
+    // negative) is dropped at the pins: a damaged file's time stamp far past
+    // the file's length would otherwise hold its sink, the clock running on,
+    // long after the data ended.
+    std::atomic<double> playsUntil{-1.0};
+    // Where the data that has passed the pins ends (seconds), as far as it
+    // runs on without a jump ahead: the sound's (negative: no sound yet)
+    // and the other streams'; and when data last passed (steady clock).
+    std::atomic<double> soundEnd{-1.0};
+    std::atomic<double> dataEnd{-1.0};
+    std::atomic<std::chrono::steady_clock::rep> lastDataAt{0};
     bool released = false;  // pads found later are dropped, not exposed
     int counter = 0;
     std::shared_ptr<InnerErrors> innerErrors = std::make_shared<InnerErrors>();
@@ -87,7 +143,12 @@ class SeekTrial {
     SeekTrial(const SeekTrial&) = delete;
     SeekTrial& operator=(const SeekTrial&) = delete;
     // measureEnd: read the stream's end as well, when the seek is taken.
-    bool Finish(int timeoutMs, bool measureEnd = false);
+    // rendered: the media types of the streams the graph plays; the
+    // trial's other streams are dropped and not waited for (nullptr: all
+    // of them are waited for).
+    bool Finish(int timeoutMs, bool measureEnd = false, const std::vector<CapsRef>* rendered = nullptr);
+    // Stops the trial's pipeline, waiting for it at most timeoutMs.
+    void Stop(int timeoutMs = kStopTimeoutMs);
     // How long the stream lasts from its first buffer to the end of its
     // last; known after a Finish that read it.
     std::optional<double> MeasuredLength() const { return measuredLength_; }
@@ -99,13 +160,31 @@ class SeekTrial {
         std::optional<double> earliest;
         std::optional<double> latest;
     };
+    // Streaming threads: each stream's way to its sink, in the order found.
+    struct Branches {
+        std::mutex mutex;
+        std::vector<PadRef> pads;  // the parser's outputs
+        std::vector<ElementRef> sinks;
+        // Known once Finish began: the media types that play, and which of
+        // them a stream of the trial has taken.
+        std::optional<std::vector<CapsRef>> rendered;
+        std::vector<bool> taken;
+        std::atomic<int> count{0};
+        // Under the mutex: whether the stream of this pad plays; one that
+        // does not is set aside.
+        void Sort(GstPad* pad, GstElement* sink);
+    };
 
   private:
     std::optional<double> ReadLength(int timeoutMs);
+    // Waits for the pipeline to settle, at most timeoutMs.
+    bool Settles(int timeoutMs);
 
     ElementRef pipeline_;
+    GstElement* reader_ = nullptr;  // held by the pipeline
+    GstElement* parser_ = nullptr;
     BusRef bus_;
-    std::atomic<int> sinks_{0};
+    std::shared_ptr<Branches> branches_ = std::make_shared<Branches>();
     std::shared_ptr<Ends> ends_ = std::make_shared<Ends>();
     std::optional<double> measuredLength_;
     std::shared_ptr<InnerErrors> innerErrors_ = std::make_shared<InnerErrors>();
@@ -138,6 +217,14 @@ struct FilterRec {
     // (MPEG program streams: from the first and last time stamps it finds).
     bool lengthEstimated = false;
     GstElement* graphVolume = nullptr;  // AudioRenderer: owned by the bin
+};
+
+// What a graph's bus tells (set by its sync handler on the streaming
+// threads); kept apart from the graph, as a pipeline left to stop on its
+// own may still post.
+struct GraphBusFlags {
+    std::atomic<bool> eos{false};
+    std::atomic<bool> failed{false};
 };
 
 class GraphCore : public std::enable_shared_from_this<GraphCore> {
@@ -191,11 +278,15 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     Result<std::pair<int, int>> VideoSize();
     HResult CurrentImage(std::int32_t& sizeBytes, std::int32_t* dib);
 
-    // Set by the bus's sync handler (streaming threads).
-    std::atomic<bool> eos{false};
-    std::atomic<bool> failed{false};
+  private:
+    std::shared_ptr<GraphBusFlags> flags_ = std::make_shared<GraphBusFlags>();
+
+  public:
+    std::atomic<bool>& eos = flags_->eos;
+    std::atomic<bool>& failed = flags_->failed;
 
   private:
+    Result<GstElement*> OpenSource(const QString& path);
     HResult RenderPadAt(GstPad* pad, int depth);
     HResult RenderOutputs(GstElement* element, int depth);
     bool TryExistingFilters(GstPad* pad, GstCaps* caps, int depth);
@@ -243,9 +334,29 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     // beginning and again after a seek.
     void StartSourcesAtPending();
 
+    // Ends the streams of the sources that read all they will and left a
+    // stream without its end; false when none of them gave any data.
+    bool EndStreamsOfIdleSources();
+    // Lets the sources' data run to the known length and a little beyond.
+    void KeepToLength();
+    // Whether every stream played has passed its end and the position lies
+    // past the end of the last data.
+    bool PastTheData(double seconds) const;
+    bool SourcesIdle() const;
+
     ElementRef pipeline_;
     std::vector<FilterRec> filters_;
     int sourceCount_ = 0;
+    // While it plays: how long its sources have stood still, and whether
+    // the streams they left without an end were ended since the last seek.
+    IdleWatch playingIdle_;
+    bool streamsEnded_ = false;
+    // An element that did not stop stays in the pipeline, which then goes
+    // without waiting for it.
+    bool stuck_ = false;
+    // What adding a file's source ended with, so that rendering the whole
+    // file does not wait for the same answer again.
+    std::vector<std::pair<QString, HResult>> failedSources_;
 
     // What was asked, kept apart from what the pipeline reports.
     FilterState requested_ = FilterState::Stopped;
