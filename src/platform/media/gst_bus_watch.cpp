@@ -6,18 +6,29 @@
 
 namespace tolvanix::platform::gst {
 
+// What the handler needs, owned by the bus: GStreamer frees it only once no
+// thread is inside the handler any more, also after the watch came off.
+struct BusWatch::Listener {
+    std::shared_ptr<BusNews> news;
+    Heard heard;
+};
+
 BusWatch::BusWatch(GstElement* pipeline, BusNews& news, Heard heard)
-    : bus_(BusRef::Adopt(gst_element_get_bus(pipeline))), news_(news), heard_(std::move(heard)) {
-    gst_bus_set_sync_handler(bus_.get(), OnMessage, this, nullptr);
+    : BusWatch(pipeline, std::shared_ptr<BusNews>(std::shared_ptr<BusNews>(), &news), std::move(heard)) {}
+
+BusWatch::BusWatch(GstElement* pipeline, std::shared_ptr<BusNews> news, Heard heard)
+    : bus_(BusRef::Adopt(gst_element_get_bus(pipeline))) {
+    gst_bus_set_sync_handler(bus_.get(), OnMessage, new Listener{std::move(news), std::move(heard)},
+                             [](gpointer listener) { delete static_cast<Listener*>(listener); });
 }
 
 BusWatch::~BusWatch() {
     gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
 
-GstBusSyncReply BusWatch::OnMessage(GstBus*, GstMessage* message, gpointer self) {
-    auto* watch = static_cast<BusWatch*>(self);
-    BusNews& news = watch->news_;
+GstBusSyncReply BusWatch::OnMessage(GstBus*, GstMessage* message, gpointer listener) {
+    const auto& self = *static_cast<const Listener*>(listener);
+    BusNews& news = *self.news;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             if (!news.failed.exchange(true)) LogBusError(message);
@@ -32,7 +43,7 @@ GstBusSyncReply BusWatch::OnMessage(GstBus*, GstMessage* message, gpointer self)
         default:
             break;
     }
-    if (watch->heard_) watch->heard_(message);
+    if (self.heard) self.heard(message);
     // A dropped message is ours to free.
     gst_message_unref(message);
     return GST_BUS_DROP;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "platform/media/gst_ref.h"
 
@@ -31,17 +32,20 @@ struct BusNews {
 class BusWatch {
   public:
     using Heard = std::function<void(GstMessage*)>;
+    // news must outlive every message the pipeline posts: take the watch off
+    // once the pipeline is in the NULL state, when no thread posts.
     BusWatch(GstElement* pipeline, BusNews& news, Heard heard = {});
-    // Take it off once the pipeline is in the NULL state: no thread posts then.
+    // For a pipeline that may be left running to a thread of its own: the
+    // news stays for as long as a streaming thread may still post to it.
+    BusWatch(GstElement* pipeline, std::shared_ptr<BusNews> news, Heard heard = {});
     ~BusWatch();
     BusWatch(const BusWatch&) = delete;
     BusWatch& operator=(const BusWatch&) = delete;
 
   private:
-    static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self);
+    struct Listener;
+    static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer listener);
     BusRef bus_;
-    BusNews& news_;
-    Heard heard_;
 };
 
 // A new pipeline with its bus watched; stopped (NULL) and freed when it goes.

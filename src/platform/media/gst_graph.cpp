@@ -25,27 +25,6 @@ namespace tolvanix::platform::gst {
 
 namespace {
 
-// Streaming threads: notes the end and any failure; nothing else on the
-// bus is needed, so nothing piles up there while the player polls. A
-// message dropped here is ours to free: each holds its source, and one kept
-// would keep the whole pipeline with its threads and descriptors.
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    GraphBusFlags& flags = **static_cast<std::shared_ptr<GraphBusFlags>*>(data);
-    switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_EOS:
-            flags.eos = true;
-            break;
-        case GST_MESSAGE_ERROR:
-            LogBusError(message);
-            flags.failed = true;
-            break;
-        default:
-            break;
-    }
-    gst_message_unref(message);
-    return GST_BUS_DROP;
-}
-
 GstClockTime ToClock(double seconds) {
     return static_cast<GstClockTime>(std::llround(seconds * static_cast<double>(GST_SECOND)));
 }
@@ -309,10 +288,7 @@ void EnsureInitialized() {
 GraphCore::GraphCore() {
     EnsureInitialized();
     pipeline_ = ElementRef::Sink(gst_pipeline_new(nullptr));
-    BusRef bus = BusRef::Adopt(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(
-        bus.get(), OnBusMessage, new std::shared_ptr<GraphBusFlags>(flags_),
-        [](gpointer data) { delete static_cast<std::shared_ptr<GraphBusFlags>*>(data); });
+    busWatch_ = std::make_shared<BusWatch>(pipeline_.get(), news_);
 }
 
 GraphCore::~GraphCore() {
@@ -323,9 +299,12 @@ GraphCore::~GraphCore() {
     }
     ReleaseSources();
     for (const auto& rec : filters_) gst_element_set_locked_state(rec.element.get(), FALSE);
-    // The picture output paints into the slot for as long as it runs. With
-    // a part that did not stop, the whole pipeline is left to its thread.
-    StopElement(pipeline_.get(), stuck_ ? 0 : kStopTimeoutMs, slot_);
+    // The picture output paints into the slot, and the bus is heard, for as
+    // long as the pipeline runs. With a part that did not stop, the whole
+    // pipeline is left to its thread with both.
+    StopElement(
+        pipeline_.get(), stuck_ ? 0 : kStopTimeoutMs,
+        std::make_shared<std::pair<decltype(slot_), decltype(busWatch_)>>(slot_, std::move(busWatch_)));
     TearDownPicture();
     // The streaming threads are gone; what they freed stays in their
     // allocator arenas unless it is given back, and a player that opens

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/media/filgraph.h"
+#include "platform/media/gst_bus_watch.h"
 #include "platform/media/gst_ref.h"
 #include "platform/media/gst_renderers.h"
 
@@ -219,14 +220,6 @@ struct FilterRec {
     GstElement* graphVolume = nullptr;  // AudioRenderer: owned by the bin
 };
 
-// What a graph's bus tells (set by its sync handler on the streaming
-// threads); kept apart from the graph, as a pipeline left to stop on its
-// own may still post.
-struct GraphBusFlags {
-    std::atomic<bool> eos{false};
-    std::atomic<bool> failed{false};
-};
-
 class GraphCore : public std::enable_shared_from_this<GraphCore> {
   public:
     GraphCore();
@@ -279,11 +272,14 @@ class GraphCore : public std::enable_shared_from_this<GraphCore> {
     HResult CurrentImage(std::int32_t& sizeBytes, std::int32_t* dib);
 
   private:
-    std::shared_ptr<GraphBusFlags> flags_ = std::make_shared<GraphBusFlags>();
+    // What the bus tells, noted on the streaming threads; kept apart from
+    // the graph, as a pipeline left to stop on its own may still post.
+    std::shared_ptr<BusNews> news_ = std::make_shared<BusNews>();
+    std::shared_ptr<BusWatch> busWatch_;
 
   public:
-    std::atomic<bool>& eos = flags_->eos;
-    std::atomic<bool>& failed = flags_->failed;
+    std::atomic<bool>& eos = news_->ended;
+    std::atomic<bool>& failed = news_->failed;
 
   private:
     Result<GstElement*> OpenSource(const QString& path);
