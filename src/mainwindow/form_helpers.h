@@ -1,5 +1,6 @@
 // Small routines of the main window that other parts use: topmost on and
-// off, and picture loading for the custom icon and logo.
+// off, the modal dialog and file dialog wrappers, the dialogs' openers, the
+// help file, and picture loading for the custom icon and logo.
 #pragma once
 
 #include <QString>
