@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <fcntl.h>
 
 #include <functional>
 
@@ -18,6 +21,7 @@
 #include "core/program_settings.h"
 #include "core/utilities.h"
 #include "mainwindow/main_form.h"
+#include "platform/files/file_names.h"
 #include "platform/registry/registry_store.h"
 #include "support/forms.h"
 #include "support/pipeline_messages.h"
@@ -86,6 +90,32 @@ TEST_F(OpenRoadMedia, EveryBuiltInTypePlaysInItsMode) {
         EXPECT_TRUE(WaitFor([] { return GetGraphPosition() > 0; }, test::kWaitMs));
     }
     EXPECT_FALSE(QDir(test::FixtureDir()).exists("PWNED"));
+}
+
+// A file named in GBK on a Linux disk plays under the name's own bytes, a
+// clip through the graph and a movie through the Flash engine alike.
+TEST_F(OpenRoadMedia, AFileWhoseNameIsNoUtf8Plays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* fixture : {"clip.mp4", "colors.swf"}) {
+        SCOPED_TRACE(fixture);
+        const QByteArray ext = QByteArray(fixture).sliced(QByteArray(fixture).lastIndexOf('.') + 1);
+        const QByteArray bytes = QFile::encodeName(dir.path()) + "/\xd6\xd0\xce\xc4." + ext;  // "中文" in GBK
+        QFile from(test::FixturePath(fixture));
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        const QByteArray data = from.readAll();
+        QFile to;
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_TRUE(fd >= 0 && to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        ASSERT_EQ(to.write(data), data.size());
+        to.close();
+        const QString path = platform::FileNameFromBytes(bytes);
+        OpenMediaFile(path);
+        EXPECT_EQ(Status(), "正在播放 " + GetFileName(path));
+        EXPECT_EQ(gPlayState, PlayPlaying);
+        EXPECT_GT(gDuration, 0);
+        StopCurrentMedia();
+    }
 }
 
 // GStreamer's demuxer of MPEG program streams (MPG, DAT) knows their length

@@ -5,6 +5,8 @@
 
 #include <gst/gst.h>
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "media_test_util.h"
+#include "platform/files/file_names.h"
 #include "platform/media/filgraph_factory.h"
 #include "platform/media/gst_renderers.h"
 #include "platform/media/midi_check.h"
@@ -127,6 +130,34 @@ TEST(MidiCheck, TheTestMediaIsIntactAndItsCutCopyIsNot) {
             EXPECT_EQ(CheckMidiFile(f.path), MidiVerdict::Damaged) << f.kind.toStdString();
         }
     }
+}
+
+// A file named in GBK on a Linux disk: its name is no UTF-8, and the
+// engine and the MIDI check both open it by the name's own bytes.
+TEST(MidiCheck, AFileNamedInBytesThatAreNoUtf8IsOpenedAndCheckedByThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto put = [&](const QByteArray& name, const QByteArray& data) {
+        const QByteArray bytes = QFile::encodeName(dir.path()) + "/" + name;
+        QFile file;
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_TRUE(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(file.write(data), data.size());
+        return platform::FileNameFromBytes(bytes);
+    };
+    QFile clip(FixturePath("clip.mp4"));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QString video = put("\xd6\xd0\xce\xc4.mp4", clip.readAll());  // "中文" in GBK
+    const QString damaged = put("\xd6\xd0\xce\xc4.mid", Header() + Bytes("MTrk\xff\xff\xff\xff", 8) + kNote);
+
+    auto graph = platform::CreateGstFilgraph();
+    const PlayerOpen open = OpenAsThePlayer(*graph, video);
+    EXPECT_EQ(open.opened, HResult::Ok);
+    EXPECT_TRUE(open.hasLength);
+
+    EXPECT_EQ(CheckMidiFile(damaged), MidiVerdict::Damaged);
+    auto midi = platform::CreateGstFilgraph();
+    EXPECT_EQ(OpenAsThePlayer(*midi, damaged).opened, HResult::CannotRender);
 }
 
 // --- every damaged kind of every built-in type --------------------------------

@@ -6,12 +6,16 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/devices/audio_cd.h"
+#include "platform/files/file_names.h"
 #include "platform/media/gst_graph.h"
 #include "platform/media/gst_log.h"
 #include "platform/media/gst_renderers.h"
@@ -33,16 +37,18 @@ constexpr int kMaxRenderDepth = 8;
 // drive), so no character of it has any other meaning.
 Result<QByteArray> FileUriOf(const QString& path) {
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return HResult::FileNotFound;
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !info.isReadable()) return HResult::FileNotFound;
+    // The name's own bytes: a file named in GBK plays too.
+    const QByteArray local = FileNameBytes(path);
+    struct stat st {};
+    if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(local.constData(), R_OK) != 0)
+        return HResult::FileNotFound;
     // A track file of an audio CD plays from the drive; any other ".cda"
     // holds no sound.
-    if (info.suffix().compare(QLatin1String("cda"), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("cda"), Qt::CaseInsensitive) == 0) {
         QByteArray track = CdaTrackUri(path);
         if (track.isEmpty()) return HResult::FileNotFound;
         return track;
     }
-    const QByteArray local = QFile::encodeName(path);
     ErrorHolder error;
     gchar* uri = gst_filename_to_uri(local.constData(), error.out());
     if (!uri) return HResult::FileNotFound;

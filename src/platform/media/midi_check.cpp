@@ -2,8 +2,13 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
+
+#include "platform/files/file_names.h"
 
 namespace tolvanix::platform::gst {
 
@@ -162,8 +167,14 @@ MidiVerdict CheckMidi(QByteArrayView bytes) {
 }
 
 MidiVerdict CheckMidiFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return MidiVerdict::NotMidi;
+    // By the name's own bytes, as the engine opens it; never waiting on a FIFO.
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return MidiVerdict::NotMidi;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return MidiVerdict::NotMidi;
+    }
     const QByteArray head = file.peek(12);
     if (CheckMidi(head) == MidiVerdict::NotMidi) return MidiVerdict::NotMidi;
     if (file.size() > kMaxMidiBytes) return MidiVerdict::Damaged;
