@@ -38,6 +38,10 @@ struct Manager {
     bool dialogMinimize;      // it keeps a minimize action on a dialog whatever the hints say
 };
 
+void PrintTo(const Manager& m, std::ostream* os) {
+    *os << m.name;
+}
+
 const Manager kManagers[] = {
     {"xfwm4", true, false, false},
     {"metacity", false, false, false},

@@ -7,10 +7,31 @@
 #include <QThread>
 
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "platform/media/filgraph.h"
 #include "support/wait_for.h"
+
+namespace tolvanix::platform {
+
+// A failing comparison of results names them.
+inline void PrintTo(HResult hr, std::ostream* os) {
+    // Ok and False, then the failures from -1 down.
+    static const char* const kNames[] = {"Ok",           "False",        "Fail",      "NotImpl",
+                                         "NoInterface",  "InvalidArg",   "Pointer",   "OutOfMemory",
+                                         "Unexpected",   "NotConnected", "Timeout",   "CannotRender",
+                                         "FileNotFound", "NotSeekable",  "GraphGone", "AlreadyConnected"};
+    const int v = static_cast<int>(hr);
+    const int i = v >= 0 ? v : 1 - v;
+    if ((v == 0 || v == 1 || v < 0) && i < static_cast<int>(std::size(kNames)))
+        *os << kNames[i];
+    else
+        *os << "HResult(" << v << ")";
+}
+
+}  // namespace tolvanix::platform
 
 namespace tolvanix::test {
 
