@@ -126,6 +126,22 @@ TEST(PlayerShell, SecondStartHandsItsFileToTheFirst) {
     EXPECT_EQ(Terminate(*first), 0);
 }
 
+// A player's environment as execve takes it, made before a fork: the child
+// may allocate nothing.
+class ExecEnvironment {
+  public:
+    explicit ExecEnvironment(const PlayerHome& home) {
+        for (const QString& e : home.Environment().toStringList()) env_.push_back(e.toLocal8Bit());
+        for (QByteArray& e : env_) envp_.push_back(e.data());
+        envp_.push_back(nullptr);
+    }
+    char** Envp() { return envp_.data(); }
+
+  private:
+    std::vector<QByteArray> env_;
+    std::vector<char*> envp_;
+};
+
 // A name that is not UTF-8 (written in GBK on a Linux disk) is handed over
 // as the file system holds it, and the second start ends with success.
 TEST(PlayerShell, ANameThatIsNoUtf8IsHandedOverAsItsBytes) {
@@ -139,17 +155,13 @@ TEST(PlayerShell, ANameThatIsNoUtf8IsHandedOverAsItsBytes) {
     ASSERT_EQ(::write(fd, "x", 1), 1);
     ::close(fd);
     // QProcess would take the argument as text: the bytes go to execve.
-    std::vector<QByteArray> env;
-    for (const QString& e : home.Environment().toStringList()) env.push_back(e.toLocal8Bit());
-    std::vector<char*> envp;
-    for (QByteArray& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ExecEnvironment env(home);
     QByteArray binary(TOLVANIX_BINARY);
     char* argv[] = {binary.data(), name.data(), nullptr};
     const pid_t second = ::fork();
     ASSERT_GE(second, 0);
     if (second == 0) {
-        ::execve(binary.constData(), argv, envp.data());
+        ::execve(binary.constData(), argv, env.Envp());
         ::_exit(127);
     }
     int status = 0;
@@ -172,11 +184,7 @@ struct StartedAtOnce {
 
     StartedAtOnce(const PlayerHome& home, const QString& a, const QString& b) {
         // Everything the children need is made before they are forked.
-        std::vector<QByteArray> env;
-        for (const QString& e : home.Environment().toStringList()) env.push_back(e.toLocal8Bit());
-        std::vector<char*> envp;
-        for (QByteArray& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        ExecEnvironment env(home);
         QByteArray binary(TOLVANIX_BINARY);
         QByteArray files[2] = {QFile::encodeName(a), QFile::encodeName(b)};
         int gate[2];
@@ -189,7 +197,7 @@ struct StartedAtOnce {
                 while (::read(gate[0], &c, 1) > 0) {
                 }
                 char* argv[] = {binary.data(), files[i].data(), nullptr};
-                ::execve(binary.constData(), argv, envp.data());
+                ::execve(binary.constData(), argv, env.Envp());
                 ::_exit(127);
             }
         }
